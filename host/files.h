@@ -1,0 +1,41 @@
+#pragma once
+// Files opened by wide path and conversion between the ANSI code page and
+// wide text. Windows-style paths (backslashes, drive letters) are mapped to
+// the file system by the host; module code never rewrites paths itself.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct TvFile;
+
+enum class TvFileMode {
+    ReadBinary,  // bytes as stored
+    ReadText,    // CR LF and lone CR delivered as LF
+    WriteText,   // created or emptied; LF written as CR LF
+    WriteBinary, // created or emptied; bytes as given
+};
+
+// Null when the file cannot be opened.
+TvFile* TvFileOpen(const char16_t* path, TvFileMode mode);
+void TvFileClose(TvFile* file);
+
+// Size in bytes of the file (found by seeking to its end); false on failure.
+bool TvFileSize(TvFile* file, std::int64_t* size);
+// Reads up to count bytes; returns the number read.
+std::size_t TvFileRead(TvFile* file, void* buffer, std::size_t count);
+// fgets: reads at most size-1 bytes, stopping after a line feed; the buffer
+// is zero-terminated. Null at end of file before any byte was read.
+char* TvFileGets(char* buffer, int size, TvFile* file);
+// Writes bytes; returns the number written.
+std::size_t TvFileWrite(TvFile* file, const void* data, std::size_t count);
+// Wide text output: converted to the ANSI code page (and LF to CR LF in
+// text mode). Returns false on a write error.
+bool TvFilePutWide(TvFile* file, std::u16string_view text);
+
+// The system's ANSI code page (the stand-in's default is 1252).
+std::uint32_t TvAnsiCodePage();
+// Bytes of the ANSI code page to wide text; every byte gives one character.
+std::u16string TvAnsiToWide(std::string_view bytes);
+// Wide text to the ANSI code page; characters it cannot hold become '?'.
+std::string TvWideToAnsi(std::u16string_view text);

@@ -1,0 +1,1 @@
+// Anchor for libtelvane; its code comes from the parts linked in whole.

@@ -1,0 +1,34 @@
+#pragma once
+// The drawing file: one JSON document. Each subsystem of the stand-in owns a
+// section (a top-level key) and registers how it is loaded and saved.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace standin {
+
+struct DrawingSection {
+    const char* key;  // top-level key in the file
+    // Resets the subsystem to an empty drawing.
+    void (*reset)();
+    // Loads from the section's value (absent key: reset only). False with an
+    // error text (naming the element) when the value is malformed.
+    bool (*load)(const nlohmann::json& value, std::string* error);
+    // Saves the current state into value.
+    void (*save)(nlohmann::json& value);
+};
+
+// Called by each subsystem at static initialisation of libtelvane.
+bool RegisterDrawingSection(const DrawingSection& section);
+
+// Opens a drawing file: every section is reset and loaded. On failure nothing
+// of the current drawing changes and error names the file and the reason.
+bool OpenDrawing(const std::string& path, std::string* error);
+// Saves atomically (temporary file, then rename); on failure the old file is
+// left as it was.
+bool SaveDrawing(const std::string& path, std::string* error);
+// Resets every section to an empty drawing.
+void NewDrawing();
+// The drawing as JSON text, as SaveDrawing would write it.
+std::string DrawingText();
+
+}  // namespace standin

@@ -1,0 +1,24 @@
+#pragma once
+// Fault injection: any host operation can be made to fail, by operation name,
+// optionally only for one object and from the n-th call on. Host code asks
+// FaultHit(name, object) at the start of each operation; every call is
+// counted per (operation, object) and per operation.
+#include <string>
+
+namespace standin {
+
+// Makes `operation` fail for `object` (null: any object) from its
+// `fromCall`-th call on (1 = every call). `count` limits the number of
+// failures (0 = unlimited).
+void SetFault(const std::string& operation, const void* object = nullptr, int fromCall = 1,
+              int count = 0);
+// Reads faults from a text: one "operation[@object-name][#from-call]" per
+// line or separated by commas (used by TELVANE_FAULTS and --fault).
+bool SetFaultsFromText(const std::string& text, std::string* error);
+void ClearFaults();
+// True when this call of the operation must fail. Counts the call.
+bool FaultHit(const char* operation, const void* object = nullptr);
+// Calls counted so far for an operation (all objects).
+int FaultCallCount(const std::string& operation);
+
+}  // namespace standin
