@@ -12,12 +12,18 @@ namespace standin {
 // failures (0 = unlimited).
 void SetFault(const std::string& operation, const void* object = nullptr, int fromCall = 1,
               int count = 0);
+// Makes `operation` fail for the object whose name (pipe, structure, network,
+// style, ... name as the host knows it) is objectName.
+void SetFaultForName(const std::string& operation, const std::u16string& objectName,
+                     int fromCall = 1, int count = 0);
 // Reads faults from a text: one "operation[@object-name][#from-call]" per
 // line or separated by commas (used by TELVANE_FAULTS and --fault).
 bool SetFaultsFromText(const std::string& text, std::string* error);
 void ClearFaults();
 // True when this call of the operation must fail. Counts the call.
-bool FaultHit(const char* operation, const void* object = nullptr);
+// objectName lets rules set by name match (empty: rules by name never match).
+bool FaultHit(const char* operation, const void* object = nullptr,
+              const std::u16string& objectName = std::u16string());
 // Calls counted so far for an operation (all objects).
 int FaultCallCount(const std::string& operation);
 
