@@ -23,8 +23,10 @@ struct HostPhase {
     int order;
     // Start-up: after the registry is loaded, before the module is loaded.
     std::function<bool(std::string* error)> startup;
-    // Shut-down: after the module is unloaded (success tells whether every
-    // command succeeded). False with an error text makes the exit status non-zero.
+    // Shut-down: after the commands ran, while the module is still loaded
+    // (so a drawing holding the module's objects is saved through their
+    // classes); success tells whether every command succeeded. False with an
+    // error text makes the exit status non-zero.
     std::function<bool(bool success, std::string* error)> shutdown;
 };
 
