@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TvRxClass;
+
 namespace standin {
 
 struct HostOption {
@@ -38,6 +40,14 @@ struct HostCommand {
     // makes the command fail.
     std::function<bool(const std::vector<std::string>& args, std::string* error)> run;
 };
+
+// Steps that deleteTvRxClass runs before a class leaves the registry, while
+// the module that registered it is still loaded: the drawing database files
+// the class's objects out to proxies here, so that nothing calls into code
+// that is about to be unloaded.
+using ClassDeletionStep = void (*)(TvRxClass* cls);
+bool RegisterClassDeletionStep(ClassDeletionStep step);
+void RunClassDeletionSteps(TvRxClass* cls);
 
 bool RegisterHostOption(HostOption option);
 bool RegisterHostPhase(HostPhase phase);

@@ -1,6 +1,8 @@
 #include "shell/import_command.h"
 
-#include "host/editor.h"
+#include "ui/dlg_qlimport.h"
 
-// Until the import dialog exists the command says so.
-void importCommand() { tvutPrintf(u"qlimport: the import dialog is not built yet.\n"); }
+void importCommand() {
+    DlgQlImport dialog;
+    dialog.DoModal();
+}

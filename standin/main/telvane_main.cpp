@@ -1,1 +1,426 @@
-int main() { return 0; }
+// telvane: the stand-in host program. Loads the registry and the module,
+// runs commands given as arguments or read from standard input, and shuts
+// down in the host's order: shut-down steps, the drawing's document is
+// destroyed, the module is unloaded.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "standin/console.h"
+#include "standin/core/command_stack.h"
+#include "standin/core/console_state.h"
+#include "standin/core/doc_manager.h"
+#include "standin/core/dynamic_linker.h"
+#include "standin/core/registry_store.h"
+#include "standin/fault.h"
+#include "standin/host_extensions.h"
+
+#ifndef TELVANE_DEFAULT_MODULE
+#define TELVANE_DEFAULT_MODULE "Halvorn.tvx"
+#endif
+
+namespace {
+
+using namespace standin;
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitCommandFailed = 1;  // unknown or failing command, failing shut-down step
+constexpr int kExitSetupFailed = 2;    // bad option, registry file, module, start-up step
+
+void Error(const std::string& text) {
+    std::fflush(stdout);
+    std::string line = "telvane: " + text + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+struct Settings {
+    std::vector<std::string> registryFiles;
+    std::vector<std::string> modules;
+    bool moduleGiven = false;
+    bool noModule = false;
+    bool help = false;
+    std::vector<std::string> commands;
+};
+
+// The program's own options; HostOptions() adds those of the other parts.
+struct OwnOption {
+    const char* name;
+    const char* argument;
+    const char* help;
+};
+constexpr OwnOption kOwnOptions[] = {
+    {"--registry", "FILE", "load a REGEDIT file after those of TELVANE_REGISTRY (repeatable; later files win)"},
+    {"--module", "FILE", "load this module instead of the build's Halvorn.tvx (repeatable)"},
+    {"--no-module", "", "load no module"},
+    {"--fault", "SPEC", "make host operations fail: operation[@object-name][#from-call][*count], comma-separated (repeatable)"},
+    {"--help", "", "show this help and exit"},
+};
+
+struct OwnCommand {
+    const char* name;
+    const char* usage;
+    const char* help;
+};
+constexpr OwnCommand kOwnCommands[] = {
+    {"help", "help", "list the commands and what they do"},
+    {"commands", "commands", "list the commands registered by modules"},
+    {"module.load", "module.load FILE", "load a module (messages 1 and 3)"},
+    {"module.unload", "module.unload [FILE]", "unload a module, the last loaded by default (messages 4 and 2)"},
+    {"module.list", "module.list", "list the loaded modules"},
+};
+
+void PrintHelp() {
+    std::string text =
+        "usage: telvane [options] [command ...]\n"
+        "Runs each command argument in order (words after the name are its arguments;\n"
+        "quote a command with arguments as one argument), or, without commands, reads\n"
+        "commands from standard input, one per line (quit or exit ends).\n\noptions:\n";
+    auto option = [&](const std::string& name, const std::string& arg, const std::string& help) {
+        std::string left = "  " + name + (arg.empty() ? "" : " " + arg);
+        if (left.size() < 24) left.append(24 - left.size(), ' ');
+        else left += "\n" + std::string(24, ' ');
+        text += left + help + "\n";
+    };
+    for (const OwnOption& o : kOwnOptions) option(o.name, o.argument, o.help);
+    for (const HostOption& o : HostOptions()) option(o.name, o.argument, o.help);
+    text += "\nhost commands:\n";
+    for (const OwnCommand& c : kOwnCommands) option(c.usage, "", c.help);
+    for (const HostCommand& c : HostCommands()) option(c.usage.empty() ? c.name : c.usage, "", c.help);
+    text +=
+        "\nenvironment:\n"
+        "  TELVANE_REGISTRY      REGEDIT files to load first, separated by ':'\n"
+        "  TELVANE_DRIVE_X       directory that stands for drive X: in host paths\n"
+        "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591 or 65001\n"
+        "  TELVANE_FAULTS        faults to inject, as for --fault\n"
+        "\nexit status: 0 success, 1 a command or shut-down step failed, 2 bad options,\n"
+        "registry file, module or start-up step, 3 the host aborted\n";
+    ConsoleWrite(text);
+}
+
+// Reads the command line. False (after reporting) on a usage error.
+bool ReadOptions(int argc, char** argv, Settings* s) {
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsDone || arg.size() < 2 || arg.rfind("--", 0) != 0) {
+            s->commands.push_back(arg);
+            optionsDone = true;  // options come before the commands
+            continue;
+        }
+        if (arg == "--") {
+            optionsDone = true;
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        if (std::size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&](const std::string& what) {
+            if (hasValue) return true;
+            if (i + 1 >= argc) {
+                Error("option " + name + " needs " + what);
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (!hasValue) return true;
+            Error("option " + name + " takes no value");
+            return false;
+        };
+        if (name == "--help") {
+            if (!noValue()) return false;
+            s->help = true;
+        } else if (name == "--registry") {
+            if (!takeValue("a FILE")) return false;
+            s->registryFiles.push_back(value);
+        } else if (name == "--module") {
+            if (!takeValue("a FILE")) return false;
+            s->modules.push_back(value);
+            s->moduleGiven = true;
+        } else if (name == "--no-module") {
+            if (!noValue()) return false;
+            s->noModule = true;
+        } else if (name == "--fault") {
+            if (!takeValue("a SPEC")) return false;
+            std::string error;
+            if (!SetFaultsFromText(value, &error)) {
+                Error("--fault: " + error);
+                return false;
+            }
+        } else {
+            const HostOption* found = nullptr;
+            for (const HostOption& o : HostOptions())
+                if (o.name == name) found = &o;
+            if (!found) {
+                Error("unknown option " + name + " (see telvane --help)");
+                return false;
+            }
+            if (found->argument.empty() ? !noValue() : !takeValue(found->argument)) return false;
+            std::string error;
+            if (!found->apply(value, &error)) {
+                Error(name + ": " + (error.empty() ? "refused" : error));
+                return false;
+            }
+        }
+    }
+    if (s->noModule && s->moduleGiven) {
+        Error("--no-module and --module exclude each other");
+        return false;
+    }
+    return true;
+}
+
+// Splits a command line into words; double quotes group words with spaces.
+bool SplitWords(const std::string& line, std::vector<std::string>* words, std::string* error) {
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+            if (inWord) words->push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        *error = "missing closing quotation mark in: " + line;
+        return false;
+    }
+    if (inWord) words->push_back(word);
+    return true;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void ListModuleCommands() {
+    std::vector<CommandInfo> all = RegisteredCommands();
+    if (all.empty()) {
+        ConsoleWrite("No module commands are registered.\n");
+        return;
+    }
+    std::string text = "Group                Global name          Local name\n";
+    for (const CommandInfo& c : all) {
+        auto cell = [](std::string s) {
+            if (s.size() < 21) s.append(21 - s.size(), ' ');
+            else s += ' ';
+            return s;
+        };
+        text += cell(ToUtf8(c.group)) + cell(ToUtf8(c.globalName)) + ToUtf8(c.localName) + "\n";
+    }
+    ConsoleWrite(text);
+}
+
+void ListModules() {
+    std::vector<ModuleInfo> all = LoadedModules();
+    if (all.empty()) {
+        ConsoleWrite("No module is loaded.\n");
+        return;
+    }
+    std::string text;
+    for (const ModuleInfo& m : all)
+        text += m.path + (m.unlocked ? "  unloadable" : "  locked") + (m.mdiAware ? "  several drawings" : "") + "\n";
+    ConsoleWrite(text);
+}
+
+enum class Outcome { Done, Failed, Unknown, Quit };
+
+Outcome RunCommandLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::string error;
+    if (!SplitWords(line, &words, &error)) {
+        Error(error);
+        return Outcome::Failed;
+    }
+    if (words.empty()) return Outcome::Done;
+    const std::string& name = words[0];
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    if (SameName(name, "quit") || SameName(name, "exit")) return Outcome::Quit;
+
+    std::u16string wide = FromUtf8(name);
+    if (FindCommand(wide)) {
+        if (!args.empty()) {
+            Error("command " + name + " takes no arguments");
+            return Outcome::Failed;
+        }
+        RunCommand(wide);
+        ConsoleEndLine();
+        return Outcome::Done;
+    }
+    auto expectArgs = [&](std::size_t least, std::size_t most) {
+        if (args.size() >= least && args.size() <= most) return true;
+        for (const OwnCommand& c : kOwnCommands)
+            if (name == c.name) Error("usage: " + std::string(c.usage));
+        return false;
+    };
+    if (SameName(name, "help")) {
+        if (!expectArgs(0, 0)) return Outcome::Failed;
+        PrintHelp();
+        ConsoleWrite("\nmodule commands:\n");
+        ListModuleCommands();
+        return Outcome::Done;
+    }
+    if (SameName(name, "commands")) {
+        if (!expectArgs(0, 0)) return Outcome::Failed;
+        ListModuleCommands();
+        return Outcome::Done;
+    }
+    if (SameName(name, "module.load")) {
+        if (!expectArgs(1, 1)) return Outcome::Failed;
+        if (!LoadModule(args[0], &error)) {
+            Error(error);
+            return Outcome::Failed;
+        }
+        return Outcome::Done;
+    }
+    if (SameName(name, "module.unload")) {
+        if (!expectArgs(0, 1)) return Outcome::Failed;
+        if (!UnloadModule(args.empty() ? std::string() : args[0], false, &error)) {
+            Error(error);
+            return Outcome::Failed;
+        }
+        return Outcome::Done;
+    }
+    if (SameName(name, "module.list")) {
+        if (!expectArgs(0, 0)) return Outcome::Failed;
+        ListModules();
+        return Outcome::Done;
+    }
+    for (const HostCommand& c : HostCommands()) {
+        if (!SameName(c.name, name)) continue;
+        bool ok = c.run(args, &error);
+        ConsoleEndLine();
+        if (!ok) {
+            Error(name + ": " + (error.empty() ? "failed" : error));
+            return Outcome::Failed;
+        }
+        return Outcome::Done;
+    }
+    Error("unknown command " + name);
+    return Outcome::Unknown;
+}
+
+// Runs the commands; false when one failed or was unknown. The argument
+// list and a script on standard input stop at the first failure; a person
+// at the terminal goes on.
+bool RunCommands(const Settings& s) {
+    if (!s.commands.empty()) {
+        for (const std::string& line : s.commands) {
+            Outcome o = RunCommandLine(line);
+            if (o == Outcome::Quit) return true;
+            if (o != Outcome::Done) return false;
+        }
+        return true;
+    }
+    bool interactive = isatty(STDIN_FILENO) == 1;
+    bool allOk = true;
+    std::string line;
+    for (;;) {
+        if (interactive) {
+            ConsoleEndLine();
+            ConsoleWrite("Command: ");
+        }
+        if (!std::getline(std::cin, line)) {
+            if (interactive) ConsoleWrite("\n");
+            break;
+        }
+        std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        Outcome o = RunCommandLine(line);
+        if (o == Outcome::Quit) break;
+        if (o == Outcome::Done) continue;
+        allOk = false;
+        if (!interactive) break;
+    }
+    return allOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (!ReadOptions(argc, argv, &settings)) return kExitSetupFailed;
+    if (settings.help) {
+        PrintHelp();
+        return kExitOk;
+    }
+
+    std::vector<std::string> errors;
+    LoadRegistryFromEnvironment(&errors);
+    for (const std::string& file : settings.registryFiles) {
+        std::string error;
+        if (!LoadRegistryFile(file, &error)) errors.push_back(error);
+    }
+    if (!errors.empty()) {
+        for (const std::string& e : errors) Error("registry file refused: " + e);
+        return kExitSetupFailed;
+    }
+
+    int status = kExitOk;
+    std::vector<HostPhase> phases = HostPhases();
+    std::size_t started = 0;
+    for (; started < phases.size(); ++started) {
+        const HostPhase& p = phases[started];
+        std::string error;
+        if (p.startup && !p.startup(&error)) {
+            Error("start-up step " + p.name + " failed: " + (error.empty() ? "no reason given" : error));
+            status = kExitSetupFailed;
+            break;
+        }
+    }
+
+    if (status == kExitOk && !settings.noModule) {
+        std::vector<std::string> modules = settings.modules;
+        if (modules.empty()) modules.push_back(TELVANE_DEFAULT_MODULE);
+        for (const std::string& m : modules) {
+            std::string error;
+            if (!LoadModule(m, &error)) {
+                Error(error);
+                status = kExitSetupFailed;
+                break;
+            }
+        }
+    }
+
+    bool commandsOk = status == kExitOk && RunCommands(settings);
+    if (status == kExitOk && !commandsOk) status = kExitCommandFailed;
+
+    // Shut-down in reverse order of start-up, only for the steps that started.
+    for (std::size_t i = started; i-- > 0;) {
+        const HostPhase& p = phases[i];
+        std::string error;
+        if (p.shutdown && !p.shutdown(status == kExitOk, &error)) {
+            Error("shut-down step " + p.name + " failed: " + (error.empty() ? "no reason given" : error));
+            if (status == kExitOk) status = kExitCommandFailed;
+        }
+    }
+    ConsoleEndLine();
+    CloseCurrentDocument();
+    UnloadAllModules();
+    std::fflush(stdout);
+    return status;
+}

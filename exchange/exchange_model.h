@@ -1,0 +1,112 @@
+#pragma once
+// The drainage network read from an exchange file: pipes and the structures
+// (manholes) at their ends, held in arrays that own their records. Levels
+// and plan coordinates are in drawing units; sizes are in millimetres.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct QlStruct {
+    std::u16string name;       // identity of the structure within the network
+    double diameter = 0;       // mm; first plan dimension of a box
+    double width = 0;          // mm; 0 for a cylindrical structure
+    double easting = 0;
+    double northing = 0;
+    double coverLevel = 0;
+    double invertLevel = 0;    // lowest invert of the pipe ends at it
+};
+
+struct QlPipe {
+    int shapeCode = 0;         // 0 circular; 10 to 16 rectangular
+    std::u16string name;
+    double diameter = 0;       // mm; width of a rectangular section
+    double height = 0;         // mm; 0 for a circular section
+    double dsInvert = 0;
+    double usInvert = 0;
+    QlStruct* usStruct = nullptr;  // not owned; null when the file names none
+    QlStruct* dsStruct = nullptr;  // not owned; null when the file names none
+};
+
+// Section height of a rectangular shape code.
+struct ShapeHeightRow {
+    int shapeCode;
+    double height;  // mm
+};
+inline constexpr ShapeHeightRow ShapeHeightTable[] = {
+    {10, 600}, {11, 800}, {12, 1000}, {13, 1200}, {14, 1500}, {15, 1800}, {16, 2000},
+};
+// Height for the shape code from ShapeHeightTable; 0 for any other code.
+double ShapeHeight(int shapeCode);
+
+// An ordered array that owns its records. Access by index is checked:
+// GetAt returns null for an index outside the array instead of failing.
+template <class Record>
+class QlOwnedArray {
+public:
+    QlOwnedArray() = default;
+    QlOwnedArray(const QlOwnedArray&) = delete;
+    QlOwnedArray& operator=(const QlOwnedArray&) = delete;
+    QlOwnedArray(QlOwnedArray&&) = default;
+    QlOwnedArray& operator=(QlOwnedArray&&) = default;
+
+    int GetCount() const { return static_cast<int>(records_.size()); }
+    bool IsEmpty() const { return records_.empty(); }
+    // Record at the index, or null when the index is negative or not below the count.
+    Record* GetAt(int index) const
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= records_.size())
+            return nullptr;
+        return records_[static_cast<std::size_t>(index)].get();
+    }
+    auto begin() const { return records_.begin(); }
+    auto end() const { return records_.end(); }
+
+protected:
+    std::vector<std::unique_ptr<Record>> records_;
+};
+
+class QlPipeArray : public QlOwnedArray<QlPipe> {
+public:
+    // Appends the pipe and returns it.
+    QlPipe* Add(std::unique_ptr<QlPipe> pipe);
+    // Deletes every pipe.
+    void RemoveAll();
+};
+
+// Structures in the order in which pipe ends first named them. Names are
+// looked up through an index kept by Add; a structure's name must not be
+// changed once it is in the array.
+class QlStructArray : public QlOwnedArray<QlStruct> {
+public:
+    // Appends the structure and returns it.
+    QlStruct* Add(std::unique_ptr<QlStruct> structure);
+    // Deletes every structure.
+    void RemoveAll();
+    // First structure whose name equals the name exactly, or null.
+    QlStruct* FindStruct(std::u16string_view name) const;
+    // The first of prefix1, prefix2, prefix3 ... that no structure carries.
+    std::u16string UnusedName(std::u16string_view prefix);
+
+private:
+    std::unordered_map<std::u16string, QlStruct*> byName_;
+    // Per prefix, the number last found unused: structures are only ever
+    // added, so no smaller number can become unused again.
+    std::unordered_map<std::u16string, int> nextNumber_;
+};
+
+// The model members of the importer. Declared in this order so that the
+// structures are destroyed first, then the pipes, then the two strings.
+class ExchangeModel {
+public:
+    // Reads the exchange file (XML for the suffix ".qlx" in any letter
+    // case, the fixed-line text format otherwise) into pipes and structs.
+    // Returns the number of pipes read; 0 when nothing could be read.
+    int ReadExchangeFile(const std::u16string& path);
+
+    std::u16string networkName;
+    std::u16string pipePrefix;
+    QlPipeArray pipes;
+    QlStructArray structs;
+};

@@ -1,0 +1,28 @@
+#include "exchange/exchange_model.h"
+#include "exchange/exchange_reader_internal.h"
+
+namespace {
+
+bool HasXmlSuffix(const std::u16string& path)
+{
+    static constexpr std::u16string_view suffix = u".qlx";
+    if (path.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char16_t c = path[path.size() - suffix.size() + i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ExchangeModel::ReadExchangeFile(const std::u16string& path)
+{
+    pipes.RemoveAll();
+    structs.RemoveAll();
+    return HasXmlSuffix(path) ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
+}

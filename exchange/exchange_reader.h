@@ -1,0 +1,28 @@
+#pragma once
+// Readers of the two exchange formats: one pipe element of the XML format
+// and one record of the fixed-line text format. ExchangeModel::
+// ReadExchangeFile (exchange_model.h) drives them over a whole file.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "exchange/exchange_model.h"
+#include "exchange/xml_document.h"
+
+// Largest exchange file read into memory; a larger one reads as empty.
+constexpr std::int64_t kMaxExchangeFileBytes = std::int64_t(256) << 20;
+
+// Lines per pipe record of the text format, and the header lines before the first record.
+constexpr int kTextRecordLines = 102;
+constexpr int kTextSkippedLines = 29;
+
+// One record of the text format: line 1 at index 0, each line as read
+// (line feed included, at most 255 characters).
+using QlTextRecord = std::array<std::u16string, kTextRecordLines>;
+
+// Fills the pipe from one child of the Pipes element and creates or links
+// the structures at its ends.
+void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs);
+
+// Fills the pipe from one record and creates or links its two structures.
+void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& structs);

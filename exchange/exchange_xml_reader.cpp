@@ -1,0 +1,182 @@
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_number.h"
+#include "exchange/exchange_reader.h"
+#include "exchange/exchange_reader_internal.h"
+#include "host/files.h"
+#include "shell/format.h"
+#include "shell/message_catalog.h"
+
+namespace {
+
+// Element names of the exchange file are compared without regard to case.
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name)
+{
+    for (const XmlNode* child : node.GetChildren())
+        if (SameNameIgnoringCase(child->name, name))
+            return child;
+    return nullptr;
+}
+
+std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
+{
+    const char16_t* value = node.GetAttributeValue(name);
+    return value ? std::u16string(value) : std::u16string();
+}
+
+double NumberAttribute(const XmlNode& node, std::u16string_view name)
+{
+    const char16_t* value = node.GetAttributeValue(name);
+    return value ? ReadNumber(value) : 0.0;
+}
+
+// A pipe number without a '.' is written with three decimals; one with a
+// single '.' and one or two digits after it is padded to three.
+std::u16string NormalisedPipeNumber(const std::u16string& value)
+{
+    if (value.find(u'.') == std::u16string::npos)
+        return FormatText(u"%.3f", {ReadNumber(value)});
+    std::u16string trimmed = TrimSpace(value);
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t dot = trimmed.find(u'.', start);
+        parts.push_back(TrimSpace(std::u16string_view(trimmed).substr(start, dot - start)));
+        if (dot == std::u16string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() == 2 && parts[1].size() == 1)
+        return trimmed + u"00";
+    if (parts.size() == 2 && parts[1].size() == 2)
+        return trimmed + u"0";
+    return trimmed;
+}
+
+// Links one end of the pipe to the structure the manhole element names,
+// creating the structure when it is new.
+// An end without a Name attribute gets a generated name: "NoName_<n>"
+// upstream, the text of message 1255 followed by <n> downstream.
+void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*& end, QlStructArray& structs)
+{
+    std::u16string name;
+    if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
+        name = nameAttribute->value;
+    else
+        name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(1255));
+    if (QlStruct* found = structs.FindStruct(name)) {
+        end = found;
+        if (invert < found->invertLevel)
+            found->invertLevel = invert;
+        return;
+    }
+    auto structure = std::make_unique<QlStruct>();
+    structure->name = std::move(name);
+    structure->diameter = NumberAttribute(manhole, u"Diameter");
+    structure->width = 0;
+    structure->easting = NumberAttribute(manhole, u"Easting");
+    structure->northing = NumberAttribute(manhole, u"Northing");
+    structure->coverLevel = NumberAttribute(manhole, u"CoverLevel");
+    structure->invertLevel = invert;
+    end = structs.Add(std::move(structure));
+}
+
+// The whole file as bytes; false when it cannot be opened, sized or read,
+// or is larger than kMaxExchangeFileBytes.
+bool ReadWholeFile(const std::u16string& path, std::unique_ptr<char[]>& bytes, std::size_t& size)
+{
+    TvFile* file = TvFileOpen(path.c_str(), TvFileMode::ReadBinary);
+    if (!file)
+        return false;
+    std::int64_t length = 0;
+    bool ok = TvFileSize(file, &length) && length >= 0 && length <= kMaxExchangeFileBytes;
+    if (ok) {
+        size = static_cast<std::size_t>(length);
+        bytes.reset(new (std::nothrow) char[size + 1]);
+        ok = bytes != nullptr;
+    }
+    std::size_t done = 0;
+    while (ok && done < size) {
+        std::size_t n = TvFileRead(file, bytes.get() + done, size - done);
+        if (n == 0)
+            ok = false;
+        done += n;
+    }
+    TvFileClose(file);
+    return ok;
+}
+
+}  // namespace
+
+void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs)
+{
+    if (const char16_t* number = element.GetAttributeValue(u"PipeNumber"))
+        pipe.name = NormalisedPipeNumber(number);
+    if (const char16_t* usil = element.GetAttributeValue(u"USIL"))
+        pipe.usInvert = ReadNumber(usil);
+    if (const char16_t* fall = element.GetAttributeValue(u"Fall"))
+        pipe.dsInvert = pipe.usInvert - ReadNumber(fall);
+    pipe.shapeCode = 0;
+    if (const char16_t* diameter = element.GetAttributeValue(u"Diameter"))
+        pipe.diameter = ReadNumber(diameter);
+    pipe.height = 0;
+
+    for (const XmlNode* child : element.GetChildren()) {
+        if (SameNameIgnoringCase(child->name, u"USManhole"))
+            ReadManhole(*child, true, pipe.usInvert, pipe.usStruct, structs);
+        else if (SameNameIgnoringCase(child->name, u"DSManhole"))
+            ReadManhole(*child, false, pipe.dsInvert, pipe.dsStruct, structs);
+    }
+}
+
+int ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model)
+{
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    if (!ReadWholeFile(path, bytes, size))
+        return 0;
+    // The bytes are taken as text in the ANSI code page, with no regard to a
+    // byte-order mark or an encoding declaration; the parser reads up to the
+    // first NUL.
+    std::u16string text = TvAnsiToWide(std::string_view(bytes.get(), size));
+    bytes.reset();
+    if (text.empty() || text[0] == 0)
+        return 0;
+
+    XmlNode root;
+    root.Load(text.c_str(), DefaultParseInfo);  // a partial tree is read as far as it goes
+    if (!SameNameIgnoringCase(root.name, u"Quenlow"))
+        return 0;
+    const XmlNode* site = FirstChildNamed(root, u"Site");
+    const XmlNode* networks = site ? FirstChildNamed(*site, u"Networks") : nullptr;
+    const XmlNode* network = networks ? FirstChildNamed(*networks, u"Network") : nullptr;
+    if (!network)
+        return 0;
+    model.networkName = AttributeOrEmpty(*network, u"Name");
+    model.pipePrefix = AttributeOrEmpty(*network, u"PipePrefix");
+    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes");
+    if (!pipes)
+        return 0;
+    int count = 0;
+    for (const XmlNode* element : pipes->GetChildren()) {
+        auto pipe = std::make_unique<QlPipe>();
+        ReadXmlPipe(*pipe, *element, model.structs);
+        model.pipes.Add(std::move(pipe));
+        ++count;
+    }
+    return count;
+}

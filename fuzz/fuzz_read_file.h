@@ -1,0 +1,56 @@
+#pragma once
+// Shared by the reader fuzz targets: writes the input to a file with the
+// suffix of the format, reads it, and checks the model's invariants.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+
+#include "exchange/exchange_model.h"
+
+inline void FuzzCheck(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, const char* suffix)
+{
+    static const std::string path = [suffix] {
+        char dir[] = "/tmp/halvorn_fuzz_XXXXXX";
+        if (!mkdtemp(dir))
+            std::abort();
+        return std::string(dir) + "/input" + suffix;
+    }();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    ExchangeModel model;
+    int count = model.ReadExchangeFile(std::u16string(path.begin(), path.end()));
+    FuzzCheck(count == model.pipes.GetCount());
+    std::unordered_set<const QlStruct*> structs;
+    std::unordered_set<std::u16string> names;
+    for (const auto& s : model.structs) {
+        structs.insert(s.get());
+        FuzzCheck(names.insert(s->name).second);  // names are unique
+        FuzzCheck(model.structs.FindStruct(s->name) == s.get());
+    }
+    for (const auto& p : model.pipes) {
+        FuzzCheck(!p->usStruct || structs.count(p->usStruct));
+        FuzzCheck(!p->dsStruct || structs.count(p->dsStruct));
+        if (p->usStruct)
+            FuzzCheck(!(p->usInvert < p->usStruct->invertLevel));
+        if (p->dsStruct)
+            FuzzCheck(!(p->dsInvert < p->dsStruct->invertLevel));
+    }
+    // A second read of the same file gives the same count from empty arrays.
+    FuzzCheck(model.ReadExchangeFile(std::u16string(path.begin(), path.end())) == count);
+}

@@ -1,0 +1,72 @@
+// Fuzzes the XML parser with arbitrary text under every combination of
+// settings, then walks the tree it built with the queries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "exchange/xml_document.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte chooses the settings and how the rest becomes text.
+    std::uint8_t mode = data[0];
+    ++data;
+    --size;
+    std::u16string text;
+    if (mode & 0x20) {
+        for (std::size_t i = 0; i + 1 < size; i += 2)
+            text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            text.push_back(static_cast<char16_t>(data[i]));
+    }
+    XmlParseInfo info;
+    info.trimValues = mode & 0x01;
+    info.decodeEntities = !(mode & 0x02);
+    info.escapeChar = (mode & 0x04) ? u'\0' : (mode & 0x40) ? u'-' : u'\\';
+    info.forceParse = mode & 0x08;
+    if (mode & 0x10)
+        info.entities = nullptr;
+
+    XmlNode root;
+    const char16_t* begin = text.c_str();
+    const char16_t* end = root.Load(begin, info);
+    std::size_t length = std::char_traits<char16_t>::length(begin);
+    Check(!end || (end >= begin && end <= begin + length));
+    Check(info.errorOccurred == (info.errorCode != XmlErrorNone));
+    if (info.errorOccurred)
+        Check(info.errorPosition >= begin && info.errorPosition <= begin + length);
+
+    // Walk the tree without recursion; every link must be consistent.
+    std::vector<const XmlNode*> pending{&root};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        Check(node->GetChildAt(-1) == nullptr && node->GetChildAt(node->GetChildCount()) == nullptr);
+        for (const XmlNode* child : node->GetChildren()) {
+            Check(child->parent == node);
+            Check(!child->name.empty());
+            Check(node->GetChild(child->name) != nullptr);
+            pending.push_back(child);
+        }
+        for (const auto& attribute : node->attributes) {
+            Check(attribute->parent == node);
+            Check(node->GetAttributeValue(attribute->name) != nullptr);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,492 @@
+#include "parts/civil_session.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "host/ui.h"
+
+namespace {
+
+constexpr char16_t kHostProgId[] = u"Telvane.Application";
+constexpr char16_t kPipeProgId[] = u"RuvoXUiPipe.RuvoPipeApplication.13.2";
+constexpr char16_t kLandProgId[] = u"RuvoXUiLand.RuvoApplication.13.2";
+
+// Plan positions match when they are closer than this in each coordinate.
+constexpr double kPlanTolerance = 0.01;
+
+void ShowConnectionError(const char16_t* text) {
+    TvMessageBox(text, u"", kMbIconError | kMbOk);
+}
+
+bool Ok(HostStatus s) { return HostSucceeded(s); }
+
+// ItemCount of a collection; a failed call or an absent collection counts 0.
+template <class Collection>
+std::int32_t CountOf(const AutoRef<Collection>& collection) {
+    std::int32_t count = 0;
+    if (!collection) return 0;
+    if (!Ok(collection->ItemCount(&count))) return 0;
+    return count;
+}
+
+// ItemAt into out; false when the call fails or delivers nothing.
+template <class Collection, class Item>
+bool FetchItem(const AutoRef<Collection>& collection, std::int32_t index, AutoRef<Item>& out) {
+    if (!collection) {
+        out.reset();
+        return false;
+    }
+    HostStatus s = collection->ItemAt(Variant::Int(index), out.put());
+    if (!Ok(s)) out.reset();
+    return static_cast<bool>(out);
+}
+
+// The item type a collection's ItemAt delivers.
+template <class C, class I>
+I* ItemTypeOf(HostStatus (C::*)(const Variant&, I**));
+template <class Collection>
+using ItemOf = std::remove_pointer_t<decltype(ItemTypeOf(&Collection::ItemAt))>;
+
+HostStatus ReadName(INetwork* item, AutoString* name) { return item->NetworkName(name); }
+HostStatus ReadName(IPartsList* item, AutoString* name) { return item->ItemName(name); }
+HostStatus ReadName(IStyle* item, AutoString* name) { return item->ItemName(name); }
+
+// The list algorithm shared by the four name lists.
+template <class Collection>
+std::int32_t ListNames(std::int32_t connected, const AutoRef<Collection>& collection,
+                       std::vector<std::u16string>& names) {
+    if (connected <= 0 || !collection) return 0;
+    std::int32_t count = 0;
+    if (!Ok(collection->ItemCount(&count))) return 0;
+    bool error = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        AutoRef<ItemOf<Collection>> item;
+        if (!FetchItem(collection, i, item)) {
+            error = true;
+            continue;
+        }
+        AutoString name;
+        if (!Ok(ReadName(item.get(), &name))) {
+            error = true;
+            continue;
+        }
+        names.push_back(std::move(name));
+    }
+    return error ? -1 : count;
+}
+
+// Coordinates of a point object; false when any read fails.
+bool ReadPlan(IPoint* point, double* x, double* y) {
+    if (!point) return false;
+    double px = 0, py = 0;
+    if (!Ok(point->PointX(&px)) || !Ok(point->PointY(&py))) return false;
+    *x = px;
+    *y = py;
+    return true;
+}
+
+bool Near(double x, double y, PlanPoint p) {
+    return std::fabs(x - p.x) < kPlanTolerance && std::fabs(y - p.y) < kPlanTolerance;
+}
+
+bool StructureIsAt(IStructure* structure, PlanPoint p) {
+    AutoRef<IPoint> position;
+    if (!Ok(structure->StructurePosition(position.put())) || !position) return false;
+    double x = 0, y = 0;
+    return ReadPlan(position.get(), &x, &y) && Near(x, y, p);
+}
+
+// Which of a and b a pipe end lies at: 'a', 'b' or 0. The start prefers a,
+// the end prefers b.
+char EndMatch(IPoint* point, PlanPoint first, char firstName, PlanPoint second,
+              char secondName) {
+    double x = 0, y = 0;
+    if (!ReadPlan(point, &x, &y)) return 0;
+    if (Near(x, y, first)) return firstName;
+    if (Near(x, y, second)) return secondName;
+    return 0;
+}
+
+bool PipeJoins(IPipe* pipe, PlanPoint a, PlanPoint b) {
+    AutoRef<IPoint> start;
+    AutoRef<IPoint> end;
+    char startAt = 0;
+    char endAt = 0;
+    if (Ok(pipe->PipeStartPoint(start.put())) && start)
+        startAt = EndMatch(start.get(), a, 'a', b, 'b');
+    if (Ok(pipe->PipeEndPoint(end.put())) && end) endAt = EndMatch(end.get(), b, 'b', a, 'a');
+    if (!startAt || !endAt) return false;
+    PlanPoint s = startAt == 'a' ? a : b;
+    PlanPoint e = endAt == 'a' ? a : b;
+    return std::hypot(s.x - e.x, s.y - e.y) > kPlanTolerance;
+}
+
+bool PipeNamed(IPipe* pipe, const std::u16string& name) {
+    AutoString drawingName;
+    return Ok(pipe->PipeName(&drawingName)) && SameHostName(drawingName, name);
+}
+
+bool StructureNamed(IStructure* structure, const std::u16string& name) {
+    AutoString drawingName;
+    return Ok(structure->StructureName(&drawingName)) && SameHostName(drawingName, name);
+}
+
+// Inner loop of the find frame: the first item of the collection that
+// passes the test, into out.
+template <class Collection, class Item, class Test>
+std::int32_t FindInCollection(const AutoRef<Collection>& collection, AutoRef<Item>& out,
+                              const Test& test) {
+    std::int32_t count = CountOf(collection);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!FetchItem(collection, i, out)) continue;
+        if (test(out.get())) return 1;
+        out.reset();
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool SameHostName(const std::u16string& a, const std::u16string& b) {
+    return TvAutoStringCompare(a, b, kLocaleUserDefault, 0) == kCompareEqual;
+}
+
+CivilSession::CivilSession() {
+    ConnectToHost();
+    initialised = 0;
+    OpenDocumentObjects();
+}
+
+CivilSession::~CivilSession() {
+    ClearCurrentNetwork();
+    ReleaseDocumentObjects();
+    Disconnect();
+    // A pipe application kept after a failed connection goes with the members.
+}
+
+std::int32_t CivilSession::ConnectToHost() {
+    if (connected != 0) return connected;
+
+    ClassId classId;
+    if (!Ok(TvClassIdFromProgId(kHostProgId, &classId))) {
+        ShowConnectionError(u"No Corvanta Telvane 1!");
+        return 0;
+    }
+
+    hostApplication.reset();
+    AutoRef<IAutoObject> running;
+    HostStatus s = TvGetActiveObject(classId, running.put());
+    if (Ok(s) && running) s = running.QueryTo(hostApplication);
+    else if (Ok(s)) s = kHostUnavailable;
+    running.reset();
+    if (!Ok(s)) {
+        hostApplication.reset();
+        ShowConnectionError(u"No Corvanta Telvane 1!");
+        return 0;
+    }
+    if (!hostApplication) {
+        ShowConnectionError(u"No Corvanta Telvane 2!");
+        return 0;
+    }
+
+    hostApplication->SetApplicationFlag(kAutoTrue);
+
+    AutoRef<IAutoObject> created;
+    if (Ok(hostApplication->CreateObjectInHost(kPipeProgId, created.put()))) {
+        created.QueryTo(pipeApplication);
+        created.reset();
+        if (!pipeApplication) {
+            connected = 0;
+            ShowConnectionError(u"No Corvanta Telvane Sorvik!");
+        } else {
+            connected = 1;
+        }
+    }
+
+    if (connected == 1) {
+        if (!Ok(hostApplication->CreateObjectInHost(kLandProgId, created.put()))) {
+            connected = 0;
+        } else {
+            created.QueryTo(landApplication);
+            created.reset();
+            if (!landApplication) {
+                connected = 0;
+                ShowConnectionError(u"No Corvanta Telvane Sorvik!");
+            }
+        }
+    }
+
+    if (connected == 0) hostApplication.reset();
+    return connected;
+}
+
+std::int32_t CivilSession::OpenDocumentObjects() {
+    if (connected == 0 || initialised != 0) return initialised;
+    if (!pipeApplication) return 0;
+
+    // Without an active document offering the civil document interface the
+    // session stays connected and nothing is asked of an absent object.
+    AutoRef<IAutoObject> active;
+    if (Ok(pipeApplication->ActiveCivilDocument(active.put())) && active)
+        active.QueryTo(pipeDocument);
+    active.reset();
+    if (!pipeDocument) return 0;
+
+    networks.reset();
+    if (!Ok(pipeDocument->PipeNetworks(networks.put()))) networks.reset();
+    if (!networks) {
+        pipeDocument.reset();
+        return 0;
+    }
+
+    AutoRef<IAutoObject> root;
+    if (Ok(pipeDocument->PipeRoot(root.put())) && root) root.QueryTo(pipeRoot);
+    root.reset();
+    if (!pipeRoot) {
+        pipeDocument.reset();
+        return 0;
+    }
+
+    partsLists.reset();
+    if (!Ok(pipeRoot->PartsLists(partsLists.put()))) partsLists.reset();
+    if (!partsLists) {
+        pipeRoot.reset();
+        pipeDocument.reset();
+        return 0;
+    }
+
+    if (!Ok(pipeDocument->PipeStyles(pipeStyles.put()))) pipeStyles.reset();
+    if (!Ok(pipeDocument->StructureStyles(structureStyles.put()))) structureStyles.reset();
+
+    initialised = 1;
+    return 1;
+}
+
+void CivilSession::ReleaseDocumentObjects() {
+    selectedPipeStyle.reset();
+    selectedStructureStyle.reset();
+    selectedPartsList.reset();
+    partsLists.reset();
+    pipeStyles.reset();
+    structureStyles.reset();
+    networks.reset();
+    pipeRoot.reset();
+    pipeDocument.reset();
+}
+
+std::int32_t CivilSession::Disconnect() {
+    if (connected != 1) return connected;
+    pipeApplication.reset();
+    landApplication.reset();
+    hostApplication.reset();
+    connected = 0;
+    return 0;
+}
+
+void CivilSession::ClearCurrentNetwork() {
+    currentNetwork.reset();
+    currentPipes.reset();
+    currentStructures.reset();
+}
+
+std::int32_t CivilSession::GetNetworkNames(std::vector<std::u16string>& names) {
+    return ListNames(connected, networks, names);
+}
+
+std::int32_t CivilSession::GetPartsListNames(std::vector<std::u16string>& names) {
+    return ListNames(connected, partsLists, names);
+}
+
+std::int32_t CivilSession::GetPipeStyleNames(std::vector<std::u16string>& names) {
+    return ListNames(connected, pipeStyles, names);
+}
+
+std::int32_t CivilSession::GetStructureStyleNames(std::vector<std::u16string>& names) {
+    return ListNames(connected, structureStyles, names);
+}
+
+namespace {
+
+// Follows the pipe root's settings to a default style and reads its name.
+template <class Pick>
+std::int32_t DefaultStyleName(const AutoRef<IPipeRoot>& pipeRoot, const Pick& pick,
+                              std::u16string& name) {
+    if (!pipeRoot) return 0;
+    AutoRef<IPipeSettings> settings;
+    if (!Ok(pipeRoot->PipeSettings(settings.put())) || !settings) return 0;
+    AutoRef<IStyleDefaults> defaults;
+    if (!Ok(settings->StyleDefaults(defaults.put())) || !defaults) return 0;
+    AutoRef<IStyle> style;
+    if (!Ok(pick(defaults.get(), style.put())) || !style) return 0;
+    AutoString styleName;
+    if (!Ok(style->StyleName(&styleName))) return 0;
+    name = std::move(styleName);
+    return 1;
+}
+
+}  // namespace
+
+std::int32_t CivilSession::GetDefaultPipeStyleName(std::u16string& name) {
+    return DefaultStyleName(
+        pipeRoot, [](IStyleDefaults* d, IStyle** s) { return d->DefaultPipeStyle(s); }, name);
+}
+
+std::int32_t CivilSession::GetDefaultStructureStyleName(std::u16string& name) {
+    return DefaultStyleName(
+        pipeRoot, [](IStyleDefaults* d, IStyle** s) { return d->DefaultStructureStyle(s); },
+        name);
+}
+
+std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
+    if (initialised <= 0) return 0;
+    ClearCurrentNetwork();
+    if (!networks) return 0;
+    if (!FetchItem(networks, index, currentNetwork)) return 0;
+    if (!Ok(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
+        currentPipes.reset();
+        currentNetwork.reset();
+        return 0;
+    }
+    if (!Ok(currentNetwork->NetworkStructures(currentStructures.put())) || !currentStructures) {
+        currentStructures.reset();
+        currentPipes.reset();
+        currentNetwork.reset();
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t CivilSession::SelectNetworkByName(const std::u16string& name) {
+    if (initialised <= 0) return 0;
+    ClearCurrentNetwork();
+    std::int32_t count = CountOf(networks);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!FetchItem(networks, i, currentNetwork)) continue;
+        AutoString networkName;
+        bool readable = Ok(currentNetwork->NetworkName(&networkName));
+        currentNetwork.reset();
+        if (readable && SameHostName(networkName, name)) return SelectNetworkByIndex(i);
+    }
+    return 0;
+}
+
+std::int32_t CivilSession::CreateNetwork(const std::u16string& name) {
+    if (initialised <= 0) return 0;
+    ClearCurrentNetwork();
+    if (!networks) return 0;
+    // The host may refuse or rename; only the network it hands back counts.
+    networks->AddNetwork(name, currentNetwork.put());
+    if (!currentNetwork) return 0;
+    if (!Ok(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
+        currentPipes.reset();
+        currentNetwork.reset();
+        return 0;
+    }
+    if (!Ok(currentNetwork->NetworkStructures(currentStructures.put())) || !currentStructures) {
+        currentStructures.reset();
+        currentPipes.reset();
+        currentNetwork.reset();
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t CivilSession::SelectPartsList(const std::u16string& name) {
+    if (initialised <= 0 || !partsLists) return 0;
+    selectedPartsList.reset();
+    std::int32_t count = CountOf(partsLists);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!FetchItem(partsLists, i, selectedPartsList)) continue;
+        AutoString listName;
+        if (!Ok(selectedPartsList->ItemName(&listName))) listName.clear();
+        selectedPartsList.reset();
+        if (!SameHostName(listName, name)) continue;
+        return FetchItem(partsLists, i, selectedPartsList) ? 1 : 0;
+    }
+    return 0;
+}
+
+namespace {
+
+// Selects the first style of the collection with the name; without a match
+// the selection keeps the style fetched last.
+void SelectStyle(std::int32_t initialised, const AutoRef<IStyleCollection>& styles,
+                 const std::u16string& name, AutoRef<IStyle>& selection) {
+    if (initialised <= 0 || !styles) return;
+    std::int32_t count = CountOf(styles);
+    for (std::int32_t i = 0; i < count; ++i) {
+        selection.reset();
+        if (!FetchItem(styles, i, selection)) continue;
+        AutoString styleName;
+        if (!Ok(selection->ItemName(&styleName))) continue;
+        if (SameHostName(styleName, name)) return;
+    }
+}
+
+}  // namespace
+
+void CivilSession::SelectPipeStyle(const std::u16string& name) {
+    SelectStyle(initialised, pipeStyles, name, selectedPipeStyle);
+}
+
+void CivilSession::SelectStructureStyle(const std::u16string& name) {
+    SelectStyle(initialised, structureStyles, name, selectedStructureStyle);
+}
+
+namespace {
+
+// The frame of the all-network finds: every network in turn becomes
+// current, and its collection is searched; the search stops at the first hit.
+template <class Item, class Pick, class Test>
+std::int32_t FindInAllNetworks(CivilSession& session, AutoRef<Item>& out, const Pick& pick,
+                               const Test& test) {
+    out.reset();
+    std::int32_t count = session.initialised > 0 ? CountOf(session.networks) : 0;
+    for (std::int32_t n = 0; n < count; ++n) {
+        if (!session.SelectNetworkByIndex(n)) continue;
+        if (FindInCollection(pick(session), out, test)) return 1;
+    }
+    return 0;
+}
+
+const AutoRef<IPipeCollection>& PipesOf(CivilSession& s) { return s.currentPipes; }
+const AutoRef<IStructureCollection>& StructuresOf(CivilSession& s) { return s.currentStructures; }
+
+}  // namespace
+
+std::int32_t CivilSession::FindPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe) {
+    return FindInAllNetworks(*this, pipe, PipesOf,
+                             [&](IPipe* item) { return PipeNamed(item, name); });
+}
+
+std::int32_t CivilSession::FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe) {
+    return FindInAllNetworks(*this, pipe, PipesOf,
+                             [&](IPipe* item) { return PipeJoins(item, a, b); });
+}
+
+std::int32_t CivilSession::FindStructureByName(const std::u16string& name,
+                                               AutoRef<IStructure>& structure) {
+    return FindInAllNetworks(*this, structure, StructuresOf,
+                             [&](IStructure* item) { return StructureNamed(item, name); });
+}
+
+std::int32_t CivilSession::FindStructureAt(PlanPoint p, AutoRef<IStructure>& structure) {
+    return FindInAllNetworks(*this, structure, StructuresOf,
+                             [&](IStructure* item) { return StructureIsAt(item, p); });
+}
+
+std::int32_t CivilSession::FindPipeInCurrentNetwork(const std::u16string& name,
+                                                    AutoRef<IPipe>& pipe) {
+    pipe.reset();
+    if (!currentPipes) return 0;
+    return FindInCollection(currentPipes, pipe,
+                            [&](IPipe* item) { return PipeNamed(item, name); });
+}
+
+std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& name,
+                                                         AutoRef<IStructure>& structure) {
+    structure.reset();
+    if (!currentStructures) return 0;
+    return FindInCollection(currentStructures, structure,
+                            [&](IStructure* item) { return StructureNamed(item, name); });
+}

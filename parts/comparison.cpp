@@ -1,0 +1,179 @@
+#include "parts/comparison.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "exchange/exchange_model.h"
+#include "shell/format.h"
+#include "shell/message_catalog.h"
+
+namespace {
+
+// Message numbers of the change lines.
+constexpr int kMsgStructName = 1042;
+constexpr int kMsgStructBottom = 1044;
+constexpr int kMsgStructSize = 1045;
+constexpr int kMsgStructPosition = 1046;
+constexpr int kMsgPipeName = 1052;
+constexpr int kMsgPipeStartInvert = 1055;
+constexpr int kMsgPipeEndInvert = 1056;
+constexpr int kMsgPipeSlope = 1057;
+constexpr int kMsgPipeSize = 1058;
+
+// Thresholds: plan positions, levels (drawing units), sizes (mm), slope.
+constexpr double kPlanTolerance = 0.01;
+constexpr double kLevelTolerance = 0.001;
+constexpr double kSizeTolerance = 1;
+constexpr double kSlopeTolerance = 0.000001;
+
+// Section code of a pipe whose section has a single dimension.
+constexpr std::int32_t kSingleDimensionSection = 2;
+
+bool Ok(HostStatus s) { return HostSucceeded(s); }
+
+void AddLine(std::vector<std::u16string>& lines, int message,
+             std::initializer_list<FormatArg> args) {
+    lines.push_back(FormatText(msgText(message), args));
+}
+
+// The elevation of a point object; false when it cannot be read.
+bool ReadZ(const AutoRef<IPoint>& point, double* z) {
+    return point && Ok(point->PointZ(z));
+}
+
+// Index of the first entry equal to name, or -1.
+std::ptrdiff_t IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
+    auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : it - names.begin();
+}
+
+void Count(std::vector<std::int32_t>& hits, std::ptrdiff_t index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < hits.size()) ++hits[index];
+}
+
+void TallyNetwork(const std::vector<std::u16string>& names, std::vector<std::int32_t>& hits,
+                  INetwork* network) {
+    AutoString name;
+    if (network && Ok(network->NetworkName(&name))) Count(hits, IndexOf(names, name));
+}
+
+void TallyStyle(const std::vector<std::u16string>& names, std::vector<std::int32_t>& hits,
+                const AutoRef<IStyle>& style) {
+    AutoString name;
+    if (style && Ok(style->ItemName(&name))) Count(hits, IndexOf(names, name));
+}
+
+}  // namespace
+
+std::u16string SizeText(double first, double second) {
+    if (second == 0) return FormatText(u"%.0f", {first});
+    return FormatText(u"%.0fx%.0f", {first, second});
+}
+
+void CompareStructure(const QlStruct& record, IStructure* structure,
+                      std::vector<std::u16string>& lines) {
+    if (!structure) return;
+
+    AutoString name;
+    if (Ok(structure->StructureName(&name)) && name != record.name)
+        AddLine(lines, kMsgStructName, {record.name, name, record.name});
+
+    AutoRef<IPoint> position;
+    double x = 0, y = 0, z = 0;
+    if (Ok(structure->StructurePosition(position.put())) && position &&
+        Ok(position->PointX(&x)) && Ok(position->PointY(&y)) && Ok(position->PointZ(&z))) {
+        if (std::fabs(x - record.easting) >= kPlanTolerance ||
+            std::fabs(y - record.northing) >= kPlanTolerance ||
+            std::fabs(z - record.coverLevel) >= kLevelTolerance)
+            AddLine(lines, kMsgStructPosition,
+                    {record.name, x, y, z, record.easting, record.northing, record.coverLevel});
+    }
+
+    double bottom = 0;
+    if (Ok(structure->StructureBottomLevel(&bottom)) &&
+        std::fabs(bottom - record.invertLevel) >= kLevelTolerance)
+        AddLine(lines, kMsgStructBottom, {record.name, bottom, record.invertLevel});
+
+    double innerDiameter = 0;
+    if (Ok(structure->StructureInnerDiameter(&innerDiameter))) {
+        const double a = innerDiameter * 1000;
+        double innerLength = 0;
+        const double b = Ok(structure->StructureInnerLength(&innerLength)) ? innerLength * 1000 : 0;
+        if (std::fabs(record.diameter - a) >= kSizeTolerance ||
+            std::fabs(record.width - b) > kSizeTolerance)
+            AddLine(lines, kMsgStructSize,
+                    {record.name, SizeText(a, b), SizeText(record.diameter, record.width)});
+    }
+}
+
+void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>& lines) {
+    if (!pipe) return;
+
+    // The drawing name may carry a prefix in front of the record's name.
+    AutoString name;
+    if (Ok(pipe->PipeName(&name))) {
+        const std::size_t n = std::min(name.size(), record.name.size());
+        if (name.compare(name.size() - n, n, record.name) != 0)
+            AddLine(lines, kMsgPipeName, {record.name, name, record.name});
+    }
+
+    // Without the section's size there is no centre-line offset, so the
+    // inverts and the slope cannot be compared either.
+    double innerDiameter = 0;
+    if (!Ok(pipe->PipeInnerDiameter(&innerDiameter))) return;
+    const double a = innerDiameter * 1000;
+    double innerHeight = 0;
+    double b = Ok(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
+    std::int32_t section = 0;
+    if (Ok(pipe->PipeSectionShape(&section)) && section == kSingleDimensionSection) b = 0;
+    if (std::fabs(a - record.diameter) >= kSizeTolerance ||
+        std::fabs(b - record.height) > kSizeTolerance)
+        AddLine(lines, kMsgPipeSize,
+                {record.name, SizeText(a, b), SizeText(record.diameter, record.height)});
+
+    const double h = (b != 0 ? b : a) * 0.0005;
+
+    AutoRef<IPoint> start;
+    double startZ = 0;
+    const bool haveStart = Ok(pipe->PipeStartPoint(start.put())) && ReadZ(start, &startZ);
+    const double startInvert = startZ - h;
+    if (haveStart && std::fabs(startInvert - record.usInvert) >= kLevelTolerance)
+        AddLine(lines, kMsgPipeStartInvert, {record.name, startInvert, record.usInvert});
+
+    AutoRef<IPoint> end;
+    double endZ = 0;
+    const bool haveEnd = Ok(pipe->PipeEndPoint(end.put())) && ReadZ(end, &endZ);
+    const double endInvert = endZ - h;
+    if (haveEnd && std::fabs(endInvert - record.dsInvert) >= kLevelTolerance)
+        AddLine(lines, kMsgPipeEndInvert, {record.name, endInvert, record.dsInvert});
+
+    // The slope over the file's plan distance; none when the two end
+    // structures share a position or an invert is unknown.
+    if (!haveStart || !haveEnd || !record.usStruct || !record.dsStruct) return;
+    const double distance = std::hypot(record.usStruct->easting - record.dsStruct->easting,
+                                       record.usStruct->northing - record.dsStruct->northing);
+    if (!(distance > 0)) return;
+    double slope = 0;
+    if (!Ok(pipe->PipeSlope(&slope))) return;
+    const double computed = (startInvert - endInvert) / distance;
+    if (std::fabs(computed - slope) > kSlopeTolerance)
+        AddLine(lines, kMsgPipeSlope, {record.name, slope, computed});
+}
+
+void TallyPipeUsage(UsageTally& tally, IPipe* pipe, INetwork* network) {
+    if (pipe) {
+        AutoRef<IStyle> style;
+        if (Ok(pipe->PipeStyle(style.put()))) TallyStyle(tally.pipeStyleNames, tally.pipeStyleHits, style);
+    }
+    TallyNetwork(tally.networkNames, tally.networkPipeHits, network);
+}
+
+void TallyStructureUsage(UsageTally& tally, IStructure* structure, INetwork* network) {
+    if (structure) {
+        AutoRef<IStyle> style;
+        if (Ok(structure->StructureStyle(style.put())))
+            TallyStyle(tally.structStyleNames, tally.structStyleHits, style);
+    }
+    TallyNetwork(tally.networkNames, tally.networkStructHits, network);
+}

@@ -1,0 +1,76 @@
+#include "reactor/net_reactor.h"
+
+#include "host/ui.h"
+#include "shell/reactor_switch.h"
+
+namespace {
+constexpr char16_t kSubclassName[] = u"IVRASVK_NetReactor";
+constexpr int kCountGroup = 90;
+}  // namespace
+
+IVRASVK_NetReactor::IVRASVK_NetReactor() = default;
+IVRASVK_NetReactor::~IVRASVK_NetReactor() = default;
+
+TvRxObject* CreateNetReactor() { return new IVRASVK_NetReactor(); }
+
+TvRxClass* IVRASVK_NetReactor::isA() const { return desc(); }
+
+Telv::ErrorStatus IVRASVK_NetReactor::dwgInFields(TvDbDwgFiler* filer) {
+    assertWriteEnabled(true, true);
+    const Telv::ErrorStatus base = TvDbObject::dwgInFields(filer);
+    if (base != Telv::eOk) return base;
+    filer->readInt32(&count_);
+    return filer->filerStatus();
+}
+
+Telv::ErrorStatus IVRASVK_NetReactor::dwgOutFields(TvDbDwgFiler* filer) const {
+    assertReadEnabled();
+    const Telv::ErrorStatus base = TvDbObject::dwgOutFields(filer);
+    if (base != Telv::eOk) return base;
+    filer->writeInt32(count_);
+    return filer->filerStatus();
+}
+
+Telv::ErrorStatus IVRASVK_NetReactor::dxfOutFields(TvDbDxfFiler* filer) const {
+    assertReadEnabled();
+    const Telv::ErrorStatus base = TvDbObject::dxfOutFields(filer);
+    if (base != Telv::eOk) return base;
+    filer->writeString(100, kSubclassName);
+    filer->writeInt32(kCountGroup, count_);
+    return filer->filerStatus();
+}
+
+Telv::ErrorStatus IVRASVK_NetReactor::dxfInFields(TvDbDxfFiler* filer) {
+    assertWriteEnabled(true, true);
+    if (TvDbObject::dxfInFields(filer) != Telv::eOk) return filer->filerStatus();
+    if (!filer->atSubclassData(kSubclassName)) return filer->filerStatus();
+    for (;;) {
+        resbuf item;
+        if (filer->readResBuf(&item) != Telv::eOk) return filer->filerStatus();
+        if (item.restype != kCountGroup) {
+            filer->pushBackItem();
+            return Telv::eUnexpectedDxfGroup;
+        }
+        count_ = item.resval.rlong;
+    }
+}
+
+void IVRASVK_NetReactor::copied(const TvDbObject*, const TvDbObject*) {}
+
+void IVRASVK_NetReactor::erased(const TvDbObject*, bool erasing) {
+    if (reactorNotificationsEnabled == 0) return;
+    reactorNotificationsEnabled = 0;
+    if (erasing)
+        --count_;
+    else
+        ++count_;
+    reactorNotificationsEnabled = 1;
+}
+
+void IVRASVK_NetReactor::modified(const TvDbObject* watched) {
+    if (reactorNotificationsEnabled == 0) return;
+    if (watched->isErased() || watched->isUndoing()) return;
+    reactorNotificationsEnabled = 0;
+    TvMessageBox(u"Reaktor", u"", kMbOk);
+    reactorNotificationsEnabled = 1;
+}

@@ -1,0 +1,356 @@
+// The type-checked printf-style formatter.
+//
+// A conversion is %[flags][width][.precision][length]conversion with flags
+// from "-+ #0", width and precision as digits or '*' (taken from the next
+// argument, which must be an Integer; a negative width means '-' and its
+// size, a negative precision means none), length h hh l ll L (accepted with
+// any conversion; they only narrow integers as printf does). Width and
+// precision are capped at kMaxField so that no catalog text can ask for
+// huge output.
+//
+// A conversion whose argument is missing or of another kind, an unknown or
+// incomplete conversion, and every %n are copied to the output as they stand
+// and consume no argument: the argument that did not fit stays for the next
+// conversion. Arguments left over are ignored.
+#include "shell/format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr int kMaxField = 4096;
+
+enum class Length { None, Char, Short, Long, LongLong, LongDouble };
+
+struct Spec {
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool alternate = false;
+    bool zero = false;
+    int width = 0;
+    int precision = -1;  // none
+    Length length = Length::None;
+    char16_t conversion = 0;
+};
+
+bool IsIntegerConversion(char16_t c) {
+    return c == u'd' || c == u'i' || c == u'u' || c == u'o' || c == u'x' || c == u'X' ||
+           c == u'c';
+}
+
+bool IsRealConversion(char16_t c) {
+    return c == u'f' || c == u'F' || c == u'e' || c == u'E' || c == u'g' || c == u'G' ||
+           c == u'a' || c == u'A';
+}
+
+bool IsTextConversion(char16_t c) { return c == u's' || c == u'S'; }
+
+FormatArg::Kind KindOf(char16_t conversion) {
+    if (IsRealConversion(conversion)) return FormatArg::Kind::Real;
+    if (IsTextConversion(conversion)) return FormatArg::Kind::Text;
+    return FormatArg::Kind::Integer;
+}
+
+int Capped(long long v) { return static_cast<int>(std::min<long long>(v, kMaxField)); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void AppendAscii(std::u16string& out, std::string_view text) {
+    for (char c : text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
+
+// Pads body to the width: spaces on the left, on the right for '-', or zeros
+// between prefix and body when zeroPad.
+void AppendPadded(std::u16string& out, std::string_view prefix, std::string_view body,
+                  const Spec& spec, bool zeroPad) {
+    const std::size_t length = prefix.size() + body.size();
+    const std::size_t fill = spec.width > 0 && static_cast<std::size_t>(spec.width) > length
+                                 ? spec.width - length
+                                 : 0;
+    if (spec.left) {
+        AppendAscii(out, prefix);
+        AppendAscii(out, body);
+        out.append(fill, u' ');
+    } else if (zeroPad) {
+        AppendAscii(out, prefix);
+        out.append(fill, u'0');
+        AppendAscii(out, body);
+    } else {
+        out.append(fill, u' ');
+        AppendAscii(out, prefix);
+        AppendAscii(out, body);
+    }
+}
+
+std::string Digits(unsigned long long v, int base) {
+    std::array<char, 72> buffer;
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, base);
+    return std::string(buffer.data(), result.ptr);
+}
+
+void FormatInteger(std::u16string& out, const Spec& spec, long long value) {
+    const char16_t c = spec.conversion;
+    if (c == u'c') {
+        const std::u16string one(1, static_cast<char16_t>(value & 0xFFFF));
+        const std::size_t fill = spec.width > 1 ? spec.width - 1 : 0;
+        if (!spec.left) out.append(fill, u' ');
+        out += one;
+        if (spec.left) out.append(fill, u' ');
+        return;
+    }
+
+    bool negative = false;
+    unsigned long long magnitude = 0;
+    if (c == u'd' || c == u'i') {
+        long long v = value;
+        if (spec.length == Length::Char) v = static_cast<signed char>(value);
+        else if (spec.length == Length::Short) v = static_cast<short>(value);
+        negative = v < 0;
+        magnitude = negative ? 0ull - static_cast<unsigned long long>(v)
+                             : static_cast<unsigned long long>(v);
+    } else {
+        switch (spec.length) {
+        case Length::Char: magnitude = static_cast<unsigned char>(value); break;
+        case Length::Short: magnitude = static_cast<unsigned short>(value); break;
+        case Length::None:
+            // An int or unsigned argument reads as unsigned int, as printf does.
+            magnitude = value >= INT32_MIN && value <= static_cast<long long>(UINT32_MAX)
+                            ? static_cast<std::uint32_t>(value)
+                            : static_cast<unsigned long long>(value);
+            break;
+        default: magnitude = static_cast<unsigned long long>(value); break;
+        }
+    }
+
+    const int base = c == u'o' ? 8 : (c == u'x' || c == u'X') ? 16 : 10;
+    std::string digits = Digits(magnitude, base);
+    if (c == u'X') std::transform(digits.begin(), digits.end(), digits.begin(), Upper);
+    if (spec.precision == 0 && magnitude == 0) digits.clear();
+    if (spec.precision > 0 && digits.size() < static_cast<std::size_t>(spec.precision))
+        digits.insert(0, spec.precision - digits.size(), '0');
+
+    std::string prefix;
+    if (c == u'd' || c == u'i') {
+        if (negative) prefix = "-";
+        else if (spec.plus) prefix = "+";
+        else if (spec.space) prefix = " ";
+    } else if (spec.alternate) {
+        if (c == u'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, 1, '0');
+        if (c == u'x' && magnitude != 0) prefix = "0x";
+        if (c == u'X' && magnitude != 0) prefix = "0X";
+    }
+    AppendPadded(out, prefix, digits, spec, spec.zero && spec.precision < 0);
+}
+
+// Decimal exponent of a scientific number text ("1.5e+03" gives 3).
+int ExponentOf(std::string_view scientific) {
+    const std::size_t e = scientific.find('e');
+    int exponent = 0;
+    if (e == std::string_view::npos) return 0;
+    std::size_t i = e + 1;
+    if (i < scientific.size() && scientific[i] == '+') ++i;
+    std::from_chars(scientific.data() + i, scientific.data() + scientific.size(), exponent);
+    return exponent;
+}
+
+// Removes trailing zeros of the fraction and a decimal point left alone.
+void StripFractionZeros(std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return;
+    const std::size_t exponent = text.find('e');
+    const std::size_t end = exponent == std::string::npos ? text.size() : exponent;
+    std::size_t last = end;
+    while (last > point + 1 && text[last - 1] == '0') --last;
+    if (last == point + 1) --last;
+    text.erase(last, end - last);
+}
+
+// Ensures a decimal point before the exponent marker (or at the end).
+void EnsurePoint(std::string& text, char exponentMarker) {
+    if (text.find('.') != std::string::npos) return;
+    const std::size_t marker = text.find(exponentMarker);
+    text.insert(marker == std::string::npos ? text.size() : marker, 1, '.');
+}
+
+std::string ToChars(double v, std::chars_format format, int precision) {
+    // Fixed notation of the largest double with the largest precision fits.
+    char buffer[kMaxField + 400];
+    char* const end = buffer + sizeof buffer;
+    auto result = precision < 0 ? std::to_chars(buffer, end, v, format)
+                                : std::to_chars(buffer, end, v, format, precision);
+    if (result.ec != std::errc()) return std::string();
+    return std::string(buffer, result.ptr);
+}
+
+void FormatReal(std::u16string& out, const Spec& spec, double value) {
+    const char16_t c = spec.conversion;
+    const bool upper = c == u'F' || c == u'E' || c == u'G' || c == u'A';
+    const char lower = static_cast<char>(upper ? c - u'A' + u'a' : c);
+
+    std::string prefix;
+    if (std::signbit(value)) prefix = "-";
+    else if (spec.plus) prefix = "+";
+    else if (spec.space) prefix = " ";
+    const double a = std::fabs(value);
+
+    std::string body;
+    bool finite = std::isfinite(value);
+    if (!finite) {
+        body = std::isnan(value) ? "nan" : "inf";
+    } else if (lower == 'f') {
+        body = ToChars(a, std::chars_format::fixed, spec.precision < 0 ? 6 : spec.precision);
+        if (spec.alternate) EnsurePoint(body, 'e');
+    } else if (lower == 'e') {
+        body = ToChars(a, std::chars_format::scientific, spec.precision < 0 ? 6 : spec.precision);
+        if (spec.alternate) EnsurePoint(body, 'e');
+    } else if (lower == 'g') {
+        const int p = spec.precision < 0 ? 6 : spec.precision == 0 ? 1 : spec.precision;
+        const std::string scientific = ToChars(a, std::chars_format::scientific, p - 1);
+        const int x = ExponentOf(scientific);
+        body = p > x && x >= -4 ? ToChars(a, std::chars_format::fixed, p - 1 - x) : scientific;
+        if (spec.alternate) EnsurePoint(body, 'e');
+        else StripFractionZeros(body);
+    } else {
+        prefix += "0x";
+        body = ToChars(a, std::chars_format::hex, spec.precision);
+        if (spec.alternate) EnsurePoint(body, 'p');
+    }
+    if (upper) {
+        std::transform(prefix.begin(), prefix.end(), prefix.begin(), Upper);
+        std::transform(body.begin(), body.end(), body.begin(), Upper);
+    }
+    AppendPadded(out, prefix, body, spec, spec.zero && finite);
+}
+
+void FormatTextArg(std::u16string& out, const Spec& spec, std::u16string_view text) {
+    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+        text = text.substr(0, spec.precision);
+    const std::size_t fill =
+        spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size()
+            ? spec.width - text.size()
+            : 0;
+    if (!spec.left) out.append(fill, u' ');
+    out += text;
+    if (spec.left) out.append(fill, u' ');
+}
+
+// Digits at format[i...] as a field size, capped; i is moved past them.
+int ReadField(std::u16string_view format, std::size_t& i) {
+    long long v = 0;
+    for (; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i)
+        v = std::min<long long>(v * 10 + (format[i] - u'0'), kMaxField);
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::u16string FormatText(std::u16string_view format, std::initializer_list<FormatArg> args) {
+    const FormatArg* const argv = args.begin();
+    const std::size_t argc = args.size();
+    std::size_t nextArg = 0;
+
+    std::u16string out;
+    out.reserve(format.size());
+    std::size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] != u'%') {
+            out.push_back(format[i++]);
+            continue;
+        }
+        const std::size_t start = i++;
+        if (i < format.size() && format[i] == u'%') {
+            out.push_back(u'%');
+            ++i;
+            continue;
+        }
+
+        Spec spec;
+        std::size_t argIndex = nextArg;
+        bool usable = true;
+        auto takeInteger = [&](long long* v) {
+            if (argIndex < argc && argv[argIndex].kind() == FormatArg::Kind::Integer) {
+                *v = argv[argIndex++].integer();
+                return true;
+            }
+            return false;
+        };
+
+        for (bool more = true; more && i < format.size(); ) {
+            switch (format[i]) {
+            case u'-': spec.left = true; ++i; break;
+            case u'+': spec.plus = true; ++i; break;
+            case u' ': spec.space = true; ++i; break;
+            case u'#': spec.alternate = true; ++i; break;
+            case u'0': spec.zero = true; ++i; break;
+            default: more = false; break;
+            }
+        }
+        if (i < format.size() && format[i] == u'*') {
+            ++i;
+            long long w = 0;
+            if (!takeInteger(&w)) usable = false;
+            if (w < 0) {
+                spec.left = true;
+                spec.width = w == LLONG_MIN ? kMaxField : Capped(-w);
+            } else {
+                spec.width = Capped(w);
+            }
+        } else {
+            spec.width = ReadField(format, i);
+        }
+        if (i < format.size() && format[i] == u'.') {
+            ++i;
+            if (i < format.size() && format[i] == u'*') {
+                ++i;
+                long long p = 0;
+                if (!takeInteger(&p)) usable = false;
+                spec.precision = p < 0 ? -1 : Capped(p);
+            } else {
+                spec.precision = ReadField(format, i);
+            }
+        }
+        if (i < format.size()) {
+            const char16_t c = format[i];
+            if (c == u'h' || c == u'l') {
+                const bool twice = i + 1 < format.size() && format[i + 1] == c;
+                spec.length = c == u'h' ? (twice ? Length::Char : Length::Short)
+                                        : (twice ? Length::LongLong : Length::Long);
+                i += twice ? 2 : 1;
+            } else if (c == u'L') {
+                spec.length = Length::LongDouble;
+                ++i;
+            }
+        }
+
+        if (i >= format.size()) {
+            out.append(format.substr(start));
+            break;
+        }
+        spec.conversion = format[i++];
+        const bool known = IsIntegerConversion(spec.conversion) ||
+                           IsRealConversion(spec.conversion) ||
+                           IsTextConversion(spec.conversion);
+        if (!known || !usable || argIndex >= argc ||
+            argv[argIndex].kind() != KindOf(spec.conversion)) {
+            out.append(format.substr(start, i - start));
+            continue;
+        }
+
+        const FormatArg& arg = argv[argIndex++];
+        switch (arg.kind()) {
+        case FormatArg::Kind::Integer: FormatInteger(out, spec, arg.integer()); break;
+        case FormatArg::Kind::Real: FormatReal(out, spec, arg.real()); break;
+        case FormatArg::Kind::Text: FormatTextArg(out, spec, arg.text()); break;
+        }
+        nextArg = argIndex;
+    }
+    return out;
+}

@@ -1,0 +1,89 @@
+#include "shell/message_catalog.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/exports.h"
+#include "host/files.h"
+#include "host/rx.h"
+#include "host/ui.h"
+#include "shell/catalog_parse.h"
+#include "shell/format.h"
+#include "shell/registry_strings.h"
+
+namespace {
+
+// The catalog: entries in the order of the file's lines.
+class CxMsg {
+public:
+    void Append(msgstr entry) { entries_.push_back(std::make_unique<msgstr>(std::move(entry))); }
+
+    // The first entry with the number, or null.
+    const msgstr* Find(int number) const {
+        for (const auto& e : entries_)
+            if (e->number == number) return e.get();
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<msgstr>> entries_;
+};
+
+void ReportUnreadableCatalog(const std::u16string& path) {
+    const std::u16string text = FormatText(u"Error opening text file: %s", {path});
+    TvMessageBox(text.c_str(), nullptr, kMbOk | kMbIconError);
+}
+
+// Reads the file in pieces of at most kCatalogPieceLimit - 1 bytes.
+void ReadCatalogFile(TvFile* file, CxMsg& catalog) {
+    char piece[kCatalogPieceLimit];
+    while (TvFileGets(piece, kCatalogPieceLimit, file)) {
+        if (auto entry = ParseCatalogLine(std::string_view(piece, std::strlen(piece))))
+            catalog.Append(std::move(*entry));
+    }
+}
+
+CxMsg BuildCatalog() {
+    CxMsg catalog;
+    std::u16string folder;
+    TvDbHostApplicationServices* services = tvdbHostApplicationServices();
+    if (!services || RegReadString(TvHiveLocalMachine(), services->HostMachineRegistryRoot(),
+                                   u"ExtensionRootFolder", folder) != 1) {
+        ReportUnreadableCatalog(u"");
+        return catalog;
+    }
+    while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    const std::u16string path = folder + u"\\Data\\Reports\\Pendrel\\Halvorn.txt";
+    TvFile* file = TvFileOpen(path.c_str(), TvFileMode::ReadBinary);
+    if (!file) {
+        ReportUnreadableCatalog(path);
+        return catalog;
+    }
+    ReadCatalogFile(file, catalog);
+    TvFileClose(file);
+    return catalog;
+}
+
+// Built on the first lookup, once per process even when the build fails;
+// concurrent first callers wait for it. Freed at process teardown.
+const CxMsg& Catalog() {
+    static const CxMsg catalog = BuildCatalog();
+    return catalog;
+}
+
+}  // namespace
+
+std::u16string msgText(int number) {
+    if (const msgstr* entry = Catalog().Find(number)) return entry->text;
+    return FormatText(u"*%d*", {number});
+}
+
+// The caller provides room for 2045 characters, which holds any text the
+// catalog can give. A null buffer address (or buffer) receives nothing.
+TV_MODULE_EXPORT int msgNet(char16_t** buffer, int number) {
+    const std::u16string text = msgText(number);
+    if (!buffer || !*buffer) return 1;
+    std::memcpy(*buffer, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    return 1;
+}

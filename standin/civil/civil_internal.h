@@ -1,0 +1,68 @@
+#pragma once
+// Helpers shared by the civil document's sources: points, indexes, the
+// rules for part sizes and names.
+#include <cstddef>
+#include <string>
+
+#include "standin/civil/civil_document.h"
+
+namespace standin::civil {
+
+// A point handed out by the host: a snapshot of three coordinates.
+class PointObject final : public CountedObject<IPoint> {
+public:
+    explicit PointObject(const TvGePoint3d& p) : p_(p) {}
+    HostStatus PointX(double* value) override;
+    HostStatus PointY(double* value) override;
+    HostStatus PointZ(double* value) override;
+
+private:
+    TvGePoint3d p_;
+};
+
+// An object that offers no interface but IAutoObject (an object of the
+// right class id that lacks the expected interface).
+class PlainObject final : public CountedObject<IAutoObject> {};
+
+// Hands a new point to an out-argument.
+HostStatus GivePoint(const TvGePoint3d& p, IPoint** out);
+
+bool IsFinite(const TvGePoint3d& p);
+// A variant holding an array of three finite doubles.
+bool PointFromVariant(const Variant& v, TvGePoint3d* p);
+// A variant holding a 32-bit integer in 0..count-1.
+bool IndexFromVariant(const Variant& v, std::size_t count, std::size_t* index);
+
+// Gives `object` (with one more reference) to an out-argument.
+template <class I, class T>
+HostStatus Give(T* object, I** out) {
+    if (!out) return kHostInvalidArg;
+    if (!object) return kHostFail;
+    object->AddRef();
+    *out = object;
+    return kHostOk;
+}
+
+// Why a size cannot be added to a family (empty when it can).
+std::string SizeDataProblem(PartDomain domain, const std::u16string& shape,
+                            const std::u16string& partId, const PartData& data);
+// Why a family cannot be of that domain and shape (empty when it can).
+std::string FamilyProblem(PartDomain domain, const std::u16string& shape);
+
+// Default depth of a new structure of the size (metres).
+double DefaultStructureDepth(const PartSize& size);
+
+// "Base - (n)" with the least n >= 1 for which taken(name) is false.
+template <class Taken>
+std::u16string NumberedName(const std::u16string& base, const std::u16string& separator,
+                            Taken taken) {
+    for (unsigned n = 1;; ++n) {
+        std::u16string candidate = base + separator + u"(";
+        std::string digits = std::to_string(n);
+        candidate.append(digits.begin(), digits.end());
+        candidate += u")";
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+}  // namespace standin::civil

@@ -1,0 +1,336 @@
+// The civil document: networks, parts lists, styles, style defaults, and
+// the document-level automation objects.
+#include <algorithm>
+
+#include "standin/civil/civil_internal.h"
+
+namespace standin::civil {
+
+// The document's networks; one object per document while it is held.
+class NetworkCollectionObject final : public CountedObject<INetworkCollection> {
+public:
+    explicit NetworkCollectionObject(CivilDocument* document)
+        : document_(AutoRef<CivilDocument>::Share(document)) {
+        document_->networkCollection_ = this;
+    }
+    ~NetworkCollectionObject() override { document_->networkCollection_ = nullptr; }
+
+    HostStatus ItemCount(std::int32_t* count) override {
+        if (faulted("ItemCount")) return kHostFail;
+        if (!count) return kHostInvalidArg;
+        *count = static_cast<std::int32_t>(document_->networks_.size());
+        return kHostOk;
+    }
+
+    HostStatus ItemAt(const Variant& index, INetwork** item) override {
+        if (faulted("ItemAt")) return kHostFail;
+        std::size_t i = 0;
+        if (!item || !IndexFromVariant(index, document_->networks_.size(), &i))
+            return kHostInvalidArg;
+        return Give(document_->networks_[i].get(), item);
+    }
+
+    HostStatus AddNetwork(const AutoString& name, INetwork** network) override {
+        if (faulted("AddNetwork")) return kHostFail;
+        if (!network) return kHostInvalidArg;
+        return Give(document_->addNetwork(name), network);
+    }
+
+private:
+    AutoRef<CivilDocument> document_;
+};
+
+// The parts lists of the document; one object per document while it is held.
+class PartsListCollectionObject final : public CountedObject<IPartsListCollection> {
+public:
+    explicit PartsListCollectionObject(CivilDocument* document)
+        : document_(AutoRef<CivilDocument>::Share(document)) {
+        document_->partsListCollection_ = this;
+    }
+    ~PartsListCollectionObject() override { document_->partsListCollection_ = nullptr; }
+
+    HostStatus ItemCount(std::int32_t* count) override {
+        if (faulted("ItemCount")) return kHostFail;
+        if (!count) return kHostInvalidArg;
+        *count = static_cast<std::int32_t>(document_->partsLists_.size());
+        return kHostOk;
+    }
+
+    HostStatus ItemAt(const Variant& index, IPartsList** item) override {
+        if (faulted("ItemAt")) return kHostFail;
+        std::size_t i = 0;
+        if (!item || !IndexFromVariant(index, document_->partsLists_.size(), &i))
+            return kHostInvalidArg;
+        return Give(document_->partsLists_[i].get(), item);
+    }
+
+private:
+    AutoRef<CivilDocument> document_;
+};
+
+// The pipe or the structure styles of the document.
+class StyleCollectionObject final : public CountedObject<IStyleCollection> {
+public:
+    StyleCollectionObject(CivilDocument* document, StyleKind kind)
+        : document_(AutoRef<CivilDocument>::Share(document)), kind_(kind) {
+        document_->styleCollections_[Slot()] = this;
+    }
+    ~StyleCollectionObject() override { document_->styleCollections_[Slot()] = nullptr; }
+
+    HostStatus ItemCount(std::int32_t* count) override {
+        if (faulted("ItemCount")) return kHostFail;
+        if (!count) return kHostInvalidArg;
+        *count = static_cast<std::int32_t>(styles().size());
+        return kHostOk;
+    }
+
+    HostStatus ItemAt(const Variant& index, IStyle** item) override {
+        if (faulted("ItemAt")) return kHostFail;
+        std::size_t i = 0;
+        if (!item || !IndexFromVariant(index, styles().size(), &i)) return kHostInvalidArg;
+        return Give(styles()[i].get(), item);
+    }
+
+private:
+    int Slot() const { return kind_ == StyleKind::Pipe ? 0 : 1; }
+    const std::vector<AutoRef<Style>>& styles() const {
+        return kind_ == StyleKind::Pipe ? document_->pipeStyles_ : document_->structureStyles_;
+    }
+    AutoRef<CivilDocument> document_;
+    StyleKind kind_;
+};
+
+// The style defaults of the pipe settings.
+class StyleDefaultsObject final : public CountedObject<IStyleDefaults> {
+public:
+    explicit StyleDefaultsObject(AutoRef<CivilDocument> document) : document_(std::move(document)) {}
+
+    HostStatus DefaultPipeStyle(IStyle** style) override {
+        if (faulted("DefaultPipeStyle")) return kHostFail;
+        if (!style) return kHostInvalidArg;
+        return Give(document_->defaultStyle(StyleKind::Pipe), style);
+    }
+
+    HostStatus DefaultStructureStyle(IStyle** style) override {
+        if (faulted("DefaultStructureStyle")) return kHostFail;
+        if (!style) return kHostInvalidArg;
+        return Give(document_->defaultStyle(StyleKind::Structure), style);
+    }
+
+private:
+    AutoRef<CivilDocument> document_;
+};
+
+class PipeSettingsObject final : public CountedObject<IPipeSettings> {
+public:
+    explicit PipeSettingsObject(AutoRef<CivilDocument> document) : document_(std::move(document)) {}
+
+    HostStatus StyleDefaults(IStyleDefaults** defaults) override {
+        if (faulted("StyleDefaults")) return kHostFail;
+        if (!defaults) return kHostInvalidArg;
+        *defaults = MakeObject<StyleDefaultsObject>(document_).detach();
+        return kHostOk;
+    }
+
+private:
+    AutoRef<CivilDocument> document_;
+};
+
+// The pipe root: parts lists and pipe settings.
+class PipeRootObject final : public CountedObject<IPipeRoot> {
+public:
+    explicit PipeRootObject(CivilDocument* document)
+        : document_(AutoRef<CivilDocument>::Share(document)) {
+        document_->pipeRoot_ = this;
+    }
+    ~PipeRootObject() override { document_->pipeRoot_ = nullptr; }
+
+    HostStatus PartsLists(IPartsListCollection** lists) override {
+        if (faulted("PartsLists")) return kHostFail;
+        if (!lists) return kHostInvalidArg;
+        if (document_->partsListCollection_) return Give(document_->partsListCollection_, lists);
+        *lists = MakeObject<PartsListCollectionObject>(document_.get()).detach();
+        return kHostOk;
+    }
+
+    HostStatus PipeSettings(IPipeSettings** settings) override {
+        if (faulted("PipeSettings")) return kHostFail;
+        if (!settings) return kHostInvalidArg;
+        *settings = MakeObject<PipeSettingsObject>(document_).detach();
+        return kHostOk;
+    }
+
+private:
+    AutoRef<CivilDocument> document_;
+};
+
+// ---- The document
+
+CivilDocument::~CivilDocument() {
+    for (auto& n : networks_) n->document_ = nullptr;
+}
+
+void CivilDocument::clear() {
+    for (auto& n : networks_) n->document_ = nullptr;
+    networks_.clear();
+    partsLists_.clear();
+    pipeStyles_.clear();
+    structureStyles_.clear();
+    defaultPipeStyle_.reset();
+    defaultStructureStyle_.reset();
+}
+
+std::vector<Network*> CivilDocument::networks() const {
+    std::vector<Network*> r;
+    for (const auto& n : networks_) r.push_back(n.get());
+    return r;
+}
+
+Network* CivilDocument::findNetwork(const std::u16string& name) const {
+    for (const auto& n : networks_)
+        if (n->name() == name) return n.get();
+    return nullptr;
+}
+
+Network* CivilDocument::addNetwork(const std::u16string& name) {
+    auto taken = [this](const std::u16string& n) { return findNetwork(n) != nullptr; };
+    std::u16string given = name;
+    if (given.empty())
+        given = NumberedName(u"Network", u" - ", taken);
+    else if (taken(given))
+        given = NumberedName(name, u" ", taken);
+    networks_.push_back(MakeObject<Network>(this, given));
+    return networks_.back().get();
+}
+
+bool CivilDocument::removeNetwork(Network* network) {
+    auto it = std::find_if(networks_.begin(), networks_.end(),
+                           [network](const AutoRef<Network>& n) { return n.get() == network; });
+    if (it == networks_.end()) return false;
+    AutoRef<Network> keep = *it;
+    networks_.erase(it);
+    keep->document_ = nullptr;
+    return true;
+}
+
+std::vector<PartsList*> CivilDocument::partsLists() const {
+    std::vector<PartsList*> r;
+    for (const auto& l : partsLists_) r.push_back(l.get());
+    return r;
+}
+
+PartsList* CivilDocument::findPartsList(const std::u16string& name) const {
+    for (const auto& l : partsLists_)
+        if (l->name() == name) return l.get();
+    return nullptr;
+}
+
+PartsList* CivilDocument::addPartsList(const std::u16string& name) {
+    if (name.empty() || findPartsList(name)) return nullptr;
+    partsLists_.push_back(MakeObject<PartsList>(name));
+    return partsLists_.back().get();
+}
+
+bool CivilDocument::containsSize(const PartSize* size) const {
+    if (!size) return false;
+    PartsList* list = findPartsList(size->partsListName());
+    return list && list->contains(size);
+}
+
+PartSize* CivilDocument::findSize(const std::u16string& partsList, const std::u16string& partId,
+                                  const std::u16string& sizeName) const {
+    PartsList* list = findPartsList(partsList);
+    PartFamily* family = list ? list->findFamily(partId) : nullptr;
+    return family ? family->findSize(sizeName) : nullptr;
+}
+
+std::vector<Style*> CivilDocument::styles(StyleKind kind) const {
+    std::vector<Style*> r;
+    for (const auto& s : kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_)
+        r.push_back(s.get());
+    return r;
+}
+
+Style* CivilDocument::findStyle(StyleKind kind, const std::u16string& name) const {
+    for (Style* s : styles(kind))
+        if (s->name() == name) return s;
+    return nullptr;
+}
+
+Style* CivilDocument::addStyle(StyleKind kind, const std::u16string& name) {
+    if (name.empty() || findStyle(kind, name)) return nullptr;
+    auto& list = kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_;
+    list.push_back(MakeObject<Style>(kind, name));
+    return list.back().get();
+}
+
+bool CivilDocument::containsStyle(const Style* style) const {
+    if (!style) return false;
+    for (Style* s : styles(style->kind()))
+        if (s == style) return true;
+    return false;
+}
+
+Style* CivilDocument::defaultStyle(StyleKind kind) const {
+    return kind == StyleKind::Pipe ? defaultPipeStyle_.get() : defaultStructureStyle_.get();
+}
+
+bool CivilDocument::setDefaultStyle(StyleKind kind, Style* style) {
+    if (style && (style->kind() != kind || !containsStyle(style))) return false;
+    (kind == StyleKind::Pipe ? defaultPipeStyle_ : defaultStructureStyle_) =
+        AutoRef<Style>::Share(style);
+    return true;
+}
+
+HostStatus CivilDocument::PipeNetworks(INetworkCollection** networks) {
+    if (faulted("PipeNetworks")) return kHostFail;
+    if (!networks) return kHostInvalidArg;
+    if (networkCollection_) return Give(networkCollection_, networks);
+    *networks = MakeObject<NetworkCollectionObject>(this).detach();
+    return kHostOk;
+}
+
+HostStatus CivilDocument::PipeRoot(IAutoObject** root) {
+    if (faulted("PipeRoot")) return kHostFail;
+    if (!root) return kHostInvalidArg;
+    if (pipeRoot_) return Give(static_cast<IAutoObject*>(pipeRoot_), root);
+    *root = MakeObject<PipeRootObject>(this).detach();
+    return kHostOk;
+}
+
+HostStatus CivilDocument::PipeStyles(IStyleCollection** styles) {
+    if (faulted("PipeStyles")) return kHostFail;
+    if (!styles) return kHostInvalidArg;
+    if (styleCollections_[0]) return Give(styleCollections_[0], styles);
+    *styles = MakeObject<StyleCollectionObject>(this, StyleKind::Pipe).detach();
+    return kHostOk;
+}
+
+HostStatus CivilDocument::StructureStyles(IStyleCollection** styles) {
+    if (faulted("StructureStyles")) return kHostFail;
+    if (!styles) return kHostInvalidArg;
+    if (styleCollections_[1]) return Give(styleCollections_[1], styles);
+    *styles = MakeObject<StyleCollectionObject>(this, StyleKind::Structure).detach();
+    return kHostOk;
+}
+
+// ---- The active document
+
+namespace {
+
+AutoRef<CivilDocument>& ActiveSlot() {
+    static auto* slot = new AutoRef<CivilDocument>(MakeObject<CivilDocument>());
+    return *slot;
+}
+
+}  // namespace
+
+CivilDocument& ActiveDocument() { return *ActiveSlot().get(); }
+
+void ResetActiveDocument() { ActiveSlot() = MakeObject<CivilDocument>(); }
+
+void SetActiveDocument(AutoRef<CivilDocument> document) {
+    if (document) ActiveSlot() = std::move(document);
+}
+
+}  // namespace standin::civil

@@ -1,0 +1,289 @@
+// The drawing file: one JSON document whose top-level keys are the
+// sections of the stand-in's subsystems, plus "format" and "version".
+// Sections the stand-in does not know are kept and written back unchanged.
+#include "standin/drawing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace standin {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kFormatKey = "format";
+constexpr const char* kVersionKey = "version";
+constexpr const char* kFormatName = "telvane-drawing";
+constexpr int kFormatVersion = 1;
+// Larger files are refused rather than read into memory.
+constexpr std::int64_t kMaxFileSize = std::int64_t{256} << 20;
+// Deeper nesting is refused (writing it back would recurse that deep).
+constexpr int kMaxDepth = 200;
+
+struct DrawingState {
+    std::vector<DrawingSection> sections;
+    json unknownSections = json::object();  // kept from the last opened file
+};
+
+DrawingState& State() {
+    static auto* state = new DrawingState;
+    return *state;
+}
+
+std::string SystemError(int code) { return std::strerror(code); }
+
+// Reads a whole regular file; false with the reason.
+bool ReadFile(const std::string& path, std::string* text, std::string* why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = SystemError(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *why = SystemError(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > kMaxFileSize) {
+        *why = "file too large (" + std::to_string(st.st_size) + " bytes; at most " +
+               std::to_string(kMaxFileSize) + ")";
+        ::close(fd);
+        return false;
+    }
+    text->clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = SystemError(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text->append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::int64_t>(text->size()) > kMaxFileSize) {
+            *why = "file too large";
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+// Line and column (1-based) of a byte offset.
+std::string Position(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+struct TooDeep {
+    std::size_t depth;
+};
+
+// Parses the file's text; false with the position and the reason.
+bool Parse(const std::string& text, json* root, std::string* why) {
+    try {
+        json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxDepth) throw TooDeep{static_cast<std::size_t>(depth)};
+            return true;
+        };
+        *root = json::parse(text, limit, true, false);
+        return true;
+    } catch (const json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: reason"
+        std::string message = e.what();
+        std::size_t at = message.find(" at line ");
+        if (at != std::string::npos) {
+            *why = message.substr(at + 4);
+        } else {
+            std::size_t colon = message.find(": ");
+            std::string reason = colon == std::string::npos ? message : message.substr(colon + 2);
+            *why = Position(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + reason;
+        }
+        return false;
+    } catch (const TooDeep&) {
+        *why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return false;
+    }
+}
+
+const DrawingSection* FindSection(const std::string& key) {
+    for (const DrawingSection& s : State().sections)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+json SaveAll() {
+    json root = json::object();
+    for (auto it = State().unknownSections.begin(); it != State().unknownSections.end(); ++it)
+        root[it.key()] = it.value();
+    for (const DrawingSection& s : State().sections) {
+        json value;
+        s.save(value);
+        root[s.key] = std::move(value);
+    }
+    root[kFormatKey] = kFormatName;
+    root[kVersionKey] = kFormatVersion;
+    return root;
+}
+
+// Resets every section and loads each from root; false with the error of
+// the first section that refused its value.
+bool LoadAll(const json& root, std::string* error) {
+    for (const DrawingSection& s : State().sections) {
+        s.reset();
+        auto it = root.find(s.key);
+        if (it == root.end()) continue;
+        std::string why;
+        if (!s.load(*it, &why)) {
+            *error = "section \"" + std::string(s.key) + "\": " + (why.empty() ? "refused" : why);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text, std::string* why) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = SystemError(errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RegisterDrawingSection(const DrawingSection& section) {
+    if (!section.key || !*section.key || !section.reset || !section.load || !section.save)
+        return false;
+    std::string key = section.key;
+    if (key == kFormatKey || key == kVersionKey || FindSection(key)) return false;
+    State().sections.push_back(section);
+    return true;
+}
+
+bool OpenDrawing(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    std::string text, why;
+    if (!ReadFile(path, &text, &why)) return fail("cannot read the drawing: " + why);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return fail("the file is empty");
+    json root;
+    if (!Parse(text, &root, &why)) return fail(why);
+    if (!root.is_object()) return fail("expected a JSON object at the top level");
+    if (auto f = root.find(kFormatKey); f != root.end() && *f != kFormatName)
+        return fail("format: expected \"" + std::string(kFormatName) + "\"");
+    if (auto v = root.find(kVersionKey); v != root.end()) {
+        if (!v->is_number_integer() || v->get<std::int64_t>() < 1)
+            return fail("version: expected a positive integer");
+        if (v->get<std::int64_t>() > kFormatVersion)
+            return fail("version " + std::to_string(v->get<std::int64_t>()) +
+                        " is newer than this host reads (" + std::to_string(kFormatVersion) + ")");
+    }
+
+    // Keep the current drawing to put it back if a section refuses the file.
+    json previous = SaveAll();
+    json previousUnknown = State().unknownSections;
+    if (!LoadAll(root, &why)) {
+        std::string ignored;
+        LoadAll(previous, &ignored);
+        State().unknownSections = std::move(previousUnknown);
+        return fail(why);
+    }
+    json unknown = json::object();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != kFormatKey && it.key() != kVersionKey && !FindSection(it.key()))
+            unknown[it.key()] = it.value();
+    State().unknownSections = std::move(unknown);
+    return true;
+}
+
+std::string DrawingText() {
+    return SaveAll().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool SaveDrawing(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": cannot save the drawing: " + why;
+        return false;
+    };
+    if (path.empty()) return fail("no file name");
+    std::string text = DrawingText();
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return fail("no file name");
+    std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".tmpXXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return fail(SystemError(errno));
+    std::string tempPath(name.data());
+    // The new file gets the old one's permissions, or those of a new file.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string why;
+    bool ok = WriteAll(fd, text, &why);
+    if (ok && ::fchmod(fd, mode) != 0) ok = false, why = SystemError(errno);
+    if (ok && ::fsync(fd) != 0) ok = false, why = SystemError(errno);
+    if (::close(fd) != 0 && ok) ok = false, why = SystemError(errno);
+    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) ok = false, why = SystemError(errno);
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return fail(why);
+    }
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void NewDrawing() {
+    for (const DrawingSection& s : State().sections) s.reset();
+    State().unknownSections = json::object();
+}
+
+}  // namespace standin

@@ -1,0 +1,116 @@
+// Code-page conversion between bytes and wide text.
+#include "standin/core/codepage.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/files.h"
+#include "standin/console.h"
+
+namespace standin {
+namespace {
+
+// Windows-1252 in 0x80-0x9F; the five bytes it leaves undefined map to the
+// control characters of the same value, as the system's conversion does.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::uint32_t InitialCodePage() {
+    const char* env = std::getenv("TELVANE_CODEPAGE");
+    if (!env || !*env) return 1252;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(env, &end, 10);
+    if (end && *end == '\0' && value <= 0xFFFFFFFFul && IsSupportedCodePage(static_cast<std::uint32_t>(value)))
+        return static_cast<std::uint32_t>(value);
+    std::string line = std::string("telvane: TELVANE_CODEPAGE=") + env +
+                       " is not supported (1252, 28591, 65001); using 1252\n";
+    std::fputs(line.c_str(), stderr);
+    return 1252;
+}
+
+std::atomic<std::uint32_t>& Current() {
+    static std::atomic<std::uint32_t> current{InitialCodePage()};
+    return current;
+}
+
+}  // namespace
+
+bool IsSupportedCodePage(std::uint32_t codePage) {
+    return codePage == 1252 || codePage == 28591 || codePage == 65001;
+}
+
+bool SetAnsiCodePage(std::uint32_t codePage) {
+    if (!IsSupportedCodePage(codePage)) return false;
+    Current() = codePage;
+    return true;
+}
+
+std::u16string DecodeCodePage(std::string_view bytes, std::uint32_t codePage) {
+    if (codePage == 65001) return FromUtf8(bytes);
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        if (codePage == 1252 && b >= 0x80 && b <= 0x9F)
+            out += kCp1252High[b - 0x80];
+        else
+            out += static_cast<char16_t>(b);
+    }
+    return out;
+}
+
+std::string EncodeCodePage(std::u16string_view text, std::uint32_t codePage) {
+    if (codePage == 65001) {
+        // Lone surrogates cannot be held by UTF-8.
+        std::u16string clean(text);
+        for (std::size_t i = 0; i < clean.size(); ++i) {
+            char16_t c = clean[i];
+            bool high = c >= 0xD800 && c <= 0xDBFF;
+            bool low = c >= 0xDC00 && c <= 0xDFFF;
+            if (high && i + 1 < clean.size() && clean[i + 1] >= 0xDC00 && clean[i + 1] <= 0xDFFF) {
+                ++i;
+                continue;
+            }
+            if (high || low) clean[i] = u'?';
+        }
+        return ToUtf8(clean);
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        char b = '?';
+        if (c < 0x80 || (c <= 0xFF && (codePage == 28591 || c >= 0xA0))) {
+            b = static_cast<char>(c);
+        } else if (codePage == 1252) {
+            for (int k = 0; k < 32; ++k)
+                if (kCp1252High[k] == c) {
+                    b = static_cast<char>(0x80 + k);
+                    break;
+                }
+        }
+        // A surrogate pair is one character: one '?'.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        out += b;
+    }
+    return out;
+}
+
+}  // namespace standin
+
+std::uint32_t TvAnsiCodePage() { return standin::Current().load(); }
+
+std::u16string TvAnsiToWide(std::string_view bytes) {
+    return standin::DecodeCodePage(bytes, TvAnsiCodePage());
+}
+
+std::string TvWideToAnsi(std::u16string_view text) {
+    return standin::EncodeCodePage(text, TvAnsiCodePage());
+}

@@ -1,0 +1,218 @@
+// Fault injection: rules by operation, optionally by object pointer or by
+// object name, each with its first failing call and a failure budget.
+#include "standin/fault.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "standin/console.h"
+
+namespace standin {
+namespace {
+
+struct Rule {
+    std::string operation;
+    const void* object = nullptr;
+    std::u16string objectName;
+    bool byName = false;
+    int fromCall = 1;
+    int count = 0;  // 0: unlimited
+    int failures = 0;
+};
+
+struct FaultState {
+    std::mutex mutex;
+    std::vector<Rule> rules;
+    std::map<std::string, int> perOperation;
+    std::map<std::pair<std::string, const void*>, int> perObject;
+    std::map<std::pair<std::string, std::u16string>, int> perName;
+};
+
+FaultState& State() {
+    static FaultState* state = new FaultState;
+    return *state;
+}
+
+// Faults from TELVANE_FAULTS are read once, before the first rule is used.
+void LoadEnvironmentFaults(FaultState& s);
+
+FaultState& Ready() {
+    static bool once = [] {
+        LoadEnvironmentFaults(State());
+        return true;
+    }();
+    (void)once;
+    return State();
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::string();
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// Splits a trailing "<mark><digits>" off text; false when the mark is there
+// but the digits are not a positive number.
+bool TakeNumber(std::string& text, char mark, int* value, bool* present) {
+    *present = false;
+    std::size_t at = text.rfind(mark);
+    if (at == std::string::npos) return true;
+    std::string digits = text.substr(at + 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *value = std::atoi(digits.c_str());
+    *present = true;
+    text.erase(at);
+    return *value > 0;
+}
+
+bool ParseRule(const std::string& item, Rule* rule, std::string* error) {
+    std::string text = item;
+    bool present = false;
+    int count = 0;
+    int from = 1;
+    if (!TakeNumber(text, '*', &count, &present)) {
+        *error = "fault '" + item + "': the count after '*' must be a positive number";
+        return false;
+    }
+    if (!TakeNumber(text, '#', &from, &present)) {
+        *error = "fault '" + item + "': the call number after '#' must be a positive number";
+        return false;
+    }
+    Rule r;
+    r.fromCall = from;
+    r.count = count;
+    std::size_t at = text.find('@');
+    r.operation = Trim(text.substr(0, at));
+    if (at != std::string::npos) {
+        std::string name = text.substr(at + 1);
+        if (name.empty()) {
+            *error = "fault '" + item + "': empty object name after '@'";
+            return false;
+        }
+        r.byName = true;
+        r.objectName = FromUtf8(name);
+    }
+    if (r.operation.empty()) {
+        *error = "fault '" + item + "': no operation name";
+        return false;
+    }
+    *rule = r;
+    return true;
+}
+
+bool ParseRules(const std::string& text, std::vector<Rule>* rules, std::string* error) {
+    std::vector<Rule> parsed;
+    std::string item;
+    auto flush = [&]() {
+        std::string t = Trim(item);
+        item.clear();
+        if (t.empty()) return true;
+        Rule r;
+        if (!ParseRule(t, &r, error)) return false;
+        parsed.push_back(r);
+        return true;
+    };
+    for (char c : text) {
+        if (c == ',' || c == '\n') {
+            if (!flush()) return false;
+        } else {
+            item += c;
+        }
+    }
+    if (!flush()) return false;
+    rules->insert(rules->end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+void LoadEnvironmentFaults(FaultState& s) {
+    const char* env = std::getenv("TELVANE_FAULTS");
+    if (!env || !*env) return;
+    std::string error;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!ParseRules(env, &s.rules, &error)) {
+        std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+}
+
+}  // namespace
+
+void SetFault(const std::string& operation, const void* object, int fromCall, int count) {
+    FaultState& s = Ready();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Rule r;
+    r.operation = operation;
+    r.object = object;
+    r.fromCall = fromCall < 1 ? 1 : fromCall;
+    r.count = count < 0 ? 0 : count;
+    s.rules.push_back(r);
+}
+
+void SetFaultForName(const std::string& operation, const std::u16string& objectName, int fromCall,
+                     int count) {
+    FaultState& s = Ready();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Rule r;
+    r.operation = operation;
+    r.byName = true;
+    r.objectName = objectName;
+    r.fromCall = fromCall < 1 ? 1 : fromCall;
+    r.count = count < 0 ? 0 : count;
+    s.rules.push_back(r);
+}
+
+bool SetFaultsFromText(const std::string& text, std::string* error) {
+    FaultState& s = Ready();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::string ignored;
+    return ParseRules(text, &s.rules, error ? error : &ignored);
+}
+
+void ClearFaults() {
+    FaultState& s = Ready();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.rules.clear();
+    s.perOperation.clear();
+    s.perObject.clear();
+    s.perName.clear();
+}
+
+bool FaultHit(const char* operation, const void* object, const std::u16string& objectName) {
+    if (!operation) return false;
+    FaultState& s = Ready();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::string op(operation);
+    int opCalls = ++s.perOperation[op];
+    int objectCalls = object ? ++s.perObject[{op, object}] : 0;
+    int nameCalls = objectName.empty() ? 0 : ++s.perName[{op, objectName}];
+    for (Rule& r : s.rules) {
+        if (r.operation != op) continue;
+        int calls = opCalls;
+        if (r.byName) {
+            if (objectName.empty() || r.objectName != objectName) continue;
+            calls = nameCalls;
+        } else if (r.object) {
+            if (r.object != object) continue;
+            calls = objectCalls;
+        }
+        if (calls < r.fromCall) continue;
+        if (r.count > 0 && r.failures >= r.count) continue;
+        ++r.failures;
+        return true;
+    }
+    return false;
+}
+
+int FaultCallCount(const std::string& operation) {
+    FaultState& s = Ready();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.perOperation.find(operation);
+    return it == s.perOperation.end() ? 0 : it->second;
+}
+
+}  // namespace standin

@@ -1,0 +1,462 @@
+#include "standin/dialog/dialog_drivers.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "host/ui.h"
+#include "standin/console.h"
+#include "standin/dialog/dialog_runtime.h"
+
+namespace standin::dialog {
+namespace {
+
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+bool SplitWords(std::string_view line, std::vector<Word>* words, std::string* error) {
+    std::size_t i = 0;
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= line.size()) return true;
+        Word w;
+        if (line[i] == '"') {
+            w.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    w.text += line[i++];
+                    continue;
+                }
+                w.text += c;
+            }
+            if (!closed) {
+                *error = "quoted text not closed";
+                return false;
+            }
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                *error = "a space must follow the closing quote";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w.text += line[i++];
+        }
+        words->push_back(std::move(w));
+    }
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParseId(const Word& w, int* id, std::string* error) {
+    if (w.quoted || w.text.empty() || w.text.size() > 5) {
+        *error = "control id expected, found '" + w.text + "'";
+        return false;
+    }
+    int v = 0;
+    for (char c : w.text) {
+        if (c < '0' || c > '9') {
+            *error = "control id expected, found '" + w.text + "'";
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (v > 0xFFFF) {
+        *error = "control id out of range: " + w.text;
+        return false;
+    }
+    *id = v;
+    return true;
+}
+
+std::string Describe(const DialogAction& a) {
+    switch (a.kind) {
+        case DialogAction::Browse: return "browse " + ToUtf8(a.text);
+        case DialogAction::BrowseCancel: return "browse cancel";
+        case DialogAction::Select: return "select " + std::to_string(a.id) + " " + ToUtf8(a.text);
+        case DialogAction::Check: return "check " + std::to_string(a.id);
+        case DialogAction::Uncheck: return "uncheck " + std::to_string(a.id);
+        case DialogAction::Type: return "type " + std::to_string(a.id) + " \"" + ToUtf8(a.text) + "\"";
+        case DialogAction::PressOk: return "press ok";
+        case DialogAction::PressCancel: return "press cancel";
+        case DialogAction::Press: return "press " + std::to_string(a.id);
+        case DialogAction::Show: return "show";
+        case DialogAction::Help: return "help";
+        case DialogAction::None: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+const char* DialogActionHelp() {
+    return "Actions (one a line; a TEXT with spaces in double quotes, \\\" and \\\\ inside):\n"
+           "  browse PATH        press the browse button; the open-file dialog returns PATH\n"
+           "  browse cancel      press the browse button and cancel the open-file dialog\n"
+           "  select ID TEXT     choose the item TEXT in list ID\n"
+           "  check ID           click check box or radio button ID into the checked state\n"
+           "  uncheck ID         click check box ID into the unchecked state\n"
+           "  type ID TEXT       replace the text of edit ID\n"
+           "  press ok|cancel|ID press the OK or Cancel button, or button ID\n"
+           "  show               print the dialog\n"
+           "  help               print this list\n";
+}
+
+bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* error) {
+    std::vector<Word> w;
+    if (!SplitWords(line, &w, error)) return false;
+    DialogAction a;
+    if (w.empty() || (!w[0].quoted && !w[0].text.empty() && w[0].text[0] == '#')) {
+        *out = a;
+        return true;
+    }
+    const std::string verb = w[0].quoted ? std::string() : Lower(w[0].text);
+    auto count = [&](std::size_t n, const char* usage) {
+        if (w.size() == n) return true;
+        *error = std::string(w.size() < n ? "too few words" : "too many words (quote a text with spaces)") +
+                 "; usage: " + usage;
+        return false;
+    };
+    if (verb == "browse") {
+        if (!count(2, "browse PATH | browse cancel")) return false;
+        a.kind = (!w[1].quoted && Lower(w[1].text) == "cancel") ? DialogAction::BrowseCancel : DialogAction::Browse;
+        a.text = FromUtf8(w[1].text);
+        if (a.kind == DialogAction::Browse && a.text.empty()) {
+            *error = "browse needs a path";
+            return false;
+        }
+    } else if (verb == "select" || verb == "type") {
+        if (!count(3, verb == "select" ? "select ID TEXT" : "type ID TEXT")) return false;
+        if (!ParseId(w[1], &a.id, error)) return false;
+        a.kind = verb == "select" ? DialogAction::Select : DialogAction::Type;
+        a.text = FromUtf8(w[2].text);
+    } else if (verb == "check" || verb == "uncheck") {
+        if (!count(2, verb == "check" ? "check ID" : "uncheck ID")) return false;
+        if (!ParseId(w[1], &a.id, error)) return false;
+        a.kind = verb == "check" ? DialogAction::Check : DialogAction::Uncheck;
+    } else if (verb == "press") {
+        if (!count(2, "press ok|cancel|ID")) return false;
+        const std::string what = w[1].quoted ? std::string() : Lower(w[1].text);
+        if (what == "ok") {
+            a.kind = DialogAction::PressOk;
+        } else if (what == "cancel") {
+            a.kind = DialogAction::PressCancel;
+        } else {
+            if (!ParseId(w[1], &a.id, error)) return false;
+            a.kind = DialogAction::Press;
+        }
+    } else if (verb == "show" || verb == "help") {
+        if (!count(1, verb == "show" ? "show" : "help")) return false;
+        a.kind = verb == "show" ? DialogAction::Show : DialogAction::Help;
+    } else {
+        *error = "unknown action '" + w[0].text + "' (browse, select, check, uncheck, type, press, show, help)";
+        return false;
+    }
+    *out = a;
+    return true;
+}
+
+bool ActionDriver::ChooseFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                              std::u16string* path) {
+    if (pending_) {
+        const Pending p = *pending_;
+        pending_.reset();
+        if (p.cancel) {
+            ConsoleWrite("[Open file] cancelled\n");
+            return false;
+        }
+        ConsoleWrite("[Open file] " + ToUtf8(p.path) + "\n");
+        *path = p.path;
+        return true;
+    }
+    return ChooseWithoutBrowse(filter, defaultExtension, path);
+}
+
+bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
+    switch (a.kind) {
+        case DialogAction::None: return true;
+        case DialogAction::Show: ConsoleWrite(rt.Render()); return true;
+        case DialogAction::Help: ConsoleWrite(DialogActionHelp()); return true;
+        case DialogAction::PressOk:
+        case DialogAction::PressCancel: {
+            // Enter and Esc send these commands even without the buttons.
+            const int id = a.kind == DialogAction::PressOk ? kIdOk : kIdCancel;
+            if (rt.Find(id)) return rt.Click(id, error);
+            rt.Command(id, kBnClicked);
+            return true;
+        }
+        case DialogAction::Press: return rt.Click(a.id, error);
+        case DialogAction::Select: return rt.SelectItem(a.id, a.text, error);
+        case DialogAction::Type: return rt.TypeText(a.id, a.text, error);
+        case DialogAction::Check:
+        case DialogAction::Uncheck: {
+            DialogControl* c = rt.Find(a.id);
+            if (!c) {
+                *error = "the dialog has no control " + std::to_string(a.id);
+                return false;
+            }
+            const ControlKind k = c->kind();
+            const bool radio = k == ControlKind::RadioButton || k == ControlKind::ManualRadioButton;
+            if (!radio && k != ControlKind::CheckBox && k != ControlKind::ManualCheckBox) {
+                *error = "control " + std::to_string(a.id) + " is a " + ControlKindName(k) +
+                         ", not a check box or radio button";
+                return false;
+            }
+            const bool want = a.kind == DialogAction::Check;
+            if (!want && radio) {
+                *error = "radio button " + std::to_string(a.id) +
+                         " cannot be unchecked by a click (check another button of its group)";
+                return false;
+            }
+            if ((c->GetCheck() != 0) == want) {
+                // Already in that state: no click is needed. A disabled
+                // control is still an error.
+                if (!c->IsWindowEnabled() || !c->visible()) return rt.Click(a.id, error);
+                return true;
+            }
+            return rt.Click(a.id, error);
+        }
+        case DialogAction::Browse:
+        case DialogAction::BrowseCancel: {
+            // The browse button: control 102 of the template, or else the
+            // push button captioned "...".
+            int id = -1;
+            DialogControl* c = rt.Find(102);
+            if (c && (c->kind() == ControlKind::PushButton || c->kind() == ControlKind::DefPushButton)) {
+                id = 102;
+            } else {
+                for (const auto& other : rt.controls())
+                    if ((other->kind() == ControlKind::PushButton || other->kind() == ControlKind::DefPushButton) &&
+                        other->source().text == u"...") {
+                        id = other->id();
+                        break;
+                    }
+            }
+            if (id < 0) {
+                *error = "the dialog has no browse button (control 102 or a button \"...\")";
+                return false;
+            }
+            pending_ = Pending{a.kind == DialogAction::BrowseCancel, a.text};
+            const bool clicked = rt.Click(id, error);
+            const bool unused = pending_.has_value();
+            pending_.reset();
+            if (!clicked) return false;
+            if (unused) {
+                *error = "pressing the browse button opened no open-file dialog";
+                return false;
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+ScriptDriver::ScriptDriver(std::string name, std::vector<std::string> lines)
+    : name_(std::move(name)), lines_(std::move(lines)) {}
+
+ScriptDriver::ScriptDriver(std::string name, std::istream& in) : name_(std::move(name)), in_(&in) {}
+
+std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        *error = "cannot open the dialog script " + path;
+        return nullptr;
+    }
+    constexpr std::streamoff kMaxSize = 16 * 1024 * 1024;
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    f.seekg(0, std::ios::beg);
+    if (size < 0 || size > kMaxSize) {
+        *error = "the dialog script " + path + " is too large (more than 16 MB)";
+        return nullptr;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !f.read(text.data(), size)) {
+        *error = "cannot read the dialog script " + path;
+        return nullptr;
+    }
+    if (text.find('\0') != std::string::npos) {
+        *error = "the dialog script " + path + " is not a text file";
+        return nullptr;
+    }
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    // Every line is checked before any dialog runs.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        DialogAction a;
+        std::string why;
+        if (!ParseDialogAction(lines[i], &a, &why)) {
+            *error = "dialog script " + path + ", line " + std::to_string(i + 1) + ": " + why;
+            return nullptr;
+        }
+    }
+    return std::make_unique<ScriptDriver>(path, std::move(lines));
+}
+
+bool ScriptDriver::NextLine(std::string* line, int* number) {
+    if (in_) {
+        if (!std::getline(*in_, *line)) return false;
+    } else {
+        if (next_ >= lines_.size()) return false;
+        *line = lines_[next_++];
+    }
+    *number = ++lineNumber_;
+    return true;
+}
+
+bool ScriptDriver::NextAction(DialogAction* action, int* number, std::string* raw) {
+    std::string line;
+    while (NextLine(&line, number)) {
+        std::string why;
+        if (!ParseDialogAction(line, action, &why)) {
+            Fail(*number, why);
+            return false;
+        }
+        if (action->kind != DialogAction::None) {
+            *raw = line;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScriptDriver::Fail(int line, const std::string& reason) {
+    const std::string text = "dialog script " + name_ + ", line " + std::to_string(line) + ": " + reason;
+    ConsoleWrite("error: " + text + "\n");
+    if (failure_.empty()) failure_ = text;
+}
+
+void ScriptDriver::RunModal(CTvUiDialog& dialog) {
+    TvUiDialogRuntime* rt = dialog.runtime();
+    if (!rt) return;
+    if (failed()) {
+        ConsoleWrite("Dialog \"" + ToUtf8(rt->title()) + "\" cancelled: the dialog script failed earlier\n");
+        rt->End(kIdCancel);
+        return;
+    }
+    running_ = rt;
+    while (!rt->ended() && !failed()) {
+        DialogAction a;
+        int number = 0;
+        std::string raw;
+        if (!NextAction(&a, &number, &raw)) {
+            if (!failed())
+                Fail(lineNumber_ + 1, "the script ends while dialog \"" + ToUtf8(rt->title()) + "\" is open");
+            break;
+        }
+        currentLine_ = number;
+        ConsoleWrite("dialog> " + Describe(a) + "\n");
+        std::string why;
+        if (!Perform(*rt, a, &why)) Fail(number, why);
+    }
+    if (failed() && !rt->ended()) rt->End(kIdCancel);
+    running_ = nullptr;
+}
+
+bool ScriptDriver::ChooseWithoutBrowse(const std::u16string&, const std::u16string&, std::u16string* path) {
+    if (failed()) return false;
+    if (running_) {
+        Fail(currentLine_, "an open-file dialog opened, but the action is not a browse action");
+        return false;
+    }
+    // An open-file dialog outside a dialog takes the next action.
+    DialogAction a;
+    int number = 0;
+    std::string raw;
+    if (!NextAction(&a, &number, &raw)) {
+        if (!failed()) Fail(lineNumber_ + 1, "the script ends while an open-file dialog is open");
+        return false;
+    }
+    if (a.kind == DialogAction::BrowseCancel) return false;
+    if (a.kind != DialogAction::Browse) {
+        Fail(number, "an open-file dialog is open: browse PATH or browse cancel expected");
+        return false;
+    }
+    *path = a.text;
+    return true;
+}
+
+bool ScriptDriver::CheckAllUsed(std::string* error) {
+    if (failed()) {
+        *error = failure_;
+        return false;
+    }
+    if (in_) return true;  // standard input is not read to its end
+    DialogAction a;
+    int number = 0;
+    std::string raw;
+    if (NextAction(&a, &number, &raw)) {
+        *error = "dialog script " + name_ + ", line " + std::to_string(number) + ": action '" + Describe(a) +
+                 "' was not used: no dialog was open";
+        return false;
+    }
+    return !failed();
+}
+
+TerminalDriver::TerminalDriver(std::istream& in) : in_(in) {}
+
+void TerminalDriver::RunModal(CTvUiDialog& dialog) {
+    TvUiDialogRuntime* rt = dialog.runtime();
+    if (!rt) return;
+    ConsoleWrite(rt->Render());
+    ConsoleWrite("Type an action, or help.\n");
+    while (!rt->ended()) {
+        ConsoleWrite("dialog> ");
+        std::string line;
+        if (!std::getline(in_, line)) {
+            ConsoleWrite("\nEnd of input: dialog cancelled.\n");
+            rt->End(kIdCancel);
+            break;
+        }
+        DialogAction a;
+        std::string why;
+        if (!ParseDialogAction(line, &a, &why) || !Perform(*rt, a, &why)) {
+            ConsoleWrite("error: " + why + "\n");
+            continue;
+        }
+    }
+}
+
+bool TerminalDriver::ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
+                                         std::u16string* path) {
+    ConsoleWrite("[Open file] filter " + ToUtf8(filter) + ", default extension ." + ToUtf8(defaultExtension) +
+                 "\nfile (empty line cancels)> ");
+    std::string line;
+    if (!std::getline(in_, line)) return false;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) return false;
+    *path = FromUtf8(line);
+    return true;
+}
+
+bool NoInputDriver::ChooseFile(const std::u16string&, const std::u16string&, std::u16string*) {
+    ConsoleWrite("[Open file] cancelled: no --dialog script and standard input is not a terminal\n");
+    return false;
+}
+
+void NoInputDriver::RunModal(CTvUiDialog& dialog) {
+    TvUiDialogRuntime* rt = dialog.runtime();
+    if (!rt) return;
+    ConsoleWrite("Dialog \"" + ToUtf8(rt->title()) +
+                 "\" cancelled: no --dialog script was given and standard input is not a terminal\n");
+    rt->End(kIdCancel);
+}
+
+}  // namespace standin::dialog

@@ -1,0 +1,117 @@
+#pragma once
+// Drivers of the dialog runtime: a script of user actions (telvane --dialog
+// FILE), a person at the terminal, and the driver for runs that have
+// neither (every dialog is cancelled with a message).
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standin/ui_driver.h"
+
+class TvUiDialogRuntime;
+
+namespace standin::dialog {
+
+// One user action of a script or typed at the terminal.
+struct DialogAction {
+    enum Kind { None, Browse, BrowseCancel, Select, Check, Uncheck, Type, PressOk, PressCancel, Press, Show, Help };
+    Kind kind = None;
+    int id = 0;
+    std::u16string text;
+};
+
+// Parses one line. Blank lines and lines starting with '#' give kind None.
+// A TEXT is one word, or double-quoted (with \" and \\) to keep spaces.
+bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* error);
+
+// The list of actions, for help texts.
+const char* DialogActionHelp();
+
+// What script and terminal drivers share: performing actions on the running
+// dialog, and the file chosen by a browse action.
+class ActionDriver : public UiDriver {
+public:
+    bool ChooseFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                    std::u16string* path) override;
+
+protected:
+    // Performs the action on the dialog; false with the reason.
+    bool Perform(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
+    // Called for an open-file dialog when no browse action is pending.
+    virtual bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
+                                     std::u16string* path) = 0;
+
+private:
+    struct Pending {
+        bool cancel = false;
+        std::u16string path;
+    };
+    std::optional<Pending> pending_;
+};
+
+// Actions read from a file (all lines read at once) or from a stream (read
+// as they are needed). Errors name the script and the line; after an error
+// the open dialog and every later one are cancelled and failed() is true.
+class ScriptDriver : public ActionDriver {
+public:
+    ScriptDriver(std::string name, std::vector<std::string> lines);
+    ScriptDriver(std::string name, std::istream& in);
+    // Reads and checks a script file; null with the reason.
+    static std::unique_ptr<ScriptDriver> FromFile(const std::string& path, std::string* error);
+
+    void RunModal(CTvUiDialog& dialog) override;
+
+    bool failed() const { return !failure_.empty(); }
+    // The first error, naming the script and the line.
+    const std::string& failure() const { return failure_; }
+    // At the end of the run: an action that no dialog used is an error.
+    bool CheckAllUsed(std::string* error);
+
+protected:
+    bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
+                             std::u16string* path) override;
+
+private:
+    bool NextLine(std::string* line, int* number);
+    // Next action that is not None; false at the end of the script.
+    bool NextAction(DialogAction* action, int* number, std::string* raw);
+    void Fail(int line, const std::string& reason);
+
+    std::string name_;
+    std::vector<std::string> lines_;
+    std::istream* in_ = nullptr;
+    std::size_t next_ = 0;  // index into lines_
+    int lineNumber_ = 0;    // lines read so far
+    int currentLine_ = 0;   // line of the action being performed
+    TvUiDialogRuntime* running_ = nullptr;
+    std::string failure_;
+};
+
+// A person at the terminal: the dialog is shown, actions are typed at a
+// prompt. End of input cancels the dialog.
+class TerminalDriver : public ActionDriver {
+public:
+    explicit TerminalDriver(std::istream& in);
+    void RunModal(CTvUiDialog& dialog) override;
+
+protected:
+    bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
+                             std::u16string* path) override;
+
+private:
+    std::istream& in_;
+};
+
+// Neither a script nor a terminal: dialogs and file dialogs are cancelled
+// with a message saying why.
+class NoInputDriver : public UiDriver {
+public:
+    bool ChooseFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                    std::u16string* path) override;
+    void RunModal(CTvUiDialog& dialog) override;
+};
+
+}  // namespace standin::dialog

@@ -1,0 +1,65 @@
+// telvane --dialog FILE, and the choice of driver when it is not given.
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+#include "standin/dialog/dialog_drivers.h"
+#include "standin/host_extensions.h"
+
+namespace {
+
+using namespace standin::dialog;
+
+struct DriverState {
+    std::unique_ptr<ScriptDriver> script;
+    std::unique_ptr<standin::UiDriver> other;
+};
+
+DriverState& Drivers() {
+    static DriverState* state = new DriverState;
+    return *state;
+}
+
+bool ApplyDialogOption(const std::string& value, std::string* error) {
+    DriverState& d = Drivers();
+    if (d.script) {
+        *error = "--dialog given twice";
+        return false;
+    }
+    if (value == "-") {
+        d.script = std::make_unique<ScriptDriver>("standard input", std::cin);
+    } else {
+        d.script = ScriptDriver::FromFile(value, error);
+        if (!d.script) return false;
+    }
+    standin::SetUiDriver(d.script.get());
+    return true;
+}
+
+bool Startup(std::string*) {
+    DriverState& d = Drivers();
+    if (d.script) return true;
+    if (isatty(STDIN_FILENO))
+        d.other = std::make_unique<TerminalDriver>(std::cin);
+    else
+        d.other = std::make_unique<NoInputDriver>();
+    standin::SetUiDriver(d.other.get());
+    return true;
+}
+
+// A failed or partly unused dialog script makes the run fail.
+bool Shutdown(bool, std::string* error) {
+    DriverState& d = Drivers();
+    if (!d.script) return true;
+    return d.script->CheckAllUsed(error);
+}
+
+[[maybe_unused]] const bool registered = [] {
+    standin::RegisterHostOption({"--dialog", "FILE",
+                                 "answer dialogs with the actions of FILE ('-': standard input), one a line",
+                                 &ApplyDialogOption});
+    standin::RegisterHostPhase({"dialog driver", 60, &Startup, &Shutdown});
+    return true;
+}();
+
+}  // namespace

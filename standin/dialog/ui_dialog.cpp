@@ -1,0 +1,95 @@
+// CTvUiDialog and TvFileDialog of the host's user-interface library.
+#include <filesystem>
+
+#include "host/ui.h"
+#include "standin/console.h"
+#include "standin/dialog/dialog_runtime.h"
+#include "standin/ui_driver.h"
+
+CTvUiDialog::CTvUiDialog(int templateId, void* parent) : templateId_(templateId), parent_(parent) {}
+
+CTvUiDialog::~CTvUiDialog() {
+    // A dialog destroyed while running (from a handler) leaves nothing behind.
+    delete runtime_;
+    runtime_ = nullptr;
+}
+
+std::intptr_t CTvUiDialog::DoModal() {
+    if (runtime_) {
+        standin::ConsoleWrite("error: dialog " + std::to_string(templateId_) + " is already running\n");
+        return -1;
+    }
+    standin::dialog::RcDialog tmpl;
+    std::string error;
+    if (!standin::dialog::FindDialogTemplate(templateId_, &tmpl, &error)) {
+        standin::ConsoleWrite("error: cannot open the dialog: " + error + "\n");
+        return -1;
+    }
+    runtime_ = new TvUiDialogRuntime(*this, tmpl);
+    OnInitDialog();
+    if (!runtime_->ended()) standin::CurrentUiDriver().RunModal(*this);
+    // A driver that returns with the dialog still open cancels it.
+    if (!runtime_->ended()) runtime_->End(kIdCancel);
+    const int result = runtime_->result();
+    delete runtime_;
+    runtime_ = nullptr;
+    return result;
+}
+
+void CTvUiDialog::EndDialog(int result) {
+    if (runtime_) runtime_->End(result);
+}
+
+TvUiControl* CTvUiDialog::GetDlgItem(int id) const { return runtime_ ? runtime_->Find(id) : nullptr; }
+
+void CTvUiDialog::SetWindowText(const std::u16string& title) {
+    if (runtime_) runtime_->setTitle(title);
+}
+
+std::u16string CTvUiDialog::GetWindowText() const { return runtime_ ? runtime_->title() : std::u16string(); }
+
+bool CTvUiDialog::OnInitDialog() { return true; }
+
+void CTvUiDialog::DoDataExchange(void*) {}
+
+void CTvUiDialog::OnOK() { EndDialog(kIdOk); }
+
+void CTvUiDialog::OnCancel() { EndDialog(kIdCancel); }
+
+bool CTvUiDialog::OnCommand(int controlId, int notification) {
+    if (notification != kBnClicked) return false;
+    if (controlId == kIdOk) {
+        OnOK();
+        return true;
+    }
+    if (controlId == kIdCancel) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+TvFileDialog::TvFileDialog(bool openMode, const char16_t* defaultExtension, const char16_t* fileName,
+                           std::uint32_t flags, const char16_t* filter, void*, std::uint32_t, bool vistaStyle)
+    : openMode_(openMode),
+      defaultExtension_(defaultExtension ? defaultExtension : u""),
+      fileName_(fileName ? fileName : u""),
+      flags_(flags),
+      filter_(filter ? filter : u""),
+      vistaStyle_(vistaStyle) {}
+
+std::intptr_t TvFileDialog::DoModal() {
+    std::u16string chosen;
+    if (!standin::CurrentUiDriver().ChooseFile(filter_, defaultExtension_, &chosen) || chosen.empty())
+        return kIdCancel;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p(standin::ToUtf8(chosen));
+    // A name typed without an extension gets the default one.
+    std::u16string ext = defaultExtension_;
+    if (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
+    if (!ext.empty() && !p.filename().empty() && !p.has_extension()) p += "." + standin::ToUtf8(ext);
+    const fs::path full = fs::absolute(p, ec);
+    path_ = standin::FromUtf8((ec ? p : full).lexically_normal().string());
+    return kIdOk;
+}

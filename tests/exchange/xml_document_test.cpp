@@ -1,0 +1,347 @@
+// The lenient XML parser: trees, values, attributes, comments, entities,
+// escapes, partial trees on failure, the first-error record and the nesting
+// bound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "exchange/xml_document.h"
+
+namespace {
+
+std::string Narrow(std::u16string_view s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c == u'\t')
+            out += "\\t";
+        else if (c == u'\n')
+            out += "\\n";
+        else
+            out.push_back(c < 128 ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+// name(attr=value,...)"value"[children] with the kind of non-elements shown
+// by their names.
+std::string Dump(const XmlNode& node)
+{
+    std::string out = Narrow(node.name);
+    if (!node.attributes.empty()) {
+        out += "(";
+        for (std::size_t i = 0; i < node.attributes.size(); ++i) {
+            if (i)
+                out += ",";
+            out += Narrow(node.attributes[i]->name) + "=" + Narrow(node.attributes[i]->value);
+        }
+        out += ")";
+    }
+    if (!node.value.empty())
+        out += "\"" + Narrow(node.value) + "\"";
+    if (!node.children.empty()) {
+        out += "[";
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            if (i)
+                out += ",";
+            out += Dump(*node.children[i]);
+        }
+        out += "]";
+    }
+    return out;
+}
+
+// Result of a Load: "null", "end" (end of the text), or the rest of the
+// text from the returned position.
+std::string Outcome(const char16_t* text, const char16_t* result)
+{
+    if (!result)
+        return "null";
+    if (*result == 0)
+        return "end";
+    return "@" + Narrow(std::u16string_view(result));
+    (void)text;
+}
+
+struct ParseCase {
+    const char* desc;
+    const char16_t* text;
+    const char* tree;
+    const char* outcome;
+    int errorCode;
+    const char* errorText;  // null: not checked
+};
+
+const ParseCase kParseCases[] = {
+    {"text, declaration and comments before the root leave no trace",
+     u"junk <?xml version=\"1.0\"?>\n<!-- one --><!-- two -->\n<r a=\"1\"/>tail", "r(a=1)", "@tail", 0, nullptr},
+    {"empty element", u"<a/>", "a", "end", 0, nullptr},
+    {"blank between '/' and '>' is an error", u"<a / >", "a", "null", 1, "Element must be closed."},
+    {"element open at the end of the text", u"<a>x", "a\"x\"", "end", 0, nullptr},
+    {"end tag of another element", u"<a>x</b>", "a\"x\"", "null", 3, "'<a> ... </b>' is not wel-formed."},
+    {"end tag names compare with case", u"<a></A>", "a", "null", 3, "'<a> ... </A>' is not wel-formed."},
+    {"blank ends the end-tag name", u"<a></a >", "a", "@>", 0, nullptr},
+    {"tab is part of the end-tag name", u"<a></a\t>", "a", "null", 3, "'<a> ... </a\\t>' is not wel-formed."},
+    {"end tag running to the end of the text", u"<a>x</a", "a\"x\"", "null", 2, "it must be closed with </a>"},
+    {"attribute name running to the end", u"<a b", "a", "null", 4, "<a> attribute has error "},
+    {"first non-blank run is the value", u"<a>x<b/>y</a>", "a\"x\"[b]", "end", 0, nullptr},
+    {"blank run is replaced by a later run", u"<a>  <b/>y</a>", "a\"y\"[b]", "end", 0, nullptr},
+    {"value is not trimmed", u"<a> x </a>", "a\" x \"", "end", 0, nullptr},
+    {"the five entities in table order", u"<a t=\"&amp;&quot;&apos;&lt;&gt;\">&amp;&quot;&apos;&lt;&gt;</a>",
+     "a(t=&\"'<>)\"&\"'<>\"", "end", 0, nullptr},
+    {"no semicolon, capitals and numeric references stay", u"<a>&amp &AMP; &#65; &lt</a>",
+     "a\"&amp &AMP; &#65; &lt\"", "end", 0, nullptr},
+    {"escape removed from values and runs", u"<a p=\"C:\\dir\" q=\"C:\\\\dir\">C:\\dir</a>",
+     "a(p=C:dir,q=C:\\dir)\"C:dir\"", "end", 0, nullptr},
+    {"escaped '<' stays in the run", u"<a>x\\<y</a>", "a\"x<y\"", "end", 0, nullptr},
+    {"escaped quote stays in the value", u"<a b=\"x\\\"y\"/>", "a(b=x\"y)", "end", 0, nullptr},
+    {"quoted, single-quoted, unquoted and empty attributes", u"<a b=\"1\" c='2' d=3 e ></a>",
+     "a(b=1,c=2,d=3,e=)", "end", 0, nullptr},
+    {"attribute without value before '>' reads on to the next blank", u"<a b=\"1\" e>", "a(b=1)", "null", 4,
+     "<a> attribute has error "},
+    {"tab before '=' is part of the attribute name", u"<a b\t=\"1\"/>", "a(b\\t=1)", "end", 0, nullptr},
+    {"unquoted value keeps '/' and leaves the element open", u"<a b=1/>", "a(b=1/)", "end", 0, nullptr},
+    {"quoted value running to the end", u"<a b=\"1", "a(b=1)", "null", 0, nullptr},
+    {"comment inside an element", u"<a><!--note--></a>", "a[#COMMENT\"note\"]", "end", 0, nullptr},
+    {"comment text is neither decoded nor unescaped", u"<a><!-- &amp; \\x --></a>", "a[#COMMENT\" &amp; \\x \"]",
+     "end", 0, nullptr},
+    {"run after a leading comment is the value", u"<a><!--c-->text</a>", "a\"text\"[#COMMENT\"c\"]", "end", 0,
+     nullptr},
+    {"escape inside the terminator does not stop it", u"<a><!--x-\\->y</a>", "a\"y\"[#COMMENT\"x\"]", "end", 0,
+     nullptr},
+    {"CDATA in lower case", u"<a><![cdata[x]]></a>", "a[#CDATA\"x\"]", "end", 0, nullptr},
+    {"CDATA keeps markup", u"<a><![CDATA[<b>&amp;</b>]]></a>", "a[#CDATA\"<b>&amp;</b>\"]", "end", 0, nullptr},
+    {"overlapping comment terminator", u"<a><!--></a>", "a[#COMMENT]", "end", 0, nullptr},
+    {"comment without terminator runs to the end", u"<a><!-- open", "a[#COMMENT\" open\"]", "end", 0, nullptr},
+    {"processing instruction inside an element leaves nothing", u"<a><?pi x?><b/></a>", "a[b]", "end", 0,
+     nullptr},
+    {"document type declaration is an element", u"<!DOCTYPE note SYSTEM \"n.dtd\" >\n<note/>",
+     "!DOCTYPE(note=,SYSTEM=,\"n.dtd\"=)\"\\n\"[note]", "end", 0, nullptr},
+    {"'>' after a blank in an end tag is a run of the parent", u"<r><a></a ></r>", "r\">\"[a]", "end", 0,
+     nullptr},
+    {"partial tree kept on failure", u"<r><a><b x=\"1\"/><c></r>", "r[a[b(x=1),c]]", "null", 3,
+     "'<c> ... </r>' is not wel-formed."},
+    {"everything after the root is ignored", u"<a/><b/>", "a", "@<b/>", 0, nullptr},
+    {"no '<' at all", u"plain text", "", "null", 0, nullptr},
+    {"empty text", u"", "", "null", 0, nullptr},
+    {"start tag reaching the end", u"<abc", "", "null", 0, nullptr},
+    {"only a comment", u"<!-- c -->", "", "null", 0, nullptr},
+    {"end tag first", u"</a><b/>", "", "@</a><b/>", 0, nullptr},
+};
+
+TEST(XmlDocument, ParsesTable)
+{
+    for (const ParseCase& c : kParseCases) {
+        XmlParseInfo info;
+        XmlNode root;
+        const char16_t* result = root.Load(c.text, info);
+        EXPECT_EQ(Dump(root), c.tree) << c.desc;
+        EXPECT_EQ(Outcome(c.text, result), c.outcome) << c.desc;
+        EXPECT_EQ(info.errorCode, c.errorCode) << c.desc;
+        EXPECT_EQ(info.errorOccurred, c.errorCode != 0) << c.desc;
+        if (c.errorText)
+            EXPECT_EQ(Narrow(info.errorText), c.errorText) << c.desc;
+    }
+}
+
+TEST(XmlDocument, KindsOfChildren)
+{
+    XmlNode root;
+    ASSERT_NE(root.Load(u"<a><!--c--><![CDATA[d]]><b/></a>"), nullptr);
+    ASSERT_EQ(root.GetChildCount(), 3);
+    EXPECT_EQ(root.GetChildAt(0)->kind, XmlNodeKind::Comment);
+    EXPECT_EQ(root.GetChildAt(1)->kind, XmlNodeKind::CData);
+    EXPECT_EQ(root.GetChildAt(2)->kind, XmlNodeKind::Element);
+    for (const XmlNode* child : root.GetChildren())
+        EXPECT_EQ(child->parent, &root);
+}
+
+TEST(XmlDocument, ErrorPositions)
+{
+    struct {
+        const char16_t* text;
+        std::size_t offset;
+    } cases[] = {
+        {u"<a / >", 4},       // after the '/'
+        {u"<a>x</   a", 9},   // start of the end-tag name
+        {u"<a>x</b> ", 8},    // after the end tag's delimiter
+        {u"<a  b", 4},        // start of the attribute name
+    };
+    for (const auto& c : cases) {
+        XmlParseInfo info;
+        XmlNode root;
+        EXPECT_EQ(root.Load(c.text, info), nullptr);
+        EXPECT_EQ(info.errorPosition, c.text + c.offset) << Narrow(c.text);
+    }
+}
+
+TEST(XmlDocument, Queries)
+{
+    XmlNode root;
+    ASSERT_NE(root.Load(u"<r Name=\"N\" x=\"1\" x=\"2\"><!--c--><k v=\"1\"/><k v=\"2\"/></r>"), nullptr);
+    EXPECT_EQ(root.GetChildAt(-1), nullptr);
+    EXPECT_EQ(root.GetChildAt(root.GetChildCount()), nullptr);
+    ASSERT_NE(root.GetChildAt(2), nullptr);
+    EXPECT_EQ(std::u16string(root.GetChildAt(2)->GetAttributeValue(u"v")), u"2");
+    EXPECT_EQ(std::u16string(root.GetChild(u"k")->GetAttributeValue(u"v")), u"1");
+    EXPECT_EQ(root.GetChild(u"K"), nullptr);
+    ASSERT_NE(root.GetChild(u"#COMMENT"), nullptr);
+    EXPECT_EQ(root.GetChild(u"#COMMENT")->value, u"c");
+    EXPECT_EQ(root.GetAttribute(u"name"), nullptr);
+    EXPECT_EQ(root.GetAttributeValue(u"name"), nullptr);
+    ASSERT_NE(root.GetAttribute(u"Name"), nullptr);
+    EXPECT_EQ(root.GetAttribute(u"Name")->parent, &root);
+    EXPECT_EQ(std::u16string(root.GetAttributeValue(u"x")), u"1");
+    EXPECT_EQ(root.GetChildren().size(), 3u);
+}
+
+TEST(XmlDocument, LoadReplacesChildrenButKeepsNameAndValue)
+{
+    XmlNode root;
+    ASSERT_NE(root.Load(u"<a k=\"1\">old<b/></a>"), nullptr);
+    // The value is no longer blank, so no run of the second text is taken.
+    ASSERT_NE(root.Load(u"<c>new</c>"), nullptr);
+    EXPECT_EQ(Dump(root), "c\"old\"");
+}
+
+TEST(XmlDocument, SettingsOtherThanTheDefault)
+{
+    struct {
+        const char* desc;
+        bool trim, decode;
+        char16_t escape;
+        bool force;
+        const char16_t* text;
+        const char* tree;
+        bool ok;
+    } cases[] = {
+        {"trimmed values", true, true, u'\\', false, u"<a b=\" 1 \">  x y \n</a>", "a(b=1)\"x y\"", true},
+        {"trimming an all-blank run leaves the value", true, true, u'\\', false, u"<a>   <b/>z</a>", "a\"z\"[b]", true},
+        {"no decoding", false, false, u'\\', false, u"<a>&amp;</a>", "a\"&amp;\"", true},
+        {"no escape character", false, true, 0, false, u"<a>C:\\dir</a>", "a\"C:\\dir\"", true},
+        {"another escape character", false, true, u'^', false, u"<a>x^^y^&lt;</a>", "a\"x^y<\"", true},
+        {"forced past a foreign end tag", false, true, u'\\', true, u"<a><b></c></b>t</a>", "a\"t\"[b]", true},
+    };
+    for (const auto& c : cases) {
+        XmlParseInfo info;
+        info.trimValues = c.trim;
+        info.decodeEntities = c.decode;
+        info.escapeChar = c.escape;
+        info.forceParse = c.force;
+        XmlNode root;
+        EXPECT_EQ(root.Load(c.text, info) != nullptr, c.ok) << c.desc;
+        EXPECT_EQ(Dump(root), c.tree) << c.desc;
+    }
+}
+
+TEST(XmlDocument, OnlyTheFirstErrorIsRecorded)
+{
+    XmlParseInfo info;
+    XmlNode root;
+    EXPECT_EQ(root.Load(u"<a>x</b>", info), nullptr);
+    EXPECT_EQ(info.errorCode, XmlErrorMismatch);
+    EXPECT_EQ(root.Load(u"<a / >", info), nullptr);
+    EXPECT_EQ(info.errorCode, XmlErrorMismatch);
+    EXPECT_EQ(Narrow(info.errorText), "'<a> ... </b>' is not wel-formed.");
+}
+
+TEST(XmlDocument, DefaultParseInfoKeepsItsFirstError)
+{
+    EXPECT_FALSE(DefaultParseInfo.trimValues);
+    EXPECT_TRUE(DefaultParseInfo.decodeEntities);
+    EXPECT_EQ(DefaultParseInfo.entities, &XmlEntities);
+    EXPECT_EQ(DefaultParseInfo.escapeChar, u'\\');
+    EXPECT_FALSE(DefaultParseInfo.forceParse);
+    XmlNode first;
+    EXPECT_EQ(first.Load(u"<a / >"), nullptr);
+    ASSERT_TRUE(DefaultParseInfo.errorOccurred);
+    int code = DefaultParseInfo.errorCode;
+    std::u16string text = DefaultParseInfo.errorText;
+    XmlNode second;
+    EXPECT_EQ(second.Load(u"<q>x</z>"), nullptr);
+    EXPECT_EQ(DefaultParseInfo.errorCode, code);
+    EXPECT_EQ(DefaultParseInfo.errorText, text);
+}
+
+TEST(XmlDocument, DecodeEntitiesOnItsOwn)
+{
+    EXPECT_EQ(XmlEntities.DecodeEntities(u"a&amp;amp;&lt;&gt;&quot;&apos;&"), u"a&amp;<>\"'&");
+    EXPECT_EQ(XmlEntities.DecodeEntities(u""), u"");
+    ASSERT_EQ(XmlEntities.rows.size(), 5u);
+    EXPECT_EQ(XmlEntities.rows[0].character, u'&');
+    EXPECT_EQ(XmlEntities.rows[4].referenceLength, 4);
+}
+
+std::u16string Nested(int depth, bool closed)
+{
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(depth) * 8);
+    for (int i = 0; i < depth; ++i)
+        text += u"<e>";
+    if (closed)
+        for (int i = 0; i < depth; ++i)
+            text += u"</e>";
+    return text;
+}
+
+int Depth(const XmlNode& root)
+{
+    int depth = 1;
+    for (const XmlNode* n = &root; n->GetChildCount() > 0; n = n->GetChildAt(0))
+        ++depth;
+    return depth;
+}
+
+TEST(XmlDocument, NestingUpToTheBoundParses)
+{
+    std::u16string text = Nested(XmlMaxDepth, true);
+    XmlParseInfo info;
+    XmlNode root;
+    const char16_t* end = root.Load(text.c_str(), info);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(*end, 0);
+    EXPECT_FALSE(info.errorOccurred);
+    EXPECT_EQ(Depth(root), XmlMaxDepth);
+}
+
+TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept)
+{
+    struct {
+        int depth;
+        bool closed;
+    } cases[] = {{XmlMaxDepth + 1, true}, {1'000'000, false}, {1'000'000, true}};
+    for (const auto& c : cases) {
+        std::u16string text = Nested(c.depth, c.closed);
+        auto started = std::chrono::steady_clock::now();
+        XmlParseInfo info;
+        {
+            XmlNode root;
+            EXPECT_EQ(root.Load(text.c_str(), info), nullptr) << c.depth;
+            EXPECT_EQ(info.errorCode, XmlErrorTooDeep) << c.depth;
+            EXPECT_FALSE(info.errorText.empty());
+            EXPECT_EQ(Depth(root), XmlMaxDepth) << c.depth;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.depth;
+    }
+}
+
+TEST(XmlDocument, DeepTreeIsFreedWithoutRecursion)
+{
+    // A tree far deeper than Load builds, made by hand: its destruction
+    // must not use the call stack per level.
+    auto root = std::make_unique<XmlNode>();
+    XmlNode* last = root.get();
+    for (int i = 0; i < 1'000'000; ++i) {
+        auto child = std::make_unique<XmlNode>();
+        child->parent = last;
+        child->name = u"e";
+        XmlNode* next = child.get();
+        last->children.push_back(std::move(child));
+        last = next;
+    }
+    root.reset();
+    SUCCEED();
+}
+
+}  // namespace

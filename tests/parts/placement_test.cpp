@@ -1,0 +1,415 @@
+// Placing structures and pipes in the stand-in drawing: size choice and
+// misfit reports, creation and update, names, styles, levels, the pipe's
+// vertical correction and its connections, and what goes to the log.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_model.h"
+#include "parts/civil_session.h"
+#include "parts/part_catalog.h"
+#include "parts/placement.h"
+#include "shell/import_log.h"
+#include "tests/session/host_setup.h"
+
+namespace sc = standin::civil;
+using Lines = std::vector<std::u16string>;
+
+namespace {
+
+class PlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testhost::ResetHost(testhost::ProfileRegistry(
+            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
+             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
+        ImportLog().clear();
+        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
+        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
+        list = doc().addPartsList(u"Standard");
+        network = doc().addNetwork(u"Net");
+        newStyle = doc().addStyle(sc::StyleKind::Structure, u"New");
+        oldStyle = doc().addStyle(sc::StyleKind::Structure, u"Old");
+        newPipeStyle = doc().addStyle(sc::StyleKind::Pipe, u"New Pipe");
+        oldPipeStyle = doc().addStyle(sc::StyleKind::Pipe, u"Old Pipe");
+    }
+    void TearDown() override {
+        standin::ClearFaults();
+        ImportLog().clear();
+    }
+
+    static sc::CivilDocument& doc() { return sc::ActiveDocument(); }
+
+    sc::PartSize* AddSize(const std::u16string& partId, const char16_t* shape,
+                          const sc::PartData& data) {
+        sc::PartFamily* family = list->findFamily(partId);
+        if (!family) {
+            const bool pipe = shape == std::u16string(sc::kShapeCircularPipe) ||
+                              shape == std::u16string(sc::kShapeRectangularPipe);
+            family = list->addFamily(partId, pipe ? sc::PartDomain::Pipe : sc::PartDomain::Structure,
+                                     shape);
+        }
+        std::u16string name = u"Size " + std::u16string(1, char16_t(u'0' + family->sizes().size()));
+        sc::PartSize* size = family->addSize(name, data);
+        EXPECT_NE(size, nullptr);
+        return size;
+    }
+
+    // A session prepared as the dialog leaves it: network, parts list, styles.
+    std::unique_ptr<CivilSession> Session(bool withStyles = true) {
+        auto session = std::make_unique<CivilSession>();
+        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
+        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
+        if (withStyles) {
+            session->SelectStructureStyle(u"New");
+            session->SelectPipeStyle(u"New Pipe");
+        }
+        return session;
+    }
+
+    static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200,
+                           double width = 0) {
+        QlStruct s;
+        s.name = name;
+        s.diameter = diameter;
+        s.width = width;
+        s.easting = x;
+        s.northing = y;
+        s.coverLevel = 10;
+        s.invertLevel = 8;
+        return s;
+    }
+
+    static const Lines& Console() { return standin::CommandLineRecord(); }
+
+    sc::PartsList* list = nullptr;
+    sc::Network* network = nullptr;
+    sc::Style *newStyle = nullptr, *oldStyle = nullptr;
+    sc::Style *newPipeStyle = nullptr, *oldPipeStyle = nullptr;
+    // Built once the registry names the catalog files.
+    std::optional<PartCatalog> pipeCatalog;
+    std::optional<PartCatalog> structCatalog;
+};
+
+}  // namespace
+
+TEST_F(PlacementTest, RoundStructureMisfitIsReportedAboveOneHundredthOnly) {
+    AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1500.0}});
+    struct Case {
+        double wanted;
+        const char16_t* line;  // null: no report
+    };
+    const Case cases[] = {
+        {1200, u"M1451 MH1 1200 1500"},
+        {1499.98, u"M1451 MH1 1500 1500"},
+        {1499.99, nullptr},
+        {1500, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        standin::ClearCommandLineRecord();
+        ImportLog().clear();
+        for (sc::Structure* s : network->structures()) network->removeStructure(s);
+        auto session = Session();
+        PlaceStructure(Struct(u"MH1", 5, 5, c.wanted), *session, *structCatalog, nullptr);
+        EXPECT_EQ(Console(), c.line ? Lines{c.line} : Lines{});
+        EXPECT_EQ(ImportLog(), Console());
+        ASSERT_EQ(network->structures().size(), 1u);
+        sc::Structure* placed = network->structures()[0];
+        EXPECT_EQ(placed->name(), u"MH1");
+        EXPECT_EQ(placed->partId(), u"Cyl-A");
+        EXPECT_DOUBLE_EQ(placed->position().x, 5);
+        EXPECT_DOUBLE_EQ(placed->topLevel(), 10);
+        EXPECT_DOUBLE_EQ(placed->bottomLevel(), 8);
+        EXPECT_EQ(placed->style(), newStyle);
+    }
+}
+
+TEST_F(PlacementTest, BoxStructureMisfitShowsBothPairs) {
+    AddSize(u"Box-A", sc::kShapeBoxStructure, {{u"SIW", 1200.0}, {u"SIL", 1800.0}});
+    auto session = Session();
+    PlaceStructure(Struct(u"MH1", 0, 0, 1200, 1500), *session, *structCatalog, nullptr);
+    EXPECT_EQ(Console(), (Lines{u"M1452 MH1 1200 1500 1200 1800"}));
+    EXPECT_EQ(ImportLog(), Console());
+    ASSERT_EQ(network->structures().size(), 1u);
+    EXPECT_EQ(network->structures()[0]->partId(), u"Box-A");
+}
+
+TEST_F(PlacementTest, ExistingStructureIsResizedMovedAndKeepsItsStyle) {
+    sc::PartSize* small = AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1000.0}});
+    sc::PartSize* fitting = AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
+    sc::Structure* existing = network->addStructure(small, {1, 1, 12}, 0.5, u"Old name");
+    ASSERT_NE(existing, nullptr);
+    ASSERT_EQ(existing->setStyle(oldStyle), kHostOk);
+    auto session = Session();
+    PlaceStructure(Struct(u"MH1", 1.005, 0.995), *session, *structCatalog, existing);
+    EXPECT_TRUE(Console().empty());
+    EXPECT_EQ(network->structures().size(), 1u);
+    EXPECT_EQ(existing->size(), fitting);
+    EXPECT_EQ(existing->name(), u"MH1");
+    EXPECT_DOUBLE_EQ(existing->position().x, 1.005);
+    EXPECT_DOUBLE_EQ(existing->rotation(), 0);
+    EXPECT_EQ(existing->style(), oldStyle);
+    EXPECT_DOUBLE_EQ(existing->topLevel(), 10);
+    EXPECT_DOUBLE_EQ(existing->bottomLevel(), 8);
+}
+
+TEST_F(PlacementTest, NewStructureWithoutSelectedStyleKeepsTheHostStyle) {
+    sc::PartSize* size = AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
+    doc().setDefaultStyle(sc::StyleKind::Structure, oldStyle);
+    sc::Structure* reference = network->addStructure(size, {100, 100, 10}, 0, u"Reference");
+    auto session = Session(false);
+    PlaceStructure(Struct(u"MH1", 0, 0), *session, *structCatalog, nullptr);
+    sc::Structure* placed = network->findStructure(u"MH1");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->style(), reference->style());
+}
+
+TEST_F(PlacementTest, RefusedStructureNameIsReportedAndTheRestStillApplied) {
+    sc::PartSize* size = AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
+    network->addStructure(size, {0, 0, 10}, 0, u"MH1");
+    auto session = Session();
+    PlaceStructure(Struct(u"MH1", 50, 50), *session, *structCatalog, nullptr);
+    ASSERT_EQ(network->structures().size(), 2u);
+    sc::Structure* placed = network->structures()[1];
+    EXPECT_NE(placed->name(), u"MH1");
+    EXPECT_EQ(Console(), (Lines{u"M1506 MH1|" + placed->name()}));
+    EXPECT_TRUE(ImportLog().empty());
+    EXPECT_EQ(placed->style(), newStyle);
+    EXPECT_DOUBLE_EQ(placed->bottomLevel(), 8);
+}
+
+TEST_F(PlacementTest, StructureFailuresAndTheirReports) {
+    struct Case {
+        const char* desc;
+        bool withSize;
+        const char* fault;  // operation made to fail, or null
+        double invert;
+        Lines console;
+        bool logged;
+        std::size_t structures;
+    };
+    const Case cases[] = {
+        {"no size in the parts list", false, nullptr, 8, {u"M1402 MH1"}, false, 0},
+        {"creation gives no structure", true, "AddStructure", 8, {u"M1502 MH1"}, true, 0},
+        {"levels refused", true, nullptr, 10.5, {u"M1453 MH1 10.500 9.000"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        testhost::ResetHost(testhost::ProfileRegistry(
+            {{"Structures", testhost::CatalogFile("sized_structures.xml")}}));
+        ImportLog().clear();
+        list = doc().addPartsList(u"Standard");
+        network = doc().addNetwork(u"Net");
+        if (c.withSize) AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
+        PartCatalog catalog{u"mm", u"Structure_Domain", u"Struct_Junction"};
+        auto session = Session(false);
+        if (c.fault) standin::SetFault(c.fault);
+        QlStruct record = Struct(u"MH1", 0, 0);
+        record.invertLevel = c.invert;
+        PlaceStructure(record, *session, catalog, nullptr);
+        EXPECT_EQ(Console(), c.console);
+        EXPECT_EQ(ImportLog(), c.logged ? c.console : Lines{});
+        EXPECT_EQ(network->structures().size(), c.structures);
+    }
+}
+
+namespace {
+
+// Two structures 50 apart and the pipe record between them.
+struct PipeScene {
+    QlStruct up = MakeStruct(u"MH1", 0, 0);
+    QlStruct down = MakeStruct(u"MH2", 50, 0);
+    QlPipe pipe;
+
+    static QlStruct MakeStruct(const std::u16string& name, double x, double y) {
+        QlStruct s;
+        s.name = name;
+        s.diameter = 1200;
+        s.easting = x;
+        s.northing = y;
+        s.coverLevel = 12;
+        s.invertLevel = 8;
+        return s;
+    }
+    PipeScene() {
+        pipe.name = u"P1";
+        pipe.diameter = 300;
+        pipe.usInvert = 9.0;
+        pipe.dsInvert = 8.5;
+        pipe.usStruct = &up;
+        pipe.dsStruct = &down;
+    }
+};
+
+}  // namespace
+
+class PipePlacementTest : public PlacementTest {
+protected:
+    void SetUp() override {
+        PlacementTest::SetUp();
+        structureSize = AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
+        mh1 = network->addStructure(structureSize, {0, 0, 12}, 0, u"MH1");
+        mh2 = network->addStructure(structureSize, {50, 0, 12}, 0, u"MH2");
+        ASSERT_EQ(mh1->fitLevels(u"Cyl-A", 12, 8), kHostOk);
+        ASSERT_EQ(mh2->fitLevels(u"Cyl-A", 12, 8), kHostOk);
+    }
+    sc::Pipe* OnlyPipe() {
+        EXPECT_EQ(network->pipes().size(), 1u);
+        return network->pipes().empty() ? nullptr : network->pipes()[0];
+    }
+
+    sc::PartSize* structureSize = nullptr;
+    sc::Structure* mh1 = nullptr;
+    sc::Structure* mh2 = nullptr;
+    PipeScene scene;
+};
+
+TEST_F(PipePlacementTest, LargerCircularPartIsMovedUpToKeepTheInverts) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 375.0}});
+    auto session = Session();
+    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+    EXPECT_EQ(Console(), (Lines{u"M1351 P1 300 375"}));
+    EXPECT_EQ(ImportLog(), Console());
+    sc::Pipe* pipe = OnlyPipe();
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe->name(), u"P1");
+    EXPECT_NEAR(pipe->start().z, 9.0 + 0.15 + 0.0375, 1e-12);
+    EXPECT_NEAR(pipe->end().z, 8.5 + 0.15 + 0.0375, 1e-12);
+    EXPECT_DOUBLE_EQ(pipe->end().x, 50);
+    EXPECT_EQ(pipe->connection(0), mh1);
+    EXPECT_EQ(pipe->connection(1), mh2);
+    EXPECT_EQ(pipe->style(), newPipeStyle);
+    EXPECT_EQ(pipe->resetOption(), std::optional<std::int32_t>(0));
+}
+
+TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 375.0}});
+    AddSize(u"Rect-A", sc::kShapeRectangularPipe, {{u"PIW", 700.0}, {u"PIH", 1000.0}});
+    struct Case {
+        const char* desc;
+        int shapeCode;
+        double diameter, height;
+        const char* fault;
+        Lines console;
+        double startZ;
+    };
+    const Case cases[] = {
+        {"rectangular part matching in height only: moved by 0", 12, 600, 1000, nullptr,
+         {u"M1352 P1 600 1000 700 1000"}, 9.5},
+        {"inner diameter unreadable: no check, no move", 0, 300, 0, "PipeInnerDiameter", {}, 9.15},
+        {"exact circular part: no report", 0, 375, 0, nullptr, {}, 9.1875},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        for (sc::Pipe* p : network->pipes()) network->removePipe(p);
+        standin::ClearFaults();
+        standin::ClearCommandLineRecord();
+        ImportLog().clear();
+        auto session = Session();
+        if (c.fault) standin::SetFault(c.fault);
+        scene.pipe.shapeCode = c.shapeCode;
+        scene.pipe.diameter = c.diameter;
+        scene.pipe.height = c.height;
+        PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+        EXPECT_EQ(Console(), c.console);
+        EXPECT_EQ(ImportLog(), Console());
+        sc::Pipe* pipe = OnlyPipe();
+        ASSERT_NE(pipe, nullptr);
+        EXPECT_NEAR(pipe->start().z, c.startZ, 1e-12);
+    }
+}
+
+TEST_F(PipePlacementTest, StartOnNoStructureIsReportedAndTheEndStillConnected) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    network->removeStructure(mh1);
+    scene.up.easting = 0.25;
+    scene.up.northing = -1.5;
+    auto session = Session();
+    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+    EXPECT_EQ(Console(), (Lines{u"M1353 P1 MH1 0.25 -1.50"}));
+    EXPECT_EQ(ImportLog(), Console());
+    sc::Pipe* pipe = OnlyPipe();
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe->connection(0), nullptr);
+    EXPECT_EQ(pipe->connection(1), mh2);
+}
+
+TEST_F(PipePlacementTest, ConnectingKeepsTheStructureLevels) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    scene.pipe.dsInvert = 7.5;  // below the structure's bottom
+    auto session = Session();
+    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+    EXPECT_TRUE(Console().empty());
+    EXPECT_EQ(OnlyPipe()->connection(1), mh2);
+    EXPECT_DOUBLE_EQ(mh2->topLevel(), 12);
+    EXPECT_DOUBLE_EQ(mh2->bottomLevel(), 8);
+}
+
+TEST_F(PipePlacementTest, ConnectionFailsWhenTheStructureCannotBeRead) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    auto session = Session();
+    standin::SetFaultForName("StructureTopLevel", u"MH2");
+    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+    EXPECT_EQ(Console(), (Lines{u"M1354 P1 MH2 50.00 0.00"}));
+    EXPECT_EQ(OnlyPipe()->connection(1), nullptr);
+}
+
+TEST_F(PipePlacementTest, ExistingPipeIsUpdatedAndKeepsItsStyle) {
+    sc::PartSize* small = AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 225.0}});
+    sc::PartSize* fitting = AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    sc::Pipe* existing = network->addPipe(small, {50, 0, 7}, {0, 0, 6}, u"Old");
+    ASSERT_NE(existing, nullptr);
+    ASSERT_EQ(existing->setStyle(oldPipeStyle), kHostOk);
+    auto session = Session();
+    PlacePipe(scene.pipe, *session, *pipeCatalog, existing);
+    EXPECT_TRUE(Console().empty());
+    EXPECT_EQ(OnlyPipe(), existing);
+    EXPECT_EQ(existing->size(), fitting);
+    EXPECT_EQ(existing->name(), u"P1");
+    EXPECT_EQ(existing->style(), oldPipeStyle);
+    EXPECT_DOUBLE_EQ(existing->start().x, 0);
+    EXPECT_NEAR(existing->start().z, 9.15, 1e-12);
+    EXPECT_EQ(existing->connection(0), mh1);
+}
+
+TEST_F(PipePlacementTest, PipeFailuresAndTheirReports) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    sc::PartSize* pipeSize = list->findFamily(u"Circ-A")->sizes()[0];
+    struct Case {
+        const char* desc;
+        int shapeCode;
+        const char* fault;
+        bool nameTaken;
+        bool withUpstream;
+        Lines console;
+        bool logged;
+        std::size_t pipes;  // in the network afterwards
+    };
+    const Case cases[] = {
+        {"shape code without a size", 5, nullptr, false, true, {u"M1302 P1"}, true, 0},
+        {"creation refused", 0, "AddPipe", false, true, {u"M1300 P1"}, false, 0},
+        {"name taken", 0, nullptr, true, true, {u"M1506 P1|Pipe - (1)"}, true, 2},
+        {"no upstream structure in the file", 0, nullptr, false, false, {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        for (sc::Pipe* p : network->pipes()) network->removePipe(p);
+        standin::ClearFaults();
+        standin::ClearCommandLineRecord();
+        ImportLog().clear();
+        if (c.nameTaken) network->addPipe(pipeSize, {0, 100, 9}, {50, 100, 8}, u"P1");
+        auto session = Session();
+        if (c.fault) standin::SetFault(c.fault);
+        QlPipe record = scene.pipe;
+        record.shapeCode = c.shapeCode;
+        if (!c.withUpstream) record.usStruct = nullptr;
+        PlacePipe(record, *session, *pipeCatalog, nullptr);
+        EXPECT_EQ(Console(), c.console);
+        EXPECT_EQ(ImportLog(), c.logged ? c.console : Lines{});
+        EXPECT_EQ(network->pipes().size(), c.pipes);
+    }
+}

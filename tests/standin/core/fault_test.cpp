@@ -1,0 +1,70 @@
+// Fault injection rules: by operation, object, name, first call and count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "standin/fault.h"
+
+namespace {
+
+struct Call {
+    const void* object;
+    std::u16string name;
+};
+
+std::string Hits(const std::string& op, const std::vector<Call>& calls) {
+    std::string pattern;
+    for (const Call& c : calls) pattern += standin::FaultHit(op.c_str(), c.object, c.name) ? 'X' : '.';
+    return pattern;
+}
+
+TEST(Fault, RulesFromTextPickTheFailingCalls) {
+    int a = 0, b = 0;
+    std::vector<Call> plain(5, Call{nullptr, u""});
+    std::vector<Call> named = {{&a, u"P1"}, {&b, u"P2"}, {&a, u"P1"}, {&b, u"P2"}, {&a, u"P1"}};
+    struct Case {
+        const char* spec;
+        const std::vector<Call>* calls;
+        const char* pattern;
+    } cases[] = {
+        {"op", &plain, "XXXXX"},
+        {"op#3", &plain, "..XXX"},
+        {"op*2", &plain, "XX..."},
+        {"op#2*1", &plain, ".X..."},
+        {"op@P2", &named, ".X.X."},
+        {"op@P1#2", &named, "..X.X"},   // the 2nd call for P1
+        {"other", &plain, "....."},
+        {" op@P2*1 , op#5 ", &named, ".X..X"},
+    };
+    for (const Case& c : cases) {
+        standin::ClearFaults();
+        std::string error;
+        ASSERT_TRUE(standin::SetFaultsFromText(c.spec, &error)) << c.spec << ": " << error;
+        EXPECT_EQ(Hits("op", *c.calls), c.pattern) << c.spec;
+    }
+    standin::ClearFaults();
+}
+
+TEST(Fault, RulesByObjectPointerCountPerObject) {
+    standin::ClearFaults();
+    int a = 0, b = 0;
+    standin::SetFault("op", &b, 2, 1);
+    EXPECT_EQ(Hits("op", {{&b, u""}, {&a, u""}, {&a, u""}, {&b, u""}, {&b, u""}}), "...X.");
+    EXPECT_EQ(standin::FaultCallCount("op"), 5);
+    standin::ClearFaults();
+    EXPECT_EQ(standin::FaultCallCount("op"), 0);
+}
+
+TEST(Fault, MalformedSpecsAreRefusedWhole) {
+    for (const char* spec : {"op#0", "op#x", "op*", "op@", "@name", "good,op#-1"}) {
+        standin::ClearFaults();
+        std::string error;
+        EXPECT_FALSE(standin::SetFaultsFromText(spec, &error)) << spec;
+        EXPECT_FALSE(error.empty()) << spec;
+        EXPECT_FALSE(standin::FaultHit("good")) << spec;
+    }
+    standin::ClearFaults();
+}
+
+}  // namespace

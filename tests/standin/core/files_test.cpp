@@ -1,0 +1,173 @@
+// Files by host path, text-mode line ends, and the ANSI code page.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/files.h"
+#include "standin/console.h"
+#include "standin/core/codepage.h"
+#include "standin/core/host_paths.h"
+#include "standin/fault.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+TEST(HostPaths, WindowsPathsMapToTheFileSystem) {
+    setenv("TELVANE_DRIVE_D", "/srv/d", 1);
+    setenv("TELVANE_DRIVE_E", "/srv/e/", 1);
+    unsetenv("TELVANE_DRIVE_C");
+    struct Case {
+        const char16_t* host;
+        const char* mapped;
+    } cases[] = {
+        {u"C:\\data\\a.txt", "/data/a.txt"},      // no setting: the drive is dropped
+        {u"d:\\Data\\Reports\\x.txt", "/srv/d/Data/Reports/x.txt"},
+        {u"D:rel\\x", "/srv/d/rel/x"},
+        {u"E:\\x", "/srv/e/x"},
+        {u"relative\\dir/file", "relative/dir/file"},
+        {u"/already/posix", "/already/posix"},
+        {u"\u00e9t\u00e9.txt", "\xC3\xA9t\xC3\xA9.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(standin::MapHostPath(c.host), c.mapped) << c.mapped;
+    unsetenv("TELVANE_DRIVE_D");
+    unsetenv("TELVANE_DRIVE_E");
+}
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ::testing::TempDir();
+        setenv("TELVANE_DRIVE_T", dir_.c_str(), 1);
+        standin::ClearFaults();
+    }
+    void TearDown() override {
+        unsetenv("TELVANE_DRIVE_T");
+        standin::ClearFaults();
+        std::remove((dir_ + name()).c_str());
+    }
+    std::string name() const { return "tvfile" + std::to_string(getpid()) + ".txt"; }
+    std::u16string hostPath() const {
+        std::u16string w = u"T:\\";
+        for (char c : name()) w += static_cast<char16_t>(c);
+        return w;
+    }
+    std::string path() const { return dir_ + name(); }
+    std::string dir_;
+};
+
+TEST_F(Files, TextModeReadDeliversLineFeeds) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\r", "a\nb\n"},
+        {"a\n\r\nb", "a\n\nb"},
+        {"a\r\r\n", "a\n\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        Spit(path(), c.bytes);
+        TvFile* f = TvFileOpen(hostPath().c_str(), TvFileMode::ReadText);
+        ASSERT_NE(f, nullptr);
+        std::string got;
+        char b[2];
+        std::size_t n;
+        while ((n = TvFileRead(f, b, sizeof b)) > 0) got.append(b, n);  // small reads cross CR LF pairs
+        TvFileClose(f);
+        EXPECT_EQ(got, c.text);
+    }
+}
+
+TEST_F(Files, GetsReadsLinesInPieces) {
+    Spit(path(), "first\r\nsecond line\nx");
+    TvFile* f = TvFileOpen(hostPath().c_str(), TvFileMode::ReadBinary);
+    ASSERT_NE(f, nullptr);
+    std::int64_t size = 0;
+    EXPECT_TRUE(TvFileSize(f, &size));
+    EXPECT_EQ(size, 20);
+    char buffer[8];
+    std::vector<std::string> pieces;
+    while (TvFileGets(buffer, sizeof buffer, f)) pieces.emplace_back(buffer);
+    TvFileClose(f);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"first\r\n", "second ", "line\n", "x"}));
+}
+
+TEST_F(Files, TextModeWriteAndWideOutput) {
+    TvFile* f = TvFileOpen(hostPath().c_str(), TvFileMode::WriteText);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(TvFileWrite(f, "a\nb", 3), 3u);
+    EXPECT_TRUE(TvFilePutWide(f, u"\n\u00e9\u20ac\u4e2d\n"));
+    TvFileClose(f);
+    EXPECT_EQ(Slurp(path()), "a\r\nb\r\n\xE9\x80?\r\n");
+    f = TvFileOpen(hostPath().c_str(), TvFileMode::WriteBinary);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(TvFilePutWide(f, u"x\n"));
+    TvFileClose(f);
+    EXPECT_EQ(Slurp(path()), "x\n");
+}
+
+TEST_F(Files, OpenFailuresGiveNull) {
+    EXPECT_EQ(TvFileOpen(u"T:\\missing\\none.txt", TvFileMode::ReadText), nullptr);
+    EXPECT_EQ(TvFileOpen(u"T:\\", TvFileMode::ReadBinary), nullptr);  // a directory
+    EXPECT_EQ(TvFileOpen(u"", TvFileMode::ReadBinary), nullptr);
+    Spit(path(), "x");
+    standin::SetFaultForName("TvFileOpen", hostPath());
+    EXPECT_EQ(TvFileOpen(hostPath().c_str(), TvFileMode::ReadBinary), nullptr);
+    standin::ClearFaults();
+    TvFile* f = TvFileOpen(hostPath().c_str(), TvFileMode::ReadBinary);
+    ASSERT_NE(f, nullptr);
+    char b[4];
+    EXPECT_EQ(TvFileWrite(f, "y", 1), 0u);  // opened for reading
+    EXPECT_EQ(TvFileGets(b, 1, f), nullptr);
+    TvFileClose(f);
+}
+
+TEST(CodePage, ConversionsFollowThePage) {
+    struct Case {
+        std::uint32_t page;
+        std::string bytes;
+        std::u16string wide;
+    } cases[] = {
+        {1252, "\x80\x81\x8A\x9F\xE9 A", u"\u20ac\u0081\u0160\u0178\u00e9 A"},
+        {28591, "\x80\x9F\xE9", u"\u0080\u009f\u00e9"},
+        {65001, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u00e9\u20ac\U0001F600"},
+        {65001, "a\xFF" "b", u"a\ufffdb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(standin::DecodeCodePage(c.bytes, c.page), c.wide) << c.page;
+        if (c.wide.find(u'\ufffd') == std::u16string::npos) {
+            EXPECT_EQ(standin::EncodeCodePage(c.wide, c.page), c.bytes) << c.page;
+        }
+    }
+    // What a page cannot hold becomes one '?' per character.
+    EXPECT_EQ(standin::EncodeCodePage(u"\u4e2d\U0001F600x", 1252), "??x");
+    EXPECT_EQ(standin::EncodeCodePage(u"\u20ac", 28591), "?");
+    EXPECT_EQ(standin::EncodeCodePage(std::u16string(1, char16_t(0xD800)), 65001), "?");
+}
+
+TEST(CodePage, DefaultIs1252AndCanBeChanged) {
+    EXPECT_EQ(TvAnsiCodePage(), 1252u);
+    EXPECT_EQ(TvAnsiToWide("\x80"), u"\u20ac");
+    EXPECT_FALSE(standin::SetAnsiCodePage(437));
+    ASSERT_TRUE(standin::SetAnsiCodePage(65001));
+    EXPECT_EQ(TvWideToAnsi(u"\u20ac"), "\xE2\x82\xAC");
+    ASSERT_TRUE(standin::SetAnsiCodePage(1252));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+#include "standin/db/database.h"
+#include "standin/host_extensions.h"
+
+namespace db = standin::db;
+
+namespace {
+
+// Runs a db.* host command; its printed lines or "error: ...".
+std::string RunCommand(const std::string& name, const std::vector<std::string>& args) {
+    for (const standin::HostCommand& c : standin::HostCommands()) {
+        if (c.name != name) continue;
+        std::string error;
+        ::testing::internal::CaptureStdout();
+        const bool ok = c.run(args, &error);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        return ok ? out : "error: " + error;
+    }
+    return "no command " + name;
+}
+
+}  // namespace
+
+TEST(DbCommands, BuildAWatchedPointAndListIt) {
+    db::Clear();
+    if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls) RegisterRecorder();
+    EXPECT_EQ(RunCommand("db.list", {}), "the drawing has no objects\n");
+    EXPECT_EQ(RunCommand("db.add-point", {"S1", "1.5", "2"}), "point 1 added\n");
+    EXPECT_EQ(RunCommand("db.add-reactor", {"TestRecorder", "1"}), "reactor 2 (TestRecorder) attached to 1\n");
+    EXPECT_EQ(RunCommand("db.modify", {"1", "3", "4", "5"}), "object 1 moved\n");
+    EXPECT_EQ(RunCommand("db.erase", {"2"}), "object 2 erased\n");
+    EXPECT_EQ(RunCommand("db.list", {}),
+              "1 TvDbPoint owner 0 reactors 2 data "
+              R"([[5,"1"],[330,"0"],[102,"{TELV_REACTORS"],[330,"2"],[102,"}"],[100,"TvDbPoint"],[1,"S1"],[10,[3.0,4.0,5.0]]])"
+              "\n2 TestRecorder erased owner 1 data "
+              R"([[5,"2"],[330,"1"],[100,"TestRecorder"],[90,0]])"
+              "\n");
+    EXPECT_EQ(RunCommand("db.undo", {}), "undone\n");
+    EXPECT_EQ(RunCommand("db.unerase", {"2"}), "error: object 2 (TestRecorder) is not erased");
+    EXPECT_EQ(RunCommand("db.copy", {"1"}), "object 1 copied to 3\n");
+    db::Clear();
+}
+
+TEST(DbCommands, BadArgumentsAreRefusedWithTheReason) {
+    db::Clear();
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+        const char* result;
+    } cases[] = {
+        {"db.add-point", {"S1", "1"}, "error: usage: db.add-point NAME X Y [Z]"},
+        {"db.add-point", {"S1", "1", "1e999"}, "error: not a number: \"1e999\""},
+        {"db.add-point", {"S1", "1,5", "2"}, "error: not a number: \"1,5\""},
+        {"db.add-reactor", {"NoSuchClass", "1"}, "error: there is no object 1"},
+        {"db.modify", {"0"}, "error: not a handle (hexadecimal, not 0): \"0\""},
+        {"db.modify", {"1G"}, "error: not a handle (hexadecimal, not 0): \"1G\""},
+        {"db.modify", {"5", "1"}, "error: usage: db.modify HANDLE [X Y [Z]]"},
+        {"db.erase", {"5"}, "error: there is no object 5"},
+        {"db.undo", {}, "error: there is nothing to undo"},
+        {"db.list", {"x"}, "error: usage: db.list"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCommand(c.command, c.args), c.result) << c.command;
+
+    ASSERT_EQ(RunCommand("db.add-point", {"S1", "1", "2"}), "point 1 added\n");
+    EXPECT_EQ(RunCommand("db.add-reactor", {"NoSuchClass", "1"}), "error: class NoSuchClass is not registered");
+    EXPECT_EQ(RunCommand("db.add-reactor", {"TvDbObject", "1"}),
+              "error: class TvDbObject cannot make objects (no pseudo-constructor)");
+    EXPECT_EQ(RunCommand("db.add-reactor", {"TvRxClass", "1"}), "error: class TvRxClass is not a class of database objects");
+    EXPECT_EQ(RunCommand("db.modify", {"1"}), "object 1 modified\n");
+    db::Clear();
+}

@@ -1,0 +1,330 @@
+#include "ui/dlg_qlimport.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "exchange/exchange_model.h"
+#include "shell/format.h"
+#include "shell/message_catalog.h"
+
+namespace {
+
+// Controls of template 102.
+constexpr int kIdFileLabel = 100;
+constexpr int kIdFilePath = 101;
+constexpr int kIdBrowse = 102;
+constexpr int kIdNetworkGroup = 103;
+constexpr int kIdExistingNetworks = 104;
+constexpr int kIdPartsLists = 105;
+constexpr int kIdPipeStyleLabel = 107;
+constexpr int kIdStructureStyleLabel = 108;
+constexpr int kIdUpdates = 109;
+constexpr int kIdUpdatesLabel = 110;
+constexpr int kIdPipeStyles = 111;
+constexpr int kIdStructureStyles = 112;
+constexpr int kIdCreateNew = 114;
+constexpr int kIdAddToExisting = 115;
+constexpr int kIdNewNetworkName = 116;
+constexpr int kIdRenamedNetworkName = 117;
+constexpr int kIdRename = 118;
+constexpr int kIdStylesGroup = 119;
+constexpr int kIdPartsListLabel = 120;
+constexpr int kIdPrefixLabel = 121;
+constexpr int kIdPrefix = 122;
+
+// Catalog texts.
+constexpr int kMsgTitle = 1000;
+constexpr int kMsgFileFilter = 1101;
+constexpr int kMsgNoPipes = 1102;
+constexpr int kMsgNameEmpty = 1250;
+constexpr int kMsgNameTaken = 1251;
+constexpr int kMsgNetworkNotFound = 1253;
+constexpr int kMsgNoPartsList = 1254;
+
+// Captions set when the dialog opens, in the order they are set.
+struct Caption {
+    int control;
+    int message;
+};
+constexpr Caption kCaptions[] = {
+    {kIdPrefixLabel, 1003}, {kIdNetworkGroup, 1010},        {kIdCreateNew, 1011},
+    {kIdAddToExisting, 1012}, {kIdRename, 1013},            {kIdStylesGroup, 1020},
+    {kIdPipeStyleLabel, 1021}, {kIdStructureStyleLabel, 1022}, {kIdUpdatesLabel, 1031},
+};
+
+// Notifications and their handlers.
+struct Handler {
+    int control;
+    int notification;
+    void (DlgQlImport::*run)();
+};
+constexpr Handler kHandlers[] = {
+    {kIdBrowse, kBnClicked, &DlgQlImport::OnBrowse},
+    {kIdCreateNew, kBnClicked, &DlgQlImport::OnCreateNewChecked},
+    {kIdAddToExisting, kBnClicked, &DlgQlImport::OnAddToExistingChecked},
+    {kIdExistingNetworks, kCbnSelChange, &DlgQlImport::OnNetworkSelected},
+    {kIdRename, kBnClicked, &DlgQlImport::OnRenameChecked},
+    {kIdOk, kBnClicked, &DlgQlImport::OnConfirm},
+};
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+// Removes white space at both ends of text.
+void Trim(std::u16string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    std::size_t begin = 0;
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    text = text.substr(begin, end - begin);
+}
+
+// Index of the largest of the first n counts, the lower index on ties; -1
+// when there is none.
+int BestIndex(const std::vector<std::int32_t>& hits, std::size_t n) {
+    n = std::min(n, hits.size());
+    int best = -1;
+    for (std::size_t i = 0; i < n; ++i)
+        if (best < 0 || hits[i] > hits[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
+    return best;
+}
+
+bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Adds the first count names to a list control.
+void AddNames(TvUiControl* list, const std::vector<std::u16string>& names, int count) {
+    if (!list || count <= 0) return;
+    const std::size_t n = std::min(names.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < n; ++i) list->AddString(names[i]);
+}
+
+}  // namespace
+
+DlgQlImport::DlgQlImport()
+    : CTvUiDialog(kImportDialogTemplate), fileFilter(msgText(kMsgFileFilter)) {}
+
+DlgQlImport::~DlgQlImport() = default;
+
+void DlgQlImport::DoDataExchange(void* exchange) { CTvUiDialog::DoDataExchange(exchange); }
+
+bool DlgQlImport::OnCommand(int controlId, int notification) {
+    for (const Handler& h : kHandlers) {
+        if (h.control == controlId && h.notification == notification) {
+            (this->*h.run)();
+            return true;
+        }
+    }
+    return CTvUiDialog::OnCommand(controlId, notification);
+}
+
+namespace {
+
+// Small null-safe helpers over the dialog's controls: a control missing
+// from the template makes its operations do nothing.
+void SetText(const CTvUiDialog& dlg, int id, const std::u16string& text) {
+    if (TvUiControl* c = dlg.GetDlgItem(id)) c->SetWindowText(text);
+}
+std::u16string Text(const CTvUiDialog& dlg, int id) {
+    TvUiControl* c = dlg.GetDlgItem(id);
+    return c ? c->GetWindowText() : std::u16string();
+}
+void Enable(const CTvUiDialog& dlg, int id, bool enable) {
+    if (TvUiControl* c = dlg.GetDlgItem(id)) c->EnableWindow(enable);
+}
+void Check(const CTvUiDialog& dlg, int id, bool checked) {
+    if (TvUiControl* c = dlg.GetDlgItem(id)) c->SetCheck(checked ? 1 : 0);
+}
+bool IsChecked(const CTvUiDialog& dlg, int id) {
+    TvUiControl* c = dlg.GetDlgItem(id);
+    return c && c->GetCheck() == 1;
+}
+// Text of the selected item of a list, empty when none is selected.
+std::u16string SelectedItem(const CTvUiDialog& dlg, int id) {
+    TvUiControl* c = dlg.GetDlgItem(id);
+    if (!c) return {};
+    const int sel = c->GetCurSel();
+    return sel < 0 ? std::u16string() : c->GetItemText(sel);
+}
+// Selects the first item beginning with name (case ignored), raising no
+// notification; the selection stays when none does.
+void SelectByName(const CTvUiDialog& dlg, int id, const std::u16string& name) {
+    if (TvUiControl* c = dlg.GetDlgItem(id)) c->SelectString(-1, name);
+}
+// Shows a catalog message in a box with an OK button and no icon.
+void ShowMessage(const CTvUiDialog& dlg, const std::u16string& text) {
+    const std::u16string caption = dlg.GetWindowText();
+    TvMessageBox(text.c_str(), caption.c_str(), kMbOk);
+}
+
+}  // namespace
+
+bool DlgQlImport::OnInitDialog() {
+    CTvUiDialog::OnInitDialog();
+    SetWindowText(msgText(kMsgTitle));
+    SetText(*this, kIdFileLabel, msgText(1001));
+    SetText(*this, kIdPartsListLabel, msgText(1002));
+
+    std::vector<std::u16string> names;
+    AddNames(GetDlgItem(kIdPartsLists), names, importer.session.GetPartsListNames(names));
+    if (TvUiControl* list = GetDlgItem(kIdPartsLists); list && list->GetCount() > 0)
+        list->SetCurSel(0);
+
+    for (const Caption& c : kCaptions) SetText(*this, c.control, msgText(c.message));
+
+    AddNames(GetDlgItem(kIdExistingNetworks), existingNetworkNames,
+             importer.session.GetNetworkNames(existingNetworkNames));
+
+    Check(*this, kIdCreateNew, true);
+    OnCreateNewChecked();
+    if (existingNetworkNames.empty()) Enable(*this, kIdAddToExisting, false);
+
+    names.clear();
+    AddNames(GetDlgItem(kIdPipeStyles), names, importer.session.GetPipeStyleNames(names));
+    if (std::u16string name; importer.session.GetDefaultPipeStyleName(name))
+        SelectByName(*this, kIdPipeStyles, name);
+
+    names.clear();
+    AddNames(GetDlgItem(kIdStructureStyles), names, importer.session.GetStructureStyleNames(names));
+    if (std::u16string name; importer.session.GetDefaultStructureStyleName(name))
+        SelectByName(*this, kIdStructureStyles, name);
+    return true;
+}
+
+void DlgQlImport::OnCreateNewChecked() {
+    if (!IsChecked(*this, kIdCreateNew)) return;
+    Check(*this, kIdAddToExisting, false);
+    Check(*this, kIdRename, false);
+    Enable(*this, kIdNewNetworkName, true);
+    Enable(*this, kIdExistingNetworks, false);
+    Enable(*this, kIdRename, false);
+    Enable(*this, kIdRenamedNetworkName, false);
+    SetText(*this, kIdRenamedNetworkName, std::u16string());
+}
+
+void DlgQlImport::OnAddToExistingChecked() {
+    if (!IsChecked(*this, kIdAddToExisting)) return;
+    Check(*this, kIdCreateNew, false);
+    Enable(*this, kIdNewNetworkName, false);
+    Enable(*this, kIdExistingNetworks, true);
+    Enable(*this, kIdRename, true);
+    Enable(*this, kIdRenamedNetworkName, true);
+    OnNetworkSelected();
+}
+
+void DlgQlImport::OnNetworkSelected() {
+    SetText(*this, kIdRenamedNetworkName, SelectedItem(*this, kIdExistingNetworks));
+}
+
+void DlgQlImport::OnRenameChecked() {
+    Enable(*this, kIdRenamedNetworkName, IsChecked(*this, kIdRename));
+}
+
+void DlgQlImport::OnBrowse() {
+    if (!ChooseExchangeFile()) return;
+    SetText(*this, kIdFilePath, filePath);
+    ApplyFileAnalysis();
+}
+
+bool DlgQlImport::ChooseExchangeFile() {
+    TvFileDialog fileDialog(true, u"qlx", nullptr, 0, fileFilter.c_str(), nullptr, 0, true);
+    if (fileDialog.DoModal() != kIdOk) return false;
+    const std::u16string path = fileDialog.GetPathName();
+    // Only the reading and its pipe count matter here, so the check needs the
+    // model alone: no second host session and no second catalog read.
+    ExchangeModel check;
+    if (check.ReadExchangeFile(path) <= 0) {
+        ShowMessage(*this, FormatText(msgText(kMsgNoPipes), {path}));
+        return false;
+    }
+    filePath = path;
+    return true;
+}
+
+void DlgQlImport::ApplyFileAnalysis() {
+    importer.ReadExchangeFile(filePath);
+    std::vector<std::u16string> lines;
+    UsageTally tally;
+    importer.AnalyseUpdates(lines, tally);
+
+    Trim(importer.networkName);
+    Trim(importer.pipePrefix);
+    const std::size_t n = tally.networkNames.size();
+    if (n == 0) {
+        if (!importer.networkName.empty())
+            SetText(*this, kIdNewNetworkName, importer.networkName);
+    } else {
+        const int best = BestIndex(tally.networkPipeHits, n);
+        if (best >= 0 && tally.networkPipeHits[static_cast<std::size_t>(best)] > 0) {
+            SelectByName(*this, kIdExistingNetworks,
+                         tally.networkNames[static_cast<std::size_t>(best)]);
+            Check(*this, kIdAddToExisting, true);
+            OnAddToExistingChecked();
+        } else {
+            Check(*this, kIdCreateNew, true);
+            if (!importer.networkName.empty())
+                SetText(*this, kIdNewNetworkName, importer.networkName);
+            OnCreateNewChecked();
+        }
+    }
+    if (!importer.pipePrefix.empty()) SetText(*this, kIdPrefix, importer.pipePrefix);
+
+    const int pipeStyle = BestIndex(tally.pipeStyleHits, tally.pipeStyleNames.size());
+    if (pipeStyle >= 0 && tally.pipeStyleHits[static_cast<std::size_t>(pipeStyle)] > 0)
+        SelectByName(*this, kIdPipeStyles,
+                     tally.pipeStyleNames[static_cast<std::size_t>(pipeStyle)]);
+    const int structStyle = BestIndex(tally.structStyleHits, tally.structStyleNames.size());
+    if (structStyle >= 0 && tally.structStyleHits[static_cast<std::size_t>(structStyle)] > 0)
+        SelectByName(*this, kIdStructureStyles,
+                     tally.structStyleNames[static_cast<std::size_t>(structStyle)]);
+
+    if (TvUiControl* overview = GetDlgItem(kIdUpdates)) {
+        overview->ResetContent();
+        for (const std::u16string& line : lines) overview->AddString(line);
+    }
+}
+
+void DlgQlImport::OnConfirm() {
+    if (importer.structs.IsEmpty()) return;
+
+    if (IsChecked(*this, kIdCreateNew)) {
+        chosenNetworkName = Text(*this, kIdNewNetworkName);
+        if (chosenNetworkName.empty()) return ShowMessage(*this, msgText(kMsgNameEmpty));
+        if (Contains(existingNetworkNames, chosenNetworkName))
+            return ShowMessage(*this, msgText(kMsgNameTaken));
+        importer.session.CreateNetwork(chosenNetworkName);
+    } else {
+        chosenNetworkName = SelectedItem(*this, kIdExistingNetworks);
+        if (chosenNetworkName.empty()) return ShowMessage(*this, msgText(kMsgNameEmpty));
+        if (!importer.session.SelectNetworkByName(chosenNetworkName))
+            return ShowMessage(*this, msgText(kMsgNetworkNotFound));
+        if (IsChecked(*this, kIdRename)) {
+            const std::u16string newName = Text(*this, kIdRenamedNetworkName);
+            if (newName.empty()) return ShowMessage(*this, msgText(kMsgNameEmpty));
+            if (newName != chosenNetworkName) {
+                if (Contains(existingNetworkNames, newName))
+                    return ShowMessage(*this, msgText(kMsgNameTaken));
+                chosenNetworkName = newName;
+                if (importer.session.currentNetwork)
+                    importer.session.currentNetwork->SetNetworkName(chosenNetworkName);
+            }
+        }
+    }
+    importer.networkName = chosenNetworkName;
+
+    if (const std::u16string style = SelectedItem(*this, kIdPipeStyles); !style.empty())
+        importer.session.SelectPipeStyle(style);
+    if (const std::u16string style = SelectedItem(*this, kIdStructureStyles); !style.empty())
+        importer.session.SelectStructureStyle(style);
+    if (const std::u16string list = SelectedItem(*this, kIdPartsLists); !list.empty())
+        importer.session.SelectPartsList(list);
+    if (!importer.session.selectedPartsList) return ShowMessage(*this, msgText(kMsgNoPartsList));
+
+    importer.pipePrefix = Text(*this, kIdPrefix);
+    if (!importer.pipePrefix.empty()) importer.pipePrefix += u' ';
+
+    CTvUiDialog::OnOK();
+    importer.RunImport();
+}
