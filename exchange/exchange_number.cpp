@@ -113,10 +113,11 @@ int ReadInteger(std::u16string_view text)
 {
     std::string narrow = NarrowNumberText(text);
     std::string_view s = narrow;
-    if (!s.empty() && s[0] == '+')
+    if (!s.empty() && s[0] == '+') {
         s.remove_prefix(1);
-    if (s.empty() || s[0] == '+')
-        return 0;
+        if (!s.empty() && s[0] == '-')
+            return 0;
+    }
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     (void)end;

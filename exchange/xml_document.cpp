@@ -59,13 +59,6 @@ const char16_t* SkipSpace(const char16_t* p)
     return p;
 }
 
-const char16_t* EndOf(const char16_t* p)
-{
-    while (*p)
-        ++p;
-    return p;
-}
-
 bool IsBlank(const std::u16string& text)
 {
     for (char16_t c : text)
@@ -128,7 +121,8 @@ void SetString(const char16_t* first, const char16_t* last, std::u16string& targ
 
 void DecodeInto(std::u16string& target, const XmlParseInfo& info)
 {
-    if (info.decodeEntities && info.entities)
+    // Every reference starts with '&': text without one decodes to itself.
+    if (info.decodeEntities && info.entities && target.find(u'&') != std::u16string::npos)
         target = info.entities->DecodeEntities(target);
 }
 

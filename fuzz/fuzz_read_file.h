@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "exchange/exchange_model.h"
+#include "standin/fault.h"
 
 inline void FuzzCheck(bool condition)
 {
@@ -53,4 +54,7 @@ inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, con
     }
     // A second read of the same file gives the same count from empty arrays.
     FuzzCheck(model.ReadExchangeFile(std::u16string(path.begin(), path.end())) == count);
+    // The stand-in counts host calls per file object; dropping the counts
+    // keeps each run's allocations balanced, as the leak check expects.
+    standin::ClearFaults();
 }

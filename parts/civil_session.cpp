@@ -14,9 +14,7 @@ constexpr char16_t kLandProgId[] = u"RuvoXUiLand.RuvoApplication.13.2";
 // Plan positions match when they are closer than this in each coordinate.
 constexpr double kPlanTolerance = 0.01;
 
-void ShowConnectionError(const char16_t* text) {
-    TvMessageBox(text, u"", kMbIconError | kMbOk);
-}
+void ShowConnectionError(const char16_t* text) { TvMessageBox(text, u"", kMbIconError | kMbOk); }
 
 bool Ok(HostStatus s) { return HostSucceeded(s); }
 
@@ -98,8 +96,7 @@ bool StructureIsAt(IStructure* structure, PlanPoint p) {
 
 // Which of a and b a pipe end lies at: 'a', 'b' or 0. The start prefers a,
 // the end prefers b.
-char EndMatch(IPoint* point, PlanPoint first, char firstName, PlanPoint second,
-              char secondName) {
+char EndMatch(IPoint* point, PlanPoint first, char firstName, PlanPoint second, char secondName) {
     double x = 0, y = 0;
     if (!ReadPlan(point, &x, &y)) return 0;
     if (Near(x, y, first)) return firstName;
@@ -176,8 +173,10 @@ std::int32_t CivilSession::ConnectToHost() {
     hostApplication.reset();
     AutoRef<IAutoObject> running;
     HostStatus s = TvGetActiveObject(classId, running.put());
-    if (Ok(s) && running) s = running.QueryTo(hostApplication);
-    else if (Ok(s)) s = kHostUnavailable;
+    if (Ok(s) && running)
+        s = running.QueryTo(hostApplication);
+    else if (Ok(s))
+        s = kHostUnavailable;
     running.reset();
     if (!Ok(s)) {
         hostApplication.reset();
@@ -333,8 +332,7 @@ std::int32_t CivilSession::GetDefaultPipeStyleName(std::u16string& name) {
 
 std::int32_t CivilSession::GetDefaultStructureStyleName(std::u16string& name) {
     return DefaultStyleName(
-        pipeRoot, [](IStyleDefaults* d, IStyle** s) { return d->DefaultStructureStyle(s); },
-        name);
+        pipeRoot, [](IStyleDefaults* d, IStyle** s) { return d->DefaultStructureStyle(s); }, name);
 }
 
 std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
@@ -479,8 +477,7 @@ std::int32_t CivilSession::FindPipeInCurrentNetwork(const std::u16string& name,
                                                     AutoRef<IPipe>& pipe) {
     pipe.reset();
     if (!currentPipes) return 0;
-    return FindInCollection(currentPipes, pipe,
-                            [&](IPipe* item) { return PipeNamed(item, name); });
+    return FindInCollection(currentPipes, pipe, [&](IPipe* item) { return PipeNamed(item, name); });
 }
 
 std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& name,

@@ -38,9 +38,7 @@ void AddLine(std::vector<std::u16string>& lines, int message,
 }
 
 // The elevation of a point object; false when it cannot be read.
-bool ReadZ(const AutoRef<IPoint>& point, double* z) {
-    return point && Ok(point->PointZ(z));
-}
+bool ReadZ(const AutoRef<IPoint>& point, double* z) { return point && Ok(point->PointZ(z)); }
 
 // Index of the first entry equal to name, or -1.
 std::ptrdiff_t IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
@@ -81,8 +79,8 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
 
     AutoRef<IPoint> position;
     double x = 0, y = 0, z = 0;
-    if (Ok(structure->StructurePosition(position.put())) && position &&
-        Ok(position->PointX(&x)) && Ok(position->PointY(&y)) && Ok(position->PointZ(&z))) {
+    if (Ok(structure->StructurePosition(position.put())) && position && Ok(position->PointX(&x)) &&
+        Ok(position->PointY(&y)) && Ok(position->PointZ(&z))) {
         if (std::fabs(x - record.easting) >= kPlanTolerance ||
             std::fabs(y - record.northing) >= kPlanTolerance ||
             std::fabs(z - record.coverLevel) >= kLevelTolerance)
@@ -164,7 +162,8 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
 void TallyPipeUsage(UsageTally& tally, IPipe* pipe, INetwork* network) {
     if (pipe) {
         AutoRef<IStyle> style;
-        if (Ok(pipe->PipeStyle(style.put()))) TallyStyle(tally.pipeStyleNames, tally.pipeStyleHits, style);
+        if (Ok(pipe->PipeStyle(style.put())))
+            TallyStyle(tally.pipeStyleNames, tally.pipeStyleHits, style);
     }
     TallyNetwork(tally.networkNames, tally.networkPipeHits, network);
 }

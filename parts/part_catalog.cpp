@@ -80,8 +80,7 @@ bool PartCatalog::ReadCatalogFile(const std::u16string& path, const std::u16stri
     return true;
 }
 
-void PartCatalog::CollectParts(const XmlNode& node,
-                               const std::optional<std::u16string>& partType) {
+void PartCatalog::CollectParts(const XmlNode& node, const std::optional<std::u16string>& partType) {
     // Depth-first in document order; an explicit stack keeps deeply nested
     // chapters off the call stack.
     struct Frame {

@@ -37,8 +37,8 @@ bool Ok(HostStatus s) { return HostSucceeded(s); }
 
 }  // namespace
 
-void PlaceStructure(const QlStruct& record, CivilSession& session,
-                    const PartCatalog& structCatalog, IStructure* existing) {
+void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,
+                    IStructure* existing) {
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
     AutoRef<IStyle> savedStyle;
     if (existing && !Ok(existing->StructureStyle(savedStyle.put()))) savedStyle.reset();
@@ -60,17 +60,16 @@ void PlaceStructure(const QlStruct& record, CivilSession& session,
     }
     if (std::fabs(score) > kMisfitScore) {
         if (box)
-            ReportOnConsoleAndLog(kMsgStructBoxMisfit,
-                                  {record.name, record.diameter, record.width, values[0], values[1]});
+            ReportOnConsoleAndLog(kMsgStructBoxMisfit, {record.name, record.diameter, record.width,
+                                                        values[0], values[1]});
         else
             ReportOnConsoleAndLog(kMsgStructRoundMisfit, {record.name, record.diameter, values[0]});
     }
 
     if (!existing) {
         // Without a current network there is nowhere to create the structure.
-        if (session.currentStructures &&
-            !Ok(session.currentStructures->AddStructure(partId, size.get(), location, 0.0,
-                                                        structure.put())))
+        if (session.currentStructures && !Ok(session.currentStructures->AddStructure(
+                                             partId, size.get(), location, 0.0, structure.put())))
             structure.reset();
     } else {
         structure->SwapStructurePart(partId, size.get());
@@ -181,8 +180,8 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
             }
         }
         if (misfit) {
-            const Variant lowered =
-                Variant::Point(start.point[0], start.point[1], start.point[2] - c * kHalfMillimetre);
+            const Variant lowered = Variant::Point(start.point[0], start.point[1],
+                                                   start.point[2] - c * kHalfMillimetre);
             pipe->MovePipe(start, lowered);
         }
     }

@@ -14,8 +14,8 @@ struct QlStruct;
 
 // Places the record as the existing drawing structure (re-sized and moved)
 // or, when existing is null, as a new structure of the current network.
-void PlaceStructure(const QlStruct& record, CivilSession& session,
-                    const PartCatalog& structCatalog, IStructure* existing);
+void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,
+                    IStructure* existing);
 
 // Places the record as the existing drawing pipe or a new pipe of the
 // current network, and connects it to the structures at its ends. A record

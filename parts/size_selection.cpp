@@ -7,7 +7,7 @@
 #include "parts/part_catalog.h"
 
 const std::array<const char16_t*, 6> PartDataFieldNames = {u"PID", u"PIW", u"PIH",
-                                                            u"SID", u"SIW", u"SIL"};
+                                                           u"SID", u"SIW", u"SIL"};
 const std::array<int, 5> SizeFieldRanges = {0, 1, 3, 4, 6};
 
 namespace {
@@ -91,9 +91,12 @@ void Score(Best& best, std::int32_t family, std::int32_t size, bool readable, do
     }
     double score = under < 0 ? under - over : over;
     bool better = false;
-    if (!best.found) better = true;
-    else if (under < 0) better = score > best.score;
-    else better = best.score < 0 || over < best.score;
+    if (!best.found)
+        better = true;
+    else if (under < 0)
+        better = score > best.score;
+    else
+        better = best.score < 0 || over < best.score;
     if (better) best = {true, family, size, score};
 }
 
@@ -139,8 +142,10 @@ double FindNearestSize(const PartCatalog& catalog, const std::u16string& shape, 
                     break;
                 }
                 double d = value - wanted[field];
-                if (d < -kFitTolerance) under += d;
-                else if (d > 0) over += d;
+                if (d < -kFitTolerance)
+                    under += d;
+                else if (d > 0)
+                    over += d;
             }
             Score(best, f, s, readable, under, over);
             if (best.found && best.score == 0) break;

@@ -1,9 +1,10 @@
 #include "shell/doc_data.h"
 
 namespace {
-// Created at static initialisation, so it registers before the module's
-// process attach; unregisters at static teardown.
-TvApDataManager<CDocData> docDataManager;
+// Created at static initialisation, with a priority so that it registers
+// before the module's process attach (shell/process_attach.cpp); unregisters
+// at static teardown.
+TvApDataManager<CDocData> docDataManager __attribute__((init_priority(60000)));
 }  // namespace
 
 TvApDataManager<CDocData>& DocDataManager() { return docDataManager; }

@@ -24,7 +24,7 @@ public:
 
     // The entry point's work: calls the operation of the message. Numbers
     // above the last notification have none and give 0.
-    int DispatchMessage(int message, void* packet) {
+    int HandleMessage(int message, void* packet) {
         switch (message) {
         case kMsgLoadModule: return OnLoadModule(packet);
         case kMsgUnloadModule: return OnUnloadModule(packet);

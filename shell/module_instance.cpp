@@ -8,9 +8,6 @@ extern const std::size_t kHalvornResourceScriptSize;
 
 namespace {
 
-const TvModuleInstance kInstance{"Halvorn.tvx", kHalvornResourceScript,
-                                 kHalvornResourceScriptSize};
-
 const TvModuleInstance* recordedInstance = nullptr;
 TvExtensionModule extensionModule;
 // Set by the first attach, so that the set-up is tried once per load even
@@ -19,14 +16,20 @@ bool extensionSetUpTried = false;
 
 }  // namespace
 
-const TvModuleInstance* HalvornModuleInstance() { return &kInstance; }
+// Made on first use: the script's size lies in another file, and the attach
+// may come before that file's static initialisation.
+const TvModuleInstance* HalvornModuleInstance() {
+    static const TvModuleInstance instance{"Halvorn.tvx", kHalvornResourceScript,
+                                           kHalvornResourceScriptSize};
+    return &instance;
+}
 
 const TvModuleInstance* RecordedModuleInstance() { return recordedInstance; }
 
 const TvExtensionModule& HalvornExtensionModule() { return extensionModule; }
 
 void ModuleProcessAttach() {
-    recordedInstance = &kInstance;
+    recordedInstance = HalvornModuleInstance();
     if (!extensionSetUpTried) {
         extensionSetUpTried = true;
         if (TvInitExtensionModule(extensionModule, recordedInstance))

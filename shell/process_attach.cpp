@@ -1,6 +1,7 @@
-// Library entry of Halvorn.tvx: the loader runs the constructor after the
-// static initialisation of the module's objects (this file is linked last)
-// and the destructor before their teardown.
+// Library entry of Halvorn.tvx. The attach runs after the module's
+// prioritised static objects (the per-document data manager registers with
+// the host first); the other static objects of the module are not used by
+// the attach. The detach runs before the static teardown.
 #include "shell/module_instance.h"
 
 namespace {

@@ -77,5 +77,5 @@ int CquenlowApp::OnInvokeFunction(void*) {
 }
 
 std::int32_t tvrxEntryPoint(std::int32_t message, void* packet) {
-    return theApp.DispatchMessage(message, packet);
+    return theApp.HandleMessage(message, packet);
 }

@@ -12,7 +12,8 @@ namespace standin {
 void ConsoleWrite(std::string_view utf8);
 void ConsoleWrite(std::u16string_view text);
 
-// Lines printed through tvutPrintf since the last ClearCommandLineRecord.
+// Texts printed through tvutPrintf since the last ClearCommandLineRecord,
+// one entry per call, each as it stands.
 const std::vector<std::u16string>& CommandLineRecord();
 void ClearCommandLineRecord();
 

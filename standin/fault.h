@@ -1,8 +1,9 @@
 #pragma once
 // Fault injection: any host operation can be made to fail, by operation name,
 // optionally only for one object and from the n-th call on. Host code asks
-// FaultHit(name, object) at the start of each operation; every call is
-// counted per (operation, object) and per operation.
+// FaultHit(name, object) at the start of each operation. Each rule counts
+// the calls it matches (its operation, and its object or name) from the
+// moment it is set; FaultCallCount counts every call of an operation.
 #include <string>
 
 namespace standin {
@@ -16,8 +17,9 @@ void SetFault(const std::string& operation, const void* object = nullptr, int fr
 // style, ... name as the host knows it) is objectName.
 void SetFaultForName(const std::string& operation, const std::u16string& objectName,
                      int fromCall = 1, int count = 0);
-// Reads faults from a text: one "operation[@object-name][#from-call]" per
-// line or separated by commas (used by TELVANE_FAULTS and --fault).
+// Reads faults from a text: one "operation[@object-name][#from-call][*count]"
+// per line or separated by commas (used by TELVANE_FAULTS and --fault). A
+// malformed text adds no rule and gives an error.
 bool SetFaultsFromText(const std::string& text, std::string* error);
 void ClearFaults();
 // True when this call of the operation must fail. Counts the call.

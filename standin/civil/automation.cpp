@@ -179,8 +179,8 @@ void RevokeActiveObject(const ClassId& classId) { Rot().objects.erase(CanonicalC
 using standin::civil::CanonicalClassId;
 
 HostStatus TvClassIdFromProgId(const char16_t* progId, ClassId* result) {
+    if (standin::FaultHit("TvClassIdFromProgId", nullptr, progId ? progId : u"")) return kHostFail;
     if (!progId || !result) return kHostInvalidArg;
-    if (standin::FaultHit("TvClassIdFromProgId", nullptr, progId)) return kHostFail;
     std::u16string keyPath = std::u16string(progId) + u"\\CLSID";
     if (*progId == 0) return kHostNotFound;
     TvHKey key = nullptr;
@@ -207,8 +207,8 @@ HostStatus TvClassIdFromProgId(const char16_t* progId, ClassId* result) {
 }
 
 HostStatus TvGetActiveObject(const ClassId& classId, IAutoObject** result) {
-    if (!result) return kHostInvalidArg;
     if (standin::FaultHit("TvGetActiveObject", nullptr, classId)) return kHostFail;
+    if (!result) return kHostInvalidArg;
     auto& objects = standin::civil::Rot().objects;
     auto it = objects.find(CanonicalClassId(classId));
     if (it == objects.end()) return kHostUnavailable;

@@ -115,8 +115,9 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
     for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure}) {
         out += kind == StyleKind::Pipe ? "Pipe styles:" : "Structure styles:";
         for (const Style* s : doc.styles(kind)) out += " " + Quoted(s->name());
+        if (doc.styles(kind).empty()) out += " none";
         const Style* d = doc.defaultStyle(kind);
-        out += d ? "  (default " + Quoted(d->name()) + ")\n" : "  (no default)\n";
+        out += d ? "  (default " + Quoted(d->name()) + ")\n" : "\n";
     }
     const HostSettings& h = CurrentHostSettings();
     out += std::string("Host: host application ") + StateText(h.hostApplication) +

@@ -12,6 +12,14 @@
 // (AutoRef<T>::Share) to keep one beyond that. A removed object stays alive
 // while referenced; operations that need its owner then fail.
 //
+// Every automation operation first asks standin::FaultHit with its own
+// name ("PipeName", "ItemAt", ...), the object, and the object's name for
+// rules by name: a network, pipe, structure, style or parts list gives its
+// name, a family its part id, a size and its part data record the size
+// name, a size list its family's part id, a pipe or structure collection
+// its network's name, a part data field the field name; the others give
+// none. A hit fails the call with kHostFail, out-arguments untouched.
+//
 // Lengths and levels are in drawing units (metres); part data dimensions
 // are in millimetres.
 #include <cstdint>

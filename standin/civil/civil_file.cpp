@@ -228,7 +228,8 @@ struct CivilFileAccess {
             std::u16string name;
             bool present = false;
             if (!r.text(v, defaultKey, "", false, &name, &present)) return false;
-            if (present && !doc->setDefaultStyle(kind, doc->findStyle(kind, name)))
+            Style* style = present ? doc->findStyle(kind, name) : nullptr;
+            if (present && (!style || !doc->setDefaultStyle(kind, style)))
                 return r.fail(defaultKey, "no " + std::string(pipe ? "pipe" : "structure") +
                                               " style is named \"" + Utf8(name) + "\"");
         }
@@ -412,8 +413,11 @@ private:
                 created->ends_[e] = AutoRef<Structure>::Share(s);
             }
             if (auto it = p.find("resetOption"); it != p.end() && !it->is_null()) {
-                if (!it->is_number_integer() || it->get<std::int64_t>() < INT32_MIN ||
-                    it->get<std::int64_t>() > INT32_MAX)
+                bool fits = it->is_number_unsigned()
+                                ? it->get<std::uint64_t>() <= INT32_MAX
+                                : it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN &&
+                                      it->get<std::int64_t>() <= INT32_MAX;
+                if (!fits)
                     return r.fail(Item(ppath, "resetOption"), "expected a 32-bit integer");
                 created->resetOption_ = static_cast<std::int32_t>(it->get<std::int64_t>());
             }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -202,6 +203,8 @@ bool OpenDrawing(const std::string& path, std::string* error) {
     std::string text, why;
     if (!ReadFile(path, &text, &why)) return fail("cannot read the drawing: " + why);
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return fail("the file is empty");
+    if (std::size_t nul = text.find('\0'); nul != std::string::npos)
+        return fail("binary data (a NUL byte) at " + Position(text, nul) + "; not a drawing file");
     json root;
     if (!Parse(text, &root, &why)) return fail(why);
     if (!root.is_object()) return fail("expected a JSON object at the top level");
@@ -243,9 +246,18 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     };
     if (path.empty()) return fail("no file name");
     std::string text = DrawingText();
-    std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A symbolic link is kept: its target is replaced.
+    std::string target = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) return fail("no file name");
     std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".tmpXXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
@@ -256,7 +268,7 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     // The new file gets the old one's permissions, or those of a new file.
     struct stat st {};
     mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -268,7 +280,7 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     if (ok && ::fchmod(fd, mode) != 0) ok = false, why = SystemError(errno);
     if (ok && ::fsync(fd) != 0) ok = false, why = SystemError(errno);
     if (::close(fd) != 0 && ok) ok = false, why = SystemError(errno);
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) ok = false, why = SystemError(errno);
+    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) ok = false, why = SystemError(errno);
     if (!ok) {
         ::unlink(tempPath.c_str());
         return fail(why);

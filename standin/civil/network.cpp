@@ -1,10 +1,23 @@
 // Pipe networks and their pipe and structure collections.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "standin/civil/civil_internal.h"
 
 namespace standin::civil {
+
+namespace {
+
+// A test for names taken among the items (one pass over them, then a set).
+template <class T>
+auto TakenNames(const std::vector<AutoRef<T>>& items) {
+    std::unordered_set<std::u16string> names;
+    for (const auto& item : items) names.insert(item->name());
+    return [names = std::move(names)](const std::u16string& n) { return names.count(n) != 0; };
+}
+
+}  // namespace
 
 // The pipes of a network; one object per network while it is held.
 class PipeCollectionObject final : public CountedObject<IPipeCollection> {
@@ -142,7 +155,7 @@ HostStatus Network::createPipe(const std::u16string& partId, PartSize* size,
         return kHostInvalidArg;
     std::u16string given = name;
     if (given.empty())
-        given = NumberedName(u"Pipe", u" - ", [this](const std::u16string& n) { return findPipe(n) != nullptr; });
+        given = NumberedName(u"Pipe", u" - ", TakenNames(pipes_));
     else if (findPipe(given))
         return kHostFail;
     auto created = MakeObject<Pipe>(this, given, AutoRef<PartSize>::Share(size), start, end);
@@ -162,8 +175,7 @@ HostStatus Network::createStructure(const std::u16string& partId, PartSize* size
     if (!IsFinite(location) || !std::isfinite(rotation)) return kHostInvalidArg;
     std::u16string given = name;
     if (given.empty())
-        given = NumberedName(u"Structure", u" - ",
-                             [this](const std::u16string& n) { return findStructure(n) != nullptr; });
+        given = NumberedName(u"Structure", u" - ", TakenNames(structures_));
     else if (findStructure(given))
         return kHostFail;
     auto created = MakeObject<Structure>(this, given, AutoRef<PartSize>::Share(size), location,

@@ -184,6 +184,12 @@ void ConsoleEndLine() {
     if (!s.atLineStart) RawWrite(s, "\n");
 }
 
+void ConsoleNoteLineStart() {
+    ConsoleState& s = State();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.atLineStart = true;
+}
+
 bool ConsoleIsTerminal() {
     ConsoleState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);

@@ -14,6 +14,9 @@ bool ConsoleIsTerminal();
 void SetConsoleIsTerminal(std::optional<bool> terminal);
 // Writes a line feed unless the last text written ended a line.
 void ConsoleEndLine();
+// The cursor is at the start of a line although we did not write the line
+// feed: a person ended a typed line with Enter.
+void ConsoleNoteLineStart();
 
 // One status-bar progress meter as it was shown.
 struct ProgressRecord {

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "standin/console.h"
+#include "standin/core/fault_environment.h"
 
 namespace standin {
 namespace {
@@ -20,15 +22,14 @@ struct Rule {
     bool byName = false;
     int fromCall = 1;
     int count = 0;  // 0: unlimited
+    int calls = 0;  // matching calls since the rule was set
     int failures = 0;
 };
 
 struct FaultState {
     std::mutex mutex;
     std::vector<Rule> rules;
-    std::map<std::string, int> perOperation;
-    std::map<std::pair<std::string, const void*>, int> perObject;
-    std::map<std::pair<std::string, std::u16string>, int> perName;
+    std::map<std::string, int, std::less<>> perOperation;
 };
 
 FaultState& State() {
@@ -37,15 +38,23 @@ FaultState& State() {
 }
 
 // Faults from TELVANE_FAULTS are read once, before the first rule is used.
-void LoadEnvironmentFaults(FaultState& s);
+bool LoadEnvironmentFaults(FaultState& s, std::string* error);
+
+bool& EnvironmentRead() {
+    static bool read = false;
+    return read;
+}
 
 FaultState& Ready() {
-    static bool once = [] {
-        LoadEnvironmentFaults(State());
-        return true;
-    }();
-    (void)once;
-    return State();
+    FaultState& s = State();
+    if (!EnvironmentRead()) {
+        std::string error;
+        if (!LoadEnvironmentFaults(s, &error)) {
+            std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
+            std::fputs(line.c_str(), stderr);
+        }
+    }
+    return s;
 }
 
 std::string Trim(const std::string& s) {
@@ -129,15 +138,13 @@ bool ParseRules(const std::string& text, std::vector<Rule>* rules, std::string* 
     return true;
 }
 
-void LoadEnvironmentFaults(FaultState& s) {
-    const char* env = std::getenv("TELVANE_FAULTS");
-    if (!env || !*env) return;
-    std::string error;
+bool LoadEnvironmentFaults(FaultState& s, std::string* error) {
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!ParseRules(env, &s.rules, &error)) {
-        std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
-        std::fputs(line.c_str(), stderr);
-    }
+    if (EnvironmentRead()) return true;
+    EnvironmentRead() = true;
+    const char* env = std::getenv("TELVANE_FAULTS");
+    if (!env || !*env) return true;
+    return ParseRules(env, &s.rules, error);
 }
 
 }  // namespace
@@ -178,34 +185,34 @@ void ClearFaults() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.rules.clear();
     s.perOperation.clear();
-    s.perObject.clear();
-    s.perName.clear();
 }
 
 bool FaultHit(const char* operation, const void* object, const std::u16string& objectName) {
     if (!operation) return false;
     FaultState& s = Ready();
     std::lock_guard<std::mutex> lock(s.mutex);
-    std::string op(operation);
-    int opCalls = ++s.perOperation[op];
-    int objectCalls = object ? ++s.perObject[{op, object}] : 0;
-    int nameCalls = objectName.empty() ? 0 : ++s.perName[{op, objectName}];
+    std::string_view op(operation);
+    auto counted = s.perOperation.find(op);
+    if (counted == s.perOperation.end()) counted = s.perOperation.emplace(std::string(op), 0).first;
+    ++counted->second;
+    // Every matching rule counts the call; the first one due makes it fail.
+    bool fail = false;
     for (Rule& r : s.rules) {
         if (r.operation != op) continue;
-        int calls = opCalls;
-        if (r.byName) {
-            if (objectName.empty() || r.objectName != objectName) continue;
-            calls = nameCalls;
-        } else if (r.object) {
-            if (r.object != object) continue;
-            calls = objectCalls;
-        }
-        if (calls < r.fromCall) continue;
+        if (r.byName && (objectName.empty() || r.objectName != objectName)) continue;
+        if (!r.byName && r.object && r.object != object) continue;
+        ++r.calls;
+        if (fail || r.calls < r.fromCall) continue;
         if (r.count > 0 && r.failures >= r.count) continue;
         ++r.failures;
-        return true;
+        fail = true;
     }
-    return false;
+    return fail;
+}
+
+bool LoadFaultsFromEnvironment(std::string* error) {
+    std::string ignored;
+    return LoadEnvironmentFaults(State(), error ? error : &ignored);
 }
 
 int FaultCallCount(const std::string& operation) {

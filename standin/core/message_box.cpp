@@ -57,7 +57,8 @@ int TvMessageBox(const char16_t* text, const char16_t* caption, std::uint32_t fl
     MessageBoxRecord box{text ? text : u"", caption ? caption : u"", flags};
     bool okCancel = (flags & 0x0Fu) == kMbOkCancel;
     ConsoleEndLine();
-    std::string shown = std::string("[") + IconKind(flags) + "] " + ToUtf8(box.caption) + "\n";
+    std::string shown = std::string("[") + IconKind(flags) + "]" +
+                        (box.caption.empty() ? "" : " " + ToUtf8(box.caption)) + "\n";
     // Each line of the text indented under the caption.
     std::string body = ToUtf8(box.text);
     std::string::size_type start = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "standin/console.h"
@@ -45,6 +46,7 @@ struct Database {
     // Proxies already tried with a registered class, so that one that did
     // not read is not read again at every call.
     std::map<TvDbHandle, const TvRxClass*> promotionTried;
+    std::set<TvDbHandle> proxies;  // handles of the proxies, so that calls without any stay cheap
     std::string lastError;
 };
 
@@ -321,6 +323,8 @@ Telv::ErrorStatus AddObject(TvDbObject* object, TvDbHandle owner, TvDbHandle* ha
     if (object->impl()->resident) return Fail(Telv::eInvalidInput, Describe(object) + " is already in the database");
     Database& db = Db();
     ObjectPtr owned(object);
+    if (db.nextHandle == 0 || db.objects.count(db.nextHandle))
+        return Fail(Telv::eGeneralFailure, "the drawing has no free handle left");
     TvDbObjectImpl& s = *object->impl();
     s.handle = db.nextHandle++;
     s.owner = owner;
@@ -522,6 +526,7 @@ void Clear() {
     db.undo.clear();
     db.openStep.clear();
     db.promotionTried.clear();
+    db.proxies.clear();
     db.nextHandle = 1;
     db.openCount = 0;
     db.lastError.clear();
@@ -591,6 +596,7 @@ void FileOutObjectsOfClass(const TvRxClass* cls) {
         const bool erased = object->impl()->erased;
         if (object->impl()->openForWrite || object->impl()->readers > 0) --db.openCount;
         entry.second = MakeProxy(std::move(record), items, erased);
+        db.proxies.insert(entry.first);
         db.promotionTried[entry.first] = cls;
         converted = true;
     }
@@ -601,19 +607,27 @@ void FileOutObjectsOfClass(const TvRxClass* cls) {
 void PromoteProxies() {
     if (!Quiescent()) return;
     Database& db = Db();
-    for (auto& entry : db.objects) {
-        TvDbProxyObject* proxy = AsProxy(entry.second.get());
-        if (!proxy) continue;
+    for (auto it = db.proxies.begin(); it != db.proxies.end();) {
+        const TvDbHandle handle = *it;
+        const auto entry = db.objects.find(handle);
+        TvDbProxyObject* proxy = entry == db.objects.end() ? nullptr : AsProxy(entry->second.get());
+        if (!proxy) {
+            it = db.proxies.erase(it);
+            continue;
+        }
+        ++it;
         const TvRxClass* cls = tvrxFindTvRxClass(proxy->originalClassName().c_str());
         if (!cls) continue;
-        const auto tried = db.promotionTried.find(entry.first);
+        const auto tried = db.promotionTried.find(handle);
         if (tried != db.promotionTried.end() && tried->second == cls) continue;
-        db.promotionTried[entry.first] = cls;
+        db.promotionTried[handle] = cls;
         std::vector<DxfItem> items;
         if (!ValidItems(proxy->record(), &items)) continue;
         Telv::ErrorStatus status = Telv::eOk;
         ObjectPtr real = ReadThroughClass(cls, items, proxy->impl()->erased, &status);
-        if (real) entry.second = std::move(real);
+        if (!real) continue;
+        entry->second = std::move(real);
+        db.proxies.erase(handle);
     }
 }
 
@@ -667,6 +681,7 @@ bool LoadSection(const nlohmann::json& value, std::string* error) {
 
     std::map<TvDbHandle, ObjectPtr> objects;
     std::map<TvDbHandle, const TvRxClass*> tried;
+    std::set<TvDbHandle> proxies;
     for (auto& [handle, p] : pending) {
         const std::u16string className = FromUtf8(p.record["class"].get_ref<const std::string&>());
         const TvRxClass* cls = tvrxFindTvRxClass(className.c_str());
@@ -682,12 +697,14 @@ bool LoadSection(const nlohmann::json& value, std::string* error) {
                  "); it is kept unchanged as a proxy");
         }
         objects[handle] = MakeProxy(std::move(p.record), p.items, false);
+        proxies.insert(handle);
     }
 
     Database& db = Db();
     Clear();
     db.objects = std::move(objects);
     db.promotionTried = std::move(tried);
+    db.proxies = std::move(proxies);
     TvDbHandle highest = db.objects.empty() ? 0 : db.objects.rbegin()->first;
     db.nextHandle = std::max(nextHandle, highest + 1);
     return true;

@@ -25,8 +25,9 @@ Telv::ErrorStatus OpenObject(TvDbHandle handle, OpenMode mode, TvDbObject** obje
 // the undo step and then notifies the object's reactors (modified).
 Telv::ErrorStatus Close(TvDbObject* object);
 
-// Adds an object made outside the database (the database owns it from
-// then on, also when the call fails) and gives it the next handle.
+// Adds an object made outside the database and gives it the next handle.
+// The database owns it from then on, also when the call fails; an object
+// already in the database is refused and stays where it is.
 Telv::ErrorStatus AddObject(TvDbObject* object, TvDbHandle owner, TvDbHandle* handle);
 // Makes an object of a registered class through its pseudo-constructor.
 Telv::ErrorStatus CreateObject(const std::u16string& className, TvDbHandle owner, TvDbHandle* handle);

@@ -72,17 +72,19 @@ bool ModifyCommand(const Args& args, std::string* error) {
     if (args.size() != 1 && args.size() != 3 && args.size() != 4) return Usage("db.modify HANDLE [X Y [Z]]", error);
     TvDbHandle handle = 0;
     if (!Handle(args[0], &handle, error)) return false;
-    if (args.size() == 1) return Done(TouchObject(handle), "object " + args[0] + " modified", error);
+    const std::string name = "object " + FormatHandle(handle);
+    if (args.size() == 1) return Done(TouchObject(handle), name + " modified", error);
     TvGePoint3d p;
     if (!Position(args, 1, &p, error)) return false;
-    return Done(MovePoint(handle, p), "object " + args[0] + " moved", error);
+    return Done(MovePoint(handle, p), name + " moved", error);
 }
 
 bool EraseCommand(const Args& args, std::string* error, bool erasing) {
     if (args.size() != 1) return Usage(erasing ? "db.erase HANDLE" : "db.unerase HANDLE", error);
     TvDbHandle handle = 0;
     if (!Handle(args[0], &handle, error)) return false;
-    return Done(EraseObject(handle, erasing), "object " + args[0] + (erasing ? " erased" : " un-erased"), error);
+    return Done(EraseObject(handle, erasing), "object " + FormatHandle(handle) + (erasing ? " erased" : " un-erased"),
+                error);
 }
 
 bool CopyCommand(const Args& args, std::string* error) {
@@ -90,7 +92,7 @@ bool CopyCommand(const Args& args, std::string* error) {
     TvDbHandle handle = 0, copy = 0;
     if (!Handle(args[0], &handle, error)) return false;
     const Telv::ErrorStatus s = CopyObject(handle, &copy);
-    return Done(s, "object " + args[0] + " copied to " + FormatHandle(copy), error);
+    return Done(s, "object " + FormatHandle(handle) + " copied to " + FormatHandle(copy), error);
 }
 
 bool UndoCommand(const Args& args, std::string* error) {

@@ -351,6 +351,7 @@ void ScriptDriver::RunModal(CTvUiDialog& dialog) {
         rt->End(kIdCancel);
         return;
     }
+    TvUiDialogRuntime* outer = running_;  // a dialog opened from a handler of another
     running_ = rt;
     while (!rt->ended() && !failed()) {
         DialogAction a;
@@ -367,7 +368,7 @@ void ScriptDriver::RunModal(CTvUiDialog& dialog) {
         if (!Perform(*rt, a, &why)) Fail(number, why);
     }
     if (failed() && !rt->ended()) rt->End(kIdCancel);
-    running_ = nullptr;
+    running_ = outer;
 }
 
 bool ScriptDriver::ChooseWithoutBrowse(const std::u16string&, const std::u16string&, std::u16string* path) {
@@ -431,6 +432,18 @@ void TerminalDriver::RunModal(CTvUiDialog& dialog) {
             ConsoleWrite("error: " + why + "\n");
             continue;
         }
+    }
+}
+
+int TerminalDriver::AnswerMessageBox(const MessageBoxRecord& box) {
+    if ((box.flags & 0x0Fu) != kMbOkCancel) return kIdOk;
+    while (true) {
+        ConsoleWrite("ok or cancel> ");
+        std::string line;
+        if (!std::getline(in_, line)) return kIdCancel;
+        const std::string answer = Lower(line.substr(0, line.find_last_not_of(" \r") + 1));
+        if (answer == "ok" || answer == "o") return kIdOk;
+        if (answer == "cancel" || answer == "c") return kIdCancel;
     }
 }
 

@@ -96,6 +96,8 @@ class TerminalDriver : public ActionDriver {
 public:
     explicit TerminalDriver(std::istream& in);
     void RunModal(CTvUiDialog& dialog) override;
+    // Boxes with OK and Cancel ask; other boxes are answered OK.
+    int AnswerMessageBox(const MessageBoxRecord& box) override;
 
 protected:
     bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,

@@ -421,10 +421,25 @@ private:
     bool Directive() {
         const int line = line_;
         Get();  // '#'
-        std::vector<Token> toks;
+        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t')) Get();
+        Token nameTok;
+        nameTok.kind = Tok::Ident;
+        nameTok.line = line;
+        while (IdentChar(Peek())) nameTok.text += Get();
+        const std::string name = nameTok.text;
+        const bool conditional = name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" ||
+                                 name == "else" || name == "endif";
+        if (!Active() && !conditional) {
+            // Directives of an inactive branch are not read.
+            while (!AtEnd() && Peek() != '\n') Get();
+            return true;
+        }
+        std::vector<Token> toks{nameTok};
         if (!LineTokens(&toks)) return false;
-        if (toks.empty()) return true;  // a lone '#'
-        const std::string& name = toks[0].text;
+        if (name.empty()) {
+            if (toks.size() == 1) return true;  // a lone '#'
+            return Fail(line, "directive name expected after '#'");
+        }
         if (name == "if" || name == "ifdef" || name == "ifndef") {
             if (static_cast<int>(conditions_.size()) >= kMaxNesting) return Fail(line, "#if nested too deeply");
             bool value = false;

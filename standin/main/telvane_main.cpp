@@ -14,6 +14,7 @@
 #include "standin/core/console_state.h"
 #include "standin/core/doc_manager.h"
 #include "standin/core/dynamic_linker.h"
+#include "standin/core/fault_environment.h"
 #include "standin/core/registry_store.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
@@ -107,6 +108,11 @@ bool ReadOptions(int argc, char** argv, Settings* s) {
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (!optionsDone && (arg == "-h" || arg == "-?")) arg = "--help";
+        if (!optionsDone && arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
+            Error("unknown option " + arg + " (see telvane --help)");
+            return false;
+        }
         if (optionsDone || arg.size() < 2 || arg.rfind("--", 0) != 0) {
             s->commands.push_back(arg);
             optionsDone = true;  // options come before the commands
@@ -348,6 +354,7 @@ bool RunCommands(const Settings& s) {
             if (interactive) ConsoleWrite("\n");
             break;
         }
+        if (interactive) ConsoleNoteLineStart();
         std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         Outcome o = RunCommandLine(line);
@@ -362,6 +369,11 @@ bool RunCommands(const Settings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string faultError;
+    if (!LoadFaultsFromEnvironment(&faultError)) {
+        Error("TELVANE_FAULTS: " + faultError);
+        return kExitSetupFailed;
+    }
     Settings settings;
     if (!ReadOptions(argc, argv, &settings)) return kExitSetupFailed;
     if (settings.help) {

@@ -161,20 +161,20 @@ bool Layout(const std::vector<std::string>& args, std::string* error) {
 
 [[maybe_unused]] const bool registered = [] {
     standin::RegisterHostCommand({"view.show", "view.show",
-                                  "Print the current view, the UCS, the layout state and the screen size.", &Show});
+                                  "print the current view, the UCS, the layout state and the screen size", &Show});
     standin::RegisterHostCommand(
         {"view.ucs", "view.ucs ORIGIN_X ORIGIN_Y ORIGIN_Z ANGLE_DEG | view.ucs world",
-         "Set the UCS: the given origin (world), axes turned about the world z axis by ANGLE_DEG; 'world' resets it.",
+         "set the UCS: origin in world coordinates, axes turned about the world z axis by ANGLE_DEG; 'world' resets it",
          &Ucs});
     standin::RegisterHostCommand(
         {"view.set", "view.set [center=X,Y] [height=H] [width=W] [dir=X,Y,Z] [target=X,Y,Z] [twist=DEG] [lens=L] [front=Z] [back=Z]",
-         "Change the view of the current viewport: centre in UCS, direction and target in world coordinates; "
-         "unnamed values are kept.",
+         "change the view of the current viewport: centre in UCS, direction and target in world coordinates, "
+         "twist in degrees; values not named are kept",
          &Set});
     standin::RegisterHostCommand(
         {"view.layout", "view.layout on|off|paper|model",
          "on: switch to the layout (TILEMODE 0, its paper-space viewport current); off: back to model space; "
-         "paper/model: make the layout's paper-space (CVPORT 1) or model viewport (CVPORT 2) current.",
+         "paper/model: make the layout's paper-space (CVPORT 1) or model viewport (CVPORT 2) current",
          &Layout});
     return true;
 }();

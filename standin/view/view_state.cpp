@@ -205,7 +205,10 @@ void SetScreenSize(double widthPixels, double heightPixels) {
     if (!(widthPixels >= 1) || !(heightPixels >= 1) || !std::isfinite(widthPixels) ||
         !std::isfinite(heightPixels))
         return;
-    TheState().screen = {widthPixels, heightPixels};
+    State& s = TheState();
+    s.screen = {widthPixels, heightPixels};
+    // The shown height stays; the width follows the new aspect.
+    for (ViewportView* v : {&s.model, &s.paper, &s.layoutModel}) v->width = v->height * widthPixels / heightPixels;
 }
 
 TvGePoint2d ScreenSize() { return TheState().screen; }

@@ -257,10 +257,12 @@ TEST(ExchangeReader, BrokenXmlFiles)
         EXPECT_EQ(model.ReadExchangeFile(Fixture(c.file)), c.pipes);
         EXPECT_EQ(model.pipes.GetCount(), c.pipes);
         EXPECT_EQ(model.networkName, c.networkName);
-        if (c.pipes == 0 && std::u16string(c.networkName) == u"before")
+        if (c.pipes == 0 && std::u16string(c.networkName) == u"before") {
             EXPECT_EQ(model.pipePrefix, u"before");
-        if (c.pipes == 0)
+        }
+        if (c.pipes == 0) {
             EXPECT_EQ(model.structs.GetCount(), 0);
+        }
     }
 }
 

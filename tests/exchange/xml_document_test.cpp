@@ -140,8 +140,9 @@ TEST(XmlDocument, ParsesTable)
         EXPECT_EQ(Outcome(c.text, result), c.outcome) << c.desc;
         EXPECT_EQ(info.errorCode, c.errorCode) << c.desc;
         EXPECT_EQ(info.errorOccurred, c.errorCode != 0) << c.desc;
-        if (c.errorText)
+        if (c.errorText) {
             EXPECT_EQ(Narrow(info.errorText), c.errorText) << c.desc;
+        }
     }
 }
 
@@ -335,7 +336,7 @@ TEST(XmlDocument, DeepTreeIsFreedWithoutRecursion)
     for (int i = 0; i < 1'000'000; ++i) {
         auto child = std::make_unique<XmlNode>();
         child->parent = last;
-        child->name = u"e";
+        child->name.push_back(u'e');
         XmlNode* next = child.get();
         last->children.push_back(std::move(child));
         last = next;

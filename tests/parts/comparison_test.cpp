@@ -3,7 +3,6 @@
 // the host cannot give a value, and the usage tallies.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,64 +39,62 @@ protected:
     sc::PartSize *round = nullptr, *box = nullptr, *circular = nullptr, *rectangular = nullptr;
 };
 
-// The record that matches a drawing structure at (0, 0) with its rim at 10
-// and its bottom at 9.
-QlStruct MatchingStruct() {
-    QlStruct s;
-    s.name = u"MH1";
-    s.diameter = 1200;
-    s.coverLevel = 10;
-    s.invertLevel = 9;
-    return s;
-}
-
 }  // namespace
 
 TEST_F(ComparisonTest, StructureDifferencesAndTheirThresholds) {
+    // The drawing structure lies at (0, 0) with its rim at 10 and its bottom
+    // at 9; a box part is 1200 x 1800, a round one 1200.
     struct Case {
         const char* desc;
         bool boxPart;
         const char* fault;  // operation made to fail, or null
-        std::function<void(QlStruct&)> change;
+        const char16_t* name;
+        double diameter, width, easting, northing, cover, invert;
         Lines lines;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {"box that matches", true, nullptr, [](QlStruct& s) { s.width = 1800; }, {}},
+        {"box that matches", true, nullptr, u"MH1", 1200, 1800, 0, 0, 10, 9, {}},
         {"round part without inner length, width 0", false, "StructureInnerLength",
-         [](QlStruct&) {}, {}},
-        {"name", true, nullptr, [](QlStruct& s) { s.width = 1800; s.name = u"MH2"; },
-         {u"M1042 MH2|MH1|MH2"}},
-        {"x exactly 0.01 away", true, nullptr, [](QlStruct& s) { s.width = 1800; s.easting = 0.01; },
+         u"MH1", 1200, 0, 0, 0, 10, 9, {}},
+        {"name", true, nullptr, u"MH2", 1200, 1800, 0, 0, 10, 9, {u"M1042 MH2|MH1|MH2"}},
+        {"x exactly 0.01 away", true, nullptr, u"MH1", 1200, 1800, 0.01, 0, 10, 9,
          {u"M1046 MH1 0.000 0.000 10.000 0.010 0.000 10.000"}},
-        {"y 0.0099 away", true, nullptr, [](QlStruct& s) { s.width = 1800; s.northing = 0.0099; }, {}},
-        {"cover 0.0009 away", true, nullptr, [](QlStruct& s) { s.width = 1800; s.coverLevel = 10.0009; },
-         {}},
-        {"cover 0.002 away", true, nullptr, [](QlStruct& s) { s.width = 1800; s.coverLevel = 9.998; },
+        {"y 0.0099 away", true, nullptr, u"MH1", 1200, 1800, 0, 0.0099, 10, 9, {}},
+        {"cover 0.0009 away", true, nullptr, u"MH1", 1200, 1800, 0, 0, 10.0009, 9, {}},
+        {"cover 0.002 away", true, nullptr, u"MH1", 1200, 1800, 0, 0, 9.998, 9,
          {u"M1046 MH1 0.000 0.000 10.000 0.000 0.000 9.998"}},
-        {"position unreadable", true, "PointZ", [](QlStruct& s) { s.width = 1800; s.easting = 5; }, {}},
-        {"bottom 0.0009 away", true, nullptr, [](QlStruct& s) { s.width = 1800; s.invertLevel = 9.0009; },
-         {}},
-        {"bottom 0.002 away", true, nullptr, [](QlStruct& s) { s.width = 1800; s.invertLevel = 8.998; },
+        {"position unreadable", true, "PointZ", u"MH1", 1200, 1800, 5, 0, 10, 9, {}},
+        {"bottom 0.0009 away", true, nullptr, u"MH1", 1200, 1800, 0, 0, 10, 9.0009, {}},
+        {"bottom 0.002 away", true, nullptr, u"MH1", 1200, 1800, 0, 0, 10, 8.998,
          {u"M1044 MH1 9.000 8.998"}},
         {"diameter exactly 1 mm larger", false, "StructureInnerLength",
-         [](QlStruct& s) { s.diameter = 1201; }, {u"M1045 MH1 1200 1201"}},
+         u"MH1", 1201, 0, 0, 0, 10, 9, {u"M1045 MH1 1200 1201"}},
         {"diameter 0.5 mm larger", false, "StructureInnerLength",
-         [](QlStruct& s) { s.diameter = 1200.5; }, {}},
-        {"width exactly 1 mm larger", true, nullptr, [](QlStruct& s) { s.width = 1801; }, {}},
-        {"width 2 mm larger", true, nullptr, [](QlStruct& s) { s.width = 1802; },
+         u"MH1", 1200.5, 0, 0, 0, 10, 9, {}},
+        {"width exactly 1 mm larger", true, nullptr, u"MH1", 1200, 1801, 0, 0, 10, 9, {}},
+        {"width 2 mm larger", true, nullptr, u"MH1", 1200, 1802, 0, 0, 10, 9,
          {u"M1045 MH1 1200x1800 1200x1802"}},
         {"inner diameter unreadable", true, "StructureInnerDiameter",
-         [](QlStruct& s) { s.width = 5000; }, {}},
+         u"MH1", 1200, 5000, 0, 0, 10, 9, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         standin::ClearFaults();
         for (sc::Structure* s : network->structures()) network->removeStructure(s);
-        sc::Structure* drawn = network->addStructure(c.boxPart ? box : round, {0, 0, 10}, 0, u"MH1");
+        sc::Structure* drawn =
+            network->addStructure(c.boxPart ? box : round, {0, 0, 10}, 0, u"MH1");
         ASSERT_NE(drawn, nullptr);
         ASSERT_EQ(drawn->fitLevels(drawn->partId(), 10, 9), kHostOk);
-        QlStruct record = MatchingStruct();
-        c.change(record);
+        QlStruct record;
+        record.name = c.name;
+        record.diameter = c.diameter;
+        record.width = c.width;
+        record.easting = c.easting;
+        record.northing = c.northing;
+        record.coverLevel = c.cover;
+        record.invertLevel = c.invert;
         if (c.fault) standin::SetFault(c.fault);
         Lines lines{u"earlier"};
         CompareStructure(record, drawn, lines);
@@ -131,48 +128,43 @@ struct PipeRecord {
 }  // namespace
 
 TEST_F(ComparisonTest, PipeDifferencesAndTheirThresholds) {
+    // The drawing pipe is a 300 mm pipe from (0, 0) to (50, 0) whose centre
+    // line falls from 10.15 to 9.65: inverts 10 and 9.5, slope 0.01.
     struct Case {
         const char* desc;
-        std::u16string drawingName;
+        const char16_t* drawingName;
         const char* fault;
-        std::function<void(PipeRecord&)> change;
+        const char16_t* name;
+        double diameter, usInvert, dsInvert;
+        double downEasting;  // plan x of the file's downstream structure
         Lines lines;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {"matching pipe, centre line 0.15 above the inverts", u"P1", nullptr, [](PipeRecord&) {}, {}},
-        {"drawing name with a prefix", u"Net A P1", nullptr, [](PipeRecord&) {}, {}},
-        {"other name", u"2.001", nullptr, [](PipeRecord& r) { r.pipe.name = u"1.001"; },
+        {"matching pipe", u"P1", nullptr, u"P1", 300, 10, 9.5, 50, {}},
+        {"drawing name with a prefix", u"Net A P1", nullptr, u"P1", 300, 10, 9.5, 50, {}},
+        {"other name", u"2.001", nullptr, u"1.001", 300, 10, 9.5, 50,
          {u"M1052 1.001|2.001|1.001"}},
-        {"drawing name shorter than the file's", u"P1", nullptr,
-         [](PipeRecord& r) { r.pipe.name = u"XP1"; }, {u"M1052 XP1|P1|XP1"}},
-        {"diameter exactly 1 mm larger", u"P1", nullptr, [](PipeRecord& r) { r.pipe.diameter = 301; },
+        {"drawing name shorter than the file's", u"P1", nullptr, u"XP1", 300, 10, 9.5, 50,
+         {u"M1052 XP1|P1|XP1"}},
+        {"diameter exactly 1 mm larger", u"P1", nullptr, u"P1", 301, 10, 9.5, 50,
          {u"M1058 P1 300 301"}},
-        {"diameter 0.5 mm larger", u"P1", nullptr, [](PipeRecord& r) { r.pipe.diameter = 300.5; }, {}},
-        {"start invert 0.0009 away", u"P1", nullptr, [](PipeRecord& r) { r.pipe.usInvert = 10.0009; },
-         {}},
-        {"start invert 0.002 away", u"P1", nullptr, [](PipeRecord& r) { r.pipe.usInvert = 10.002; },
+        {"diameter 0.5 mm larger", u"P1", nullptr, u"P1", 300.5, 10, 9.5, 50, {}},
+        {"start invert 0.0009 away", u"P1", nullptr, u"P1", 300, 10.0009, 9.5, 50, {}},
+        {"start invert 0.002 away", u"P1", nullptr, u"P1", 300, 10.002, 9.5, 50,
          {u"M1055 P1 10.000 10.002"}},
-        {"end invert 0.002 away", u"P1", nullptr, [](PipeRecord& r) { r.pipe.dsInvert = 9.498; },
+        {"end invert 0.002 away", u"P1", nullptr, u"P1", 300, 10, 9.498, 50,
          {u"M1056 P1 9.500 9.498"}},
-        {"slope over the file's plan distance", u"P1", nullptr,
-         [](PipeRecord& r) { r.down.easting = 40; }, {u"M1057 P1 0.010000 0.012500"}},
-        {"end structures at one plan position: no slope", u"P1", nullptr,
-         [](PipeRecord& r) { r.down.easting = 0; }, {}},
-        {"no inner diameter: no size, inverts or slope", u"P1", "PipeInnerDiameter",
-         [](PipeRecord& r) {
-             r.pipe.diameter = 600;
-             r.pipe.usInvert = 11;
-             r.down.easting = 40;
-         },
+        {"slope over the file's plan distance", u"P1", nullptr, u"P1", 300, 10, 9.5, 40,
+         {u"M1057 P1 0.010000 0.012500"}},
+        {"end structures at one plan position: no slope", u"P1", nullptr, u"P1", 300, 10, 9.5, 0,
          {}},
-        {"end point unreadable: no end invert, no slope", u"P1", "PipeEndPoint",
-         [](PipeRecord& r) {
-             r.pipe.usInvert = 11;
-             r.pipe.dsInvert = 5;
-             r.down.easting = 40;
-         },
-         {u"M1055 P1 10.000 11.000"}},
+        {"no inner diameter: no size, inverts or slope", u"P1", "PipeInnerDiameter", u"P1",
+         600, 11, 9.5, 40, {}},
+        {"end point unreadable: no end invert, no slope", u"P1", "PipeEndPoint", u"P1",
+         300, 11, 5, 40, {u"M1055 P1 10.000 11.000"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         standin::ClearFaults();
@@ -180,7 +172,11 @@ TEST_F(ComparisonTest, PipeDifferencesAndTheirThresholds) {
         sc::Pipe* drawn = network->addPipe(circular, {0, 0, 10.15}, {50, 0, 9.65}, c.drawingName);
         ASSERT_NE(drawn, nullptr);
         PipeRecord record;
-        c.change(record);
+        record.pipe.name = c.name;
+        record.pipe.diameter = c.diameter;
+        record.pipe.usInvert = c.usInvert;
+        record.pipe.dsInvert = c.dsInvert;
+        record.down.easting = c.downEasting;
         if (c.fault) standin::SetFault(c.fault);
         Lines lines;
         ComparePipe(record.pipe, drawn, lines);

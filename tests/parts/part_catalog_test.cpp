@@ -34,9 +34,11 @@ TEST(PartCatalogLookup, CandidatesAreTriedInOrderUntilOneMatches) {
         std::string path;  // empty: nothing matched
     };
     const Case cases[] = {
-        {"first file of another domain", {{"A", CatalogFile("structure_domain.xml")}, {"B", chosen}},
+        {"first file of another domain",
+         {{"A", CatalogFile("structure_domain.xml")}, {"B", chosen}},
          chosen},
-        {"first file of other units (MM)", {{"A", CatalogFile("units_upper.xml")}, {"B", chosen}},
+        {"first file of other units (MM)",
+         {{"A", CatalogFile("units_upper.xml")}, {"B", chosen}},
          chosen},
         {"root element PXML", {{"A", CatalogFile("root_upper.xml")}, {"B", chosen}}, chosen},
         {"unreadable, empty, binary and cut-off files",
@@ -47,10 +49,13 @@ TEST(PartCatalogLookup, CandidatesAreTriedInOrderUntilOneMatches) {
           {"E", chosen}},
          chosen},
         {"later candidates are not examined",
-         {{"A", chosen}, {"B", CatalogFile("collect_pipes.xml")}}, chosen},
+         {{"A", chosen}, {"B", CatalogFile("collect_pipes.xml")}},
+         chosen},
         {"value name holds the words, data does not",
-         {{"Pipes Catalog", PartsData() + "/other/pipe_domain.xml"}}, ""},
-        {"words in another letter case", {{"A", PartsData() + "/other/pipes catalog/pipe_domain.xml"}},
+         {{"Pipes Catalog", PartsData() + "/other/pipe_domain.xml"}},
+         ""},
+        {"words in another letter case",
+         {{"A", PartsData() + "/other/pipes catalog/pipe_domain.xml"}},
          ""},
         {"no file matches", {{"A", CatalogFile("structure_domain.xml")}}, ""},
         {"no values", {}, ""},
@@ -76,8 +81,8 @@ TEST(PartCatalogLookup, ProfileThatCannotBeReadEndsWithAnEmptyCatalog) {
         {"no profiles key", ""},
         {"profile default value is a number",
          "[" + root + "]\n@=dword:00000001\n\n[" + root + "\\Test" + preferences},
-        {"preferences of another profile", "[" + root + "]\n@=\"Test\"\n\n[" + root + "\\Other" +
-                                               preferences},
+        {"preferences of another profile",
+         "[" + root + "]\n@=\"Test\"\n\n[" + root + "\\Other" + preferences},
         {"empty preferences key",
          "[" + root + "]\n@=\"Test\"\n\n[" + root + "\\Test\\Preferences\\RuvoUiNetwork130]\n\n"},
     };
@@ -97,18 +102,17 @@ TEST(PartCatalogCollect, AcceptedPartsInDocumentOrder) {
                                           u"Dup", u"Dup", u"After-Chapter"}));
     EXPECT_EQ(catalog.PartDescriptions(),
               (Strings{u"Circular at the root", u"", u"Deep", u"", u"First", u"Second", u"Last"}));
-    EXPECT_EQ(catalog.PartShapes(),
-              (Strings{u"SweptShape_Circular", u"SweptShape_Rectangular", u"SweptShape_Circular", u"",
-                       u"SweptShape_Circular", u"SweptShape_Circular", u"SweptShape_Rectangular"}));
+    EXPECT_EQ(catalog.PartShapes(), (Strings{u"SweptShape_Circular", u"SweptShape_Rectangular",
+                                             u"SweptShape_Circular", u"", u"SweptShape_Circular",
+                                             u"SweptShape_Circular", u"SweptShape_Rectangular"}));
 }
 
 TEST(PartCatalogCollect, WithoutPartTypeEveryPartWithAnIdIsCollected) {
     testhost::ResetHost(testhost::ProfileRegistry({{"A", CatalogFile("collect_pipes.xml")}}));
     PartCatalog catalog = PipeCatalog(std::nullopt);
-    EXPECT_EQ(catalog.PartIds(),
-              (Strings{u"Root-Circ", u"Ch-Rect", u"Deep-Circ", u"No-Extrinsics", u"Wrong-Type",
-                       u"Type-Lower-Case", u"Last-Untyped", u"Last-Matches", u"Dup", u"Dup",
-                       u"After-Chapter"}));
+    EXPECT_EQ(catalog.PartIds(), (Strings{u"Root-Circ", u"Ch-Rect", u"Deep-Circ", u"No-Extrinsics",
+                                          u"Wrong-Type", u"Type-Lower-Case", u"Last-Untyped",
+                                          u"Last-Matches", u"Dup", u"Dup", u"After-Chapter"}));
     EXPECT_EQ(catalog.PartShapes().size(), catalog.PartIds().size());
     EXPECT_EQ(catalog.PartDescriptions().size(), catalog.PartIds().size());
     EXPECT_EQ(catalog.PartShapes()[3], u"");

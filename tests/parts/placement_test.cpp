@@ -49,8 +49,8 @@ protected:
         if (!family) {
             const bool pipe = shape == std::u16string(sc::kShapeCircularPipe) ||
                               shape == std::u16string(sc::kShapeRectangularPipe);
-            family = list->addFamily(partId, pipe ? sc::PartDomain::Pipe : sc::PartDomain::Structure,
-                                     shape);
+            family = list->addFamily(
+                partId, pipe ? sc::PartDomain::Pipe : sc::PartDomain::Structure, shape);
         }
         std::u16string name = u"Size " + std::u16string(1, char16_t(u'0' + family->sizes().size()));
         sc::PartSize* size = family->addSize(name, data);
@@ -297,12 +297,14 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
         Lines console;
         double startZ;
     };
+    // clang-format off
     const Case cases[] = {
         {"rectangular part matching in height only: moved by 0", 12, 600, 1000, nullptr,
          {u"M1352 P1 600 1000 700 1000"}, 9.5},
         {"inner diameter unreadable: no check, no move", 0, 300, 0, "PipeInnerDiameter", {}, 9.15},
         {"exact circular part: no report", 0, 375, 0, nullptr, {}, 9.1875},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         for (sc::Pipe* p : network->pipes()) network->removePipe(p);

@@ -84,8 +84,12 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
     };
     const auto circ = sc::kShapeCircularPipe;
     const auto rect = sc::kShapeRectangularPipe;
+    const auto cylinder = sc::kShapeCylinderStructure;
+    const auto boxShape = sc::kShapeBoxStructure;
+    // clang-format off
     const std::vector<Case> cases = {
-        {"exact fit in the first family", {{u"Circ-A", kPipe, circ, {{300}}}, {u"Circ-B", kPipe, circ, {{300}}}},
+        {"exact fit in the first family",
+         {{u"Circ-A", kPipe, circ, {{300}}}, {u"Circ-B", kPipe, circ, {{300}}}},
          SizeKind::CircularPipe, {300}, u"Circ-A", {300}, 0},
         {"short by at most 0.000001 is exact", {{u"Circ-A", kPipe, circ, {{299.9999995}, {300}}}},
          SizeKind::CircularPipe, {300}, u"Circ-A", {299.9999995}, 0},
@@ -108,18 +112,19 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
          SizeKind::CircularPipe, {300}, u"", {0}, kNoSizeScore},
         {"family not in the catalog", {{u"Unlisted", kPipe, circ, {{300}}}},
          SizeKind::CircularPipe, {300}, u"", {0}, kNoSizeScore},
-        {"cylindrical structure", {{u"Cyl-A", kStruct, sc::kShapeCylinderStructure, {{1500}, {1200}}}},
+        {"cylindrical structure", {{u"Cyl-A", kStruct, cylinder, {{1500}, {1200}}}},
          SizeKind::CylindricalStructure, {1200}, u"Cyl-A", {1200}, 0},
-        {"box structure fields in order", {{u"Box-A", kStruct, sc::kShapeBoxStructure, {{1200, 1800}}}},
+        {"box structure fields in order", {{u"Box-A", kStruct, boxShape, {{1200, 1800}}}},
          SizeKind::BoxStructure, {1200, 1500}, u"Box-A", {1200, 1800}, 300},
         {"no families", {}, SizeKind::CircularPipe, {300}, u"", {0}, kNoSizeScore},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         sc::ResetActiveDocument();
         sc::PartsList* list = BuildPartsList(c.families);
-        const bool structure = c.kind == SizeKind::CylindricalStructure ||
-                               c.kind == SizeKind::BoxStructure;
+        const bool structure =
+            c.kind == SizeKind::CylindricalStructure || c.kind == SizeKind::BoxStructure;
         const std::u16string shape =
             c.kind == SizeKind::CircularPipe      ? sc::kShapeCircularPipe
             : c.kind == SizeKind::RectangularPipe ? sc::kShapeRectangularPipe
@@ -128,10 +133,12 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
         std::vector<double> values = c.wanted;
         std::u16string partId = u"untouched";
         AutoRef<IPartSize> size;
-        const double score = FindNearestSize(structure ? *structCatalog : *pipeCatalog, shape, c.kind,
-                                             values, list, partId, size);
-        if (c.score == kNoSizeScore) EXPECT_EQ(score, kNoSizeScore);
-        else EXPECT_NEAR(score, c.score, 1e-9);
+        const double score = FindNearestSize(structure ? *structCatalog : *pipeCatalog, shape,
+                                             c.kind, values, list, partId, size);
+        if (c.score == kNoSizeScore)
+            EXPECT_EQ(score, kNoSizeScore);
+        else
+            EXPECT_NEAR(score, c.score, 1e-9);
         EXPECT_EQ(static_cast<bool>(size), !c.partId.empty());
         EXPECT_EQ(partId, c.partId.empty() ? u"untouched" : c.partId);
         ASSERT_EQ(values.size(), c.chosen.size());
@@ -144,8 +151,9 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
 }
 
 TEST_F(SizeSelectionTest, ExactFitStopsTheSearch) {
-    sc::PartsList* list = BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}, {375}}},
-                                          {u"Circ-B", kPipe, sc::kShapeCircularPipe, {{300}}}});
+    sc::PartsList* list =
+        BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}, {375}}},
+                        {u"Circ-B", kPipe, sc::kShapeCircularPipe, {{300}}}});
     standin::ClearFaults();  // resets the call counts
     double values[1] = {300};
     std::u16string partId;

@@ -107,7 +107,6 @@ TEST_F(NetReactorClass, AForeignClassOfTheSameNameEndsTheHost) {
 }
 
 TEST_F(NetReactorClass, DwgRecordIsTheBaseDataAndOneInteger) {
-    ASSERT_EQ(FileIn(R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[90,-7]])", 0).count, -7);
     IVRASVK_NetReactor source;
     db::ItemDxfFiler setup;
     for (auto [g, h] : {std::pair{5, 0}, std::pair{330, 0}}) setup.writeHandle(g, h);

@@ -23,9 +23,9 @@ struct Drawing {
 
     Drawing() {
         sc::PartsList* list = doc.addPartsList(u"Standard");
-        structureSize = list->addFamily(u"Cyl-A", sc::PartDomain::Structure,
-                                        sc::kShapeCylinderStructure)
-                            ->addSize(u"1200", {{u"SID", 1200.0}});
+        structureSize =
+            list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
+                ->addSize(u"1200", {{u"SID", 1200.0}});
         pipeSize = list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
                        ->addSize(u"300", {{u"PID", 300.0}});
     }
@@ -62,13 +62,14 @@ TEST_F(CivilSessionTest, EachConnectionOutcomeShowsAtMostOneMessage) {
         int connected;
         int initialised;
     };
+    // clang-format off
     const Case cases[] = {
         {"ProgID not registered", false, {}, u"No Corvanta Telvane 1!", 0, 0},
         {"host not running", true, {State::Missing}, u"No Corvanta Telvane 1!", 0, 0},
         {"host without interface", true, {State::NoInterface}, u"No Corvanta Telvane 1!", 0, 0},
         {"civil product not loaded", true, {State::Available, State::Missing}, nullptr, 0, 0},
-        {"pipe application without interface", true,
-         {State::Available, State::NoInterface}, u"No Corvanta Telvane Sorvik!", 0, 0},
+        {"pipe application without interface", true, {State::Available, State::NoInterface},
+         u"No Corvanta Telvane Sorvik!", 0, 0},
         {"land application missing", true,
          {State::Available, State::Available, State::Missing}, nullptr, 0, 0},
         {"land application without interface", true,
@@ -77,10 +78,10 @@ TEST_F(CivilSessionTest, EachConnectionOutcomeShowsAtMostOneMessage) {
         {"no active document", true,
          {State::Available, State::Available, State::Available, State::Missing}, nullptr, 1, 0},
         {"active document without interface", true,
-         {State::Available, State::Available, State::Available, State::NoInterface}, nullptr, 1,
-         0},
+         {State::Available, State::Available, State::Available, State::NoInterface}, nullptr, 1, 0},
         {"everything available", true, {}, nullptr, 1, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         testhost::ResetHost();
@@ -116,23 +117,33 @@ TEST_F(CivilSessionTest, EachConnectionOutcomeShowsAtMostOneMessage) {
     }
 }
 
-TEST_F(CivilSessionTest, ConnectedWithoutPipeRootStillListsNetworks) {
-    Drawing drawing;
-    drawing.AddNetwork(u"First");
-    drawing.AddNetwork(u"Second");
-    standin::SetFault("PipeRoot");
-    CivilSession session;
-    EXPECT_EQ(session.connected, 1);
-    EXPECT_EQ(session.initialised, 0);
-    Names names;
-    EXPECT_EQ(session.GetNetworkNames(names), 2);
-    EXPECT_EQ(names, (Names{u"First", u"Second"}));
-    Names lists;
-    EXPECT_EQ(session.GetPartsListNames(lists), 0);
-    EXPECT_EQ(session.SelectNetworkByName(u"First"), 0);
-    EXPECT_EQ(session.CreateNetwork(u"Third"), 0);
-    EXPECT_EQ(drawing.doc.networks().size(), 2u);
-    EXPECT_TRUE(standin::MessageBoxesShown().empty());
+TEST_F(CivilSessionTest, MissingDocumentCollectionsLeaveTheSessionConnected) {
+    struct Case {
+        const char* fault;
+        int networkCount;  // GetNetworkNames: the networks obtained before the stop
+    };
+    const Case cases[] = {{"PipeNetworks", 0}, {"PipeRoot", 2}, {"PartsLists", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        testhost::ResetHost();
+        Drawing drawing;
+        drawing.AddNetwork(u"First");
+        drawing.AddNetwork(u"Second");
+        standin::SetFault(c.fault);
+        CivilSession session;
+        EXPECT_EQ(session.connected, 1);
+        EXPECT_EQ(session.initialised, 0);
+        EXPECT_FALSE(session.pipeDocument);
+        Names names;
+        EXPECT_EQ(session.GetNetworkNames(names), c.networkCount);
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(c.networkCount));
+        Names lists;
+        EXPECT_EQ(session.GetPartsListNames(lists), 0);
+        EXPECT_EQ(session.SelectNetworkByName(u"First"), 0);
+        EXPECT_EQ(session.CreateNetwork(u"Third"), 0);
+        EXPECT_EQ(drawing.doc.networks().size(), 2u);
+        EXPECT_TRUE(standin::MessageBoxesShown().empty());
+    }
 }
 
 TEST_F(CivilSessionTest, MissingStylesDoNotPreventInitialisation) {
@@ -150,6 +161,7 @@ TEST_F(CivilSessionTest, MissingStylesDoNotPreventInitialisation) {
 TEST_F(CivilSessionTest, DisconnectGivesUpTheApplicationsOnce) {
     CivilSession session;
     ASSERT_EQ(session.connected, 1);
+    EXPECT_EQ(sc::ApplicationFlag(), kAutoTrue);
     EXPECT_EQ(session.Disconnect(), 0);
     EXPECT_FALSE(session.hostApplication);
     EXPECT_FALSE(session.pipeApplication);
@@ -288,8 +300,8 @@ TEST_F(CivilSessionTest, FindStructureAtUsesAStrictPlanTolerance) {
     };
     // The point searched for is the origin; the offsets are exact doubles.
     const Case cases[] = {
-        {0.0, 0.0, true},    {0.0099, 0.0, true},  {-0.0099, 0.0099, true},
-        {0.01, 0.0, false},  {0.0, -0.01, false},  {0.0, 0.5, false},
+        {0.0, 0.0, true},   {0.0099, 0.0, true}, {-0.0099, 0.0099, true},
+        {0.01, 0.0, false}, {0.0, -0.01, false}, {0.0, 0.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -358,10 +370,10 @@ TEST_F(CivilSessionTest, AllNetworkFindsLeaveTheirNetworkCurrent) {
     EXPECT_EQ(session.FindStructureAt({50, 50}, structure), 0);
     EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Third");
 
-    // A network that cannot be selected is skipped; the last selectable one stays current.
-    standin::SetFaultForName("NetworkPipes", u"Third");
-    EXPECT_EQ(session.FindPipeByName(u"none", pipe), 0);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Second");
+    // A network that cannot be selected is skipped, with what it holds.
+    standin::SetFaultForName("NetworkPipes", u"Second");
+    EXPECT_EQ(session.FindPipeByName(u"P2", pipe), 0);
+    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Third");
 }
 
 TEST_F(CivilSessionTest, FindInCurrentNetworkSearchesOnlyThatNetwork) {

@@ -83,10 +83,9 @@ TEST_F(FrameViewTest, RotatedAndShiftedUserSystemKeepsThePlanView) {
 }
 
 TEST_F(FrameViewTest, ViewSettingsAreTakenOverFromTheViewport) {
-    const int modes[] = {0, sv::kViewModeFrontClipNotAtEye,
-                         sv::kViewModeFrontClip | sv::kViewModeBackClip,
-                         sv::kViewModePerspective | sv::kViewModeFrontClip |
-                             sv::kViewModeFrontClipNotAtEye};
+    const int modes[] = {
+        0, sv::kViewModeFrontClipNotAtEye, sv::kViewModeFrontClip | sv::kViewModeBackClip,
+        sv::kViewModePerspective | sv::kViewModeFrontClip | sv::kViewModeFrontClipNotAtEye};
     for (int mode : modes) {
         SCOPED_TRACE(mode);
         ChangeModelView([&](sv::ViewportView& v) {

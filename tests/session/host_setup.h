@@ -36,8 +36,8 @@ inline std::string BaseRegistry(bool registerHostProgId = true) {
             standin::ToUtf8(standin::civil::kPipeApplicationClassId) + "\"\n\n";
     text += "[HKEY_CLASSES_ROOT\\RuvoXUiLand.RuvoApplication.13.2\\CLSID]\n@=\"" +
             standin::ToUtf8(standin::civil::kLandApplicationClassId) + "\"\n\n";
-    text += "[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\n\"ExtensionRootFolder\"=\"" +
-            PartsData() + "/messages\"\n\n";
+    text += "[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\n\"ExtensionRootFolder\"=\"" + PartsData() +
+            "/messages\"\n\n";
     return text;
 }
 
@@ -45,8 +45,8 @@ inline std::string BaseRegistry(bool registerHostProgId = true) {
 // as (name, data) pairs, in order.
 inline std::string ProfileRegistry(const std::vector<std::pair<std::string, std::string>>& values) {
     std::string text = "[HKEY_CURRENT_USER\\" + kProductKey + "\\Profiles]\n@=\"Test\"\n\n";
-    text += "[HKEY_CURRENT_USER\\" + kProductKey +
-            "\\Profiles\\Test\\Preferences\\RuvoUiNetwork130]\n";
+    text +=
+        "[HKEY_CURRENT_USER\\" + kProductKey + "\\Profiles\\Test\\Preferences\\RuvoUiNetwork130]\n";
     for (const auto& [name, data] : values) text += "\"" + name + "\"=\"" + data + "\"\n";
     return text + "\n";
 }

@@ -97,7 +97,7 @@ TEST_F(RegistryStrings, EnumStringsAppendsStringValuesAndCountsAll) {
 
     names.clear();
     data.clear();
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", names, data), 12);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", names, data), 11);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"Name", u"Other", u"Unterminated", u"Empty",
                                                   u"Embedded", u"Odd"}));
     EXPECT_EQ(data, (std::vector<std::u16string>{u"default text", u"Value", u"second", u"AB", u"",

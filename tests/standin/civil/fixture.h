@@ -2,6 +2,7 @@
 // A small civil drawing for the tests: one parts list with a family of each
 // shape, styles with defaults, an empty network "Storm".
 #include "standin/civil/civil_document.h"
+#include "standin/console.h"
 #include "standin/fault.h"
 
 namespace civiltest {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -243,6 +244,21 @@ TEST_F(Registry, HandleOfADeletedKeyFindsNothing) {
     std::uint32_t size = 0;
     EXPECT_EQ(TvRegQueryValueEx(k, u"V", nullptr, nullptr, &size), kRegNotFound);
     EXPECT_EQ(TvRegCloseKey(k), kRegSuccess);
+}
+
+TEST(RegistryEnvironmentDeathTest, FirstReadLoadsTheEnvironmentsFiles) {
+    // A fresh process (as a program that only loads the module is): its
+    // first registry read loads TELVANE_REGISTRY and reports refused files.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string good = ::testing::TempDir() + "tvenv_good.reg", bad = ::testing::TempDir() + "tvenv_bad.reg";
+    std::ofstream(good) << "REGEDIT4\n[HKCU\\Software\\TvEnv]\n\"Name\"=\"env\"\n";
+    std::ofstream(bad) << "REGEDIT4\n[HKCU\\Software\\TvEnv]\n\"Name\"=\"bad\n";
+    setenv("TELVANE_REGISTRY", (good + "::" + bad).c_str(), 1);
+    EXPECT_EXIT(std::exit(ReadValue(TvHiveCurrentUser(), u"Software\\TvEnv", u"Name").data == Wide(u"env") ? 7 : 1),
+                ::testing::ExitedWithCode(7), "registry file refused: .*tvenv_bad.reg:3: missing closing quotation mark");
+    unsetenv("TELVANE_REGISTRY");
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
 }
 
 TEST(HostServices, ProductKeysBelowBothHives) {

@@ -121,6 +121,7 @@ TEST(Telvane, ModuleAndOptionErrors) {
         std::string args;
         int status;
         std::string err;  // start of standard error
+        std::string env = "";
     } cases[] = {
         {"--module /nonexistent/x.tvx tvping", 2, "telvane: module /nonexistent/x.tvx: No such file or directory"},
         {"--module '" + notElf + "'", 2, "telvane: module " + notElf + ": cannot be loaded: "},
@@ -131,9 +132,11 @@ TEST(Telvane, ModuleAndOptionErrors) {
         {"--no-module module.unload", 1, "telvane: no module is loaded"},
         {"--no-module 'module.load'", 1, "telvane: usage: module.load FILE"},
         {kModule + "'tvping extra'", 1, "telvane: command tvping takes no arguments"},
+        {"-x", 2, "telvane: unknown option -x"},
+        {kModule + "tvping", 2, "telvane: TELVANE_FAULTS: fault 'op#x'", "TELVANE_FAULTS='op#x'"},
     };
     for (const Case& c : cases) {
-        Outcome r = Telvane(c.args);
+        Outcome r = Telvane(c.args, "", c.env);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << "\ngot: " << r.err;
     }
@@ -150,9 +153,13 @@ TEST(Telvane, HelpListsOptionsAndCommands) {
 
 TEST(Telvane, InjectedFaultReachesTheModule) {
     // The test module's registration of _tvping fails: only tvreg is there.
-    Outcome r = Telvane(kModule + "--fault 'addCommand@_tvping' tvreg tvping");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("tvtest: no key\n"), std::string::npos) << r.out;
+    for (std::string how : {"--fault 'addCommand@_tvping' ", "--fault 'x,addCommand#1*1' "}) {
+        Outcome r = Telvane(kModule + how + "tvreg tvping");
+        EXPECT_EQ(r.status, 1) << how;
+        EXPECT_NE(r.out.find("tvtest: no key\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "telvane: unknown command tvping\n") << how;
+    }
+    Outcome r = Telvane(kModule + "tvping", "", "TELVANE_FAULTS=addCommand@_tvping");
     EXPECT_EQ(r.err, "telvane: unknown command tvping\n");
 }
 

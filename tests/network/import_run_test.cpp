@@ -1,0 +1,318 @@
+// The import run against the stand-in drawing: what is created or updated in
+// which network, pipe names with and without the prefix, levels, sizes and
+// connections, the two progress meters, the log file and the framed view.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/network_importer.h"
+#include "tests/network/import_host.h"
+
+namespace {
+
+using namespace importtest;
+using Lines = std::vector<std::u16string>;
+
+constexpr double kEps = 1e-9;
+
+class ImportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetHost();
+        ASSERT_TRUE(scratch.ok());
+    }
+    void TearDown() override { standin::ClearFaults(); }
+
+    // An importer holding the file, prepared as the dialog's confirmation
+    // prepares it: network created (or selected), styles, parts list, name
+    // and prefix.
+    std::unique_ptr<NetworkImporter> Prepared(const std::string& file, const std::u16string& network,
+                                              const std::u16string& prefix, bool create = true) {
+        auto importer = std::make_unique<NetworkImporter>();
+        EXPECT_GT(importer->ReadExchangeFile(WideDataFile(file)), 0) << file;
+        if (create)
+            EXPECT_EQ(importer->session.CreateNetwork(network), 1);
+        else
+            EXPECT_EQ(importer->session.SelectNetworkByName(network), 1);
+        importer->session.SelectPipeStyle(u"Foul");
+        importer->session.SelectStructureStyle(u"Foul");
+        EXPECT_EQ(importer->session.SelectPartsList(u"Standard"), 1);
+        importer->networkName = network;
+        importer->pipePrefix = prefix;
+        return importer;
+    }
+
+    sc::PartSize* Size(const std::u16string& family, const std::u16string& size) {
+        return Doc().findSize(u"Standard", family, size);
+    }
+
+    ScratchDirectory scratch;
+};
+
+// A rectangle of w x h centred at (cx, cy) is shown: the view's centre lies
+// there and the view is as large as the rectangle in one direction and at
+// least as large in the other (the screen's aspect decides which).
+void ExpectFramed(double cx, double cy, double w, double h) {
+    const standin::view::ViewportView v = standin::view::CurrentView();
+    EXPECT_NEAR(v.center.x, cx, 1e-6);
+    EXPECT_NEAR(v.center.y, cy, 1e-6);
+    const bool heightTight = std::abs(v.height - h) < 1e-6 && v.width >= w - 1e-6;
+    const bool widthTight = std::abs(v.width - w) < 1e-6 && v.height >= h - 1e-6;
+    EXPECT_TRUE(heightTight || widthTight) << "view " << v.width << " x " << v.height;
+}
+
+TEST_F(ImportRunTest, NewNetworkReceivesEveryItemWithPrefixLevelsAndConnections) {
+    auto importer = Prepared("harbour.qlx", u"Harbour", u"SW ");
+    EXPECT_EQ(importer->RunImport(), 1);
+
+    ASSERT_EQ(Doc().networks().size(), 1u);
+    sc::Network* net = Doc().findNetwork(u"Harbour");
+    ASSERT_NE(net, nullptr);
+
+    struct StructureCase {
+        const char16_t* name;
+        double x, y, top, bottom;
+        const char16_t* size;
+    };
+    const StructureCase structures[] = {
+        {u"MH2", 40, 80, 10.5, 9.0, u"Manhole 1200"},
+        {u"MH3", 100, 50, 10.2, 8.5, u"Manhole 1500"},
+        {u"MH1", 0, 0, 10.0, 8.0, u"Manhole 1200"},  // 1000 wanted
+    };
+    ASSERT_EQ(net->structures().size(), 3u);
+    for (const auto& c : structures) {
+        const sc::Structure* s = net->findStructure(c.name);
+        ASSERT_NE(s, nullptr) << standin::ToUtf8(c.name);
+        EXPECT_NEAR(s->position().x, c.x, kEps);
+        EXPECT_NEAR(s->position().y, c.y, kEps);
+        EXPECT_NEAR(s->topLevel(), c.top, kEps) << standin::ToUtf8(c.name);
+        EXPECT_NEAR(s->bottomLevel(), c.bottom, kEps) << standin::ToUtf8(c.name);
+        EXPECT_EQ(s->size()->name(), c.size);
+        ASSERT_NE(s->style(), nullptr);
+        EXPECT_EQ(s->style()->name(), u"Foul");
+    }
+
+    struct PipeCase {
+        const char16_t* name;
+        const char16_t* from;
+        const char16_t* to;
+        double startZ, endZ;  // centre line: invert plus half the part's height
+        const char16_t* size;
+    };
+    const PipeCase pipes[] = {
+        {u"SW 1.000", u"MH2", u"MH3", 9.15, 8.75, u"Pipe 300"},
+        {u"SW 1.100", u"MH3", u"MH1", 8.6875, 8.1875, u"Pipe 375"},
+        {u"SW 2.000", u"MH2", u"MH1", 9.35, 8.35, u"Pipe 300"},  // 250 wanted
+    };
+    ASSERT_EQ(net->pipes().size(), 3u);  // 3.0 has no downstream structure
+    for (const auto& c : pipes) {
+        const sc::Pipe* p = net->findPipe(c.name);
+        ASSERT_NE(p, nullptr) << standin::ToUtf8(c.name);
+        EXPECT_NEAR(p->start().z, c.startZ, kEps) << standin::ToUtf8(c.name);
+        EXPECT_NEAR(p->end().z, c.endZ, kEps) << standin::ToUtf8(c.name);
+        EXPECT_EQ(p->size()->name(), c.size);
+        ASSERT_NE(p->connection(0), nullptr);
+        ASSERT_NE(p->connection(1), nullptr);
+        EXPECT_EQ(p->connection(0)->name(), c.from);
+        EXPECT_EQ(p->connection(1)->name(), c.to);
+        ASSERT_NE(p->style(), nullptr);
+        EXPECT_EQ(p->style()->name(), u"Foul");
+    }
+
+    const Lines expectedLog = {u"structure MH1: 1000 wanted, 1200 used\n",
+                               u"pipe SW 2.000: 250 wanted, 300 used\n"};
+    EXPECT_EQ(ImportLog(), expectedLog);
+    EXPECT_EQ(scratch.Read("qlimport.log"),
+              "structure MH1: 1000 wanted, 1200 used\r\npipe SW 2.000: 250 wanted, 300 used\r\n");
+
+    const auto& meters = standin::ProgressMetersShown();
+    ASSERT_EQ(meters.size(), 2u);
+    EXPECT_EQ(meters[0].label, u"Structures: 3");
+    EXPECT_EQ(meters[0].maxPos, 3);
+    EXPECT_EQ(meters[0].lastPos, 2);
+    EXPECT_TRUE(meters[0].restored);
+    EXPECT_EQ(meters[1].label, u"Pipes: 4");
+    EXPECT_EQ(meters[1].maxPos, 4);
+    EXPECT_EQ(meters[1].lastPos, 3);
+    EXPECT_TRUE(meters[1].restored);
+    for (const auto& m : meters) EXPECT_EQ(m.minPos, 0);
+
+    // Structures at (0, 0), (100, 50) and (40, 80): corners (-5, -4) and (105, 84).
+    ExpectFramed(50, 40, 110, 88);
+}
+
+TEST_F(ImportRunTest, SecondImportUpdatesTheSameObjectsAndCreatesNothing) {
+    Prepared("harbour.qlx", u"Harbour", u"SW ")->RunImport();
+    sc::Network* net = Doc().findNetwork(u"Harbour");
+    ASSERT_NE(net, nullptr);
+    const std::vector<sc::Pipe*> pipesBefore = net->pipes();
+    const std::vector<sc::Structure*> structuresBefore = net->structures();
+
+    Prepared("harbour.qlx", u"Harbour", u"SW ", /*create=*/false)->RunImport();
+
+    ASSERT_EQ(Doc().networks().size(), 1u);
+    EXPECT_EQ(net->pipes(), pipesBefore);
+    EXPECT_EQ(net->structures(), structuresBefore);
+    // Pipes matched by their ends take the model's name without the prefix.
+    for (const char16_t* name : {u"1.000", u"1.100", u"2.000"})
+        EXPECT_NE(net->findPipe(name), nullptr) << standin::ToUtf8(name);
+    for (const sc::Pipe* p : net->pipes()) {
+        EXPECT_NE(p->connection(0), nullptr);
+        EXPECT_NE(p->connection(1), nullptr);
+    }
+}
+
+TEST_F(ImportRunTest, PrefixGoesOnlyToPipesNotJoinedByTheirEnds) {
+    sc::Network* net = Doc().addNetwork(u"Harbour");
+    sc::PartSize* pipe225 = Size(u"Concrete Pipe", u"Pipe 225");
+    // 1.0 drawn from MH3 to MH2, the opposite direction.
+    sc::Pipe* reversed = net->addPipe(pipe225, {100, 50, 9}, {40, 80, 9}, u"Old name");
+    // 2.0 under its prefixed name, with an end elsewhere.
+    sc::Pipe* byName = net->addPipe(pipe225, {40, 80, 9}, {5, 5, 8}, u"SW 2.000");
+    ASSERT_NE(reversed, nullptr);
+    ASSERT_NE(byName, nullptr);
+
+    Prepared("harbour.qlx", u"Harbour", u"SW ", /*create=*/false)->RunImport();
+
+    ASSERT_EQ(net->pipes().size(), 3u);
+    EXPECT_EQ(net->findPipe(u"1.000"), reversed);
+    EXPECT_EQ(net->findPipe(u"SW 2.000"), byName);
+    EXPECT_NEAR(byName->end().x, 0, kEps);  // moved onto MH1
+    EXPECT_NEAR(byName->end().y, 0, kEps);
+    EXPECT_NE(net->findPipe(u"SW 1.100"), nullptr);
+}
+
+TEST_F(ImportRunTest, ItemsAreNotPlacedWhenTheTargetNetworkCannotBeSelected) {
+    sc::Network* other = Doc().addNetwork(u"Other");
+    sc::Structure* atMh1 =
+        other->addStructure(Size(u"Round Manhole", u"Manhole 1800"), {0, 0, 12}, 0, u"X");
+    ASSERT_NE(atMh1, nullptr);
+    auto importer = Prepared("harbour.qlx", u"Harbour", u"SW ");
+    // The host renamed the new network after it was created.
+    ASSERT_EQ(Doc().findNetwork(u"Harbour")->setName(u"Renamed"), kHostOk);
+
+    importer->RunImport();
+
+    const Lines expected = {
+        u"MH2: not placed, network Harbour missing\n",
+        u"MH3: not placed, network Harbour missing\n",
+        u"MH1: not placed, network Harbour missing\n",
+        u"SW 1.000: not placed, network Harbour missing\n",
+        u"SW 1.100: not placed, network Harbour missing\n",
+        u"SW 2.000: not placed, network Harbour missing\n",
+    };
+    EXPECT_EQ(ImportLog(), expected);
+    EXPECT_EQ(standin::CommandLineRecord(), expected);
+    EXPECT_TRUE(Doc().findNetwork(u"Renamed")->structures().empty());
+    EXPECT_TRUE(Doc().findNetwork(u"Renamed")->pipes().empty());
+    // The structure found by position in another network is left alone.
+    ASSERT_EQ(other->structures().size(), 1u);
+    EXPECT_TRUE(other->pipes().empty());
+    EXPECT_EQ(atMh1->name(), u"X");
+    EXPECT_NEAR(atMh1->topLevel(), 12, kEps);
+    EXPECT_EQ(atMh1->size()->name(), u"Manhole 1800");
+}
+
+TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) {
+    NetworkImporter importer;
+    auto s = std::make_unique<QlStruct>();
+    s->name = u"Lonely";
+    s->diameter = 1500;
+    s->easting = 7;
+    s->northing = 3;
+    s->coverLevel = 5;
+    s->invertLevel = 3;
+    importer.structs.Add(std::move(s));
+    importer.session.CreateNetwork(u"Solo");
+    importer.session.SelectPartsList(u"Standard");
+    importer.networkName = u"Solo";
+
+    importer.RunImport();
+
+    ASSERT_EQ(Doc().findNetwork(u"Solo")->structures().size(), 1u);
+    const auto& meters = standin::ProgressMetersShown();
+    ASSERT_EQ(meters.size(), 2u);
+    EXPECT_EQ(meters[1].label, u"Pipes: 0");
+    EXPECT_EQ(meters[1].maxPos, 0);
+    EXPECT_EQ(scratch.Read("qlimport.log"), "");
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "qlimport.log"));
+    const standin::view::ViewportView v = standin::view::CurrentView();
+    EXPECT_NEAR(v.center.x, 7, 1e-9);
+    EXPECT_NEAR(v.center.y, 3, 1e-9);
+    EXPECT_NEAR(v.height, 0, 1e-9);
+    EXPECT_NEAR(v.width, 0, 1e-9);
+}
+
+TEST_F(ImportRunTest, EmptyModelReplacesTheLogWithAnEmptyOneAndKeepsTheView) {
+    {
+        std::ofstream old(scratch.path() / "qlimport.log", std::ios::binary);
+        old << "an earlier run\r\n";
+    }
+    const standin::view::ViewportView before = standin::view::CurrentView();
+    NetworkImporter importer;
+    importer.session.CreateNetwork(u"Nothing");
+    importer.session.SelectPartsList(u"Standard");
+    importer.networkName = u"Nothing";
+
+    importer.RunImport();
+
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "qlimport.log"));
+    EXPECT_EQ(scratch.Read("qlimport.log"), "");
+    const standin::view::ViewportView after = standin::view::CurrentView();
+    EXPECT_EQ(after.center.x, before.center.x);
+    EXPECT_EQ(after.center.y, before.center.y);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_TRUE(Doc().findNetwork(u"Nothing")->structures().empty());
+}
+
+TEST_F(ImportRunTest, LogFileThatCannotBeOpenedIsSkippedSilently) {
+    std::filesystem::create_directory(scratch.path() / "qlimport.log");
+    auto importer = Prepared("harbour.qlx", u"Harbour", u"");
+
+    importer->RunImport();
+
+    EXPECT_EQ(Doc().findNetwork(u"Harbour")->pipes().size(), 3u);
+    EXPECT_NE(Doc().findNetwork(u"Harbour")->findPipe(u"1.000"), nullptr);  // empty prefix
+    EXPECT_TRUE(standin::MessageBoxesShown().empty());
+    EXPECT_EQ(ImportLog().size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.path() / "qlimport.log"));
+}
+
+TEST_F(ImportRunTest, TextFileGivesRectangularSectionsAndBoxStructures) {
+    auto importer = Prepared("culverts.txt", u"Culverts", u"");
+
+    importer->RunImport();
+
+    sc::Network* net = Doc().findNetwork(u"Culverts");
+    ASSERT_NE(net, nullptr);
+    struct Case {
+        const char16_t* name;
+        const char16_t* size;
+        double startZ;
+    };
+    for (const Case& c : {Case{u"C.001", u"Culvert 1200x600", 7.8 + 0.3},
+                          Case{u"C.002", u"Culvert 1500x800", 7.45 + 0.4}}) {
+        const sc::Pipe* p = net->findPipe(c.name);
+        ASSERT_NE(p, nullptr) << standin::ToUtf8(c.name);
+        EXPECT_EQ(p->size()->name(), c.size);
+        EXPECT_NEAR(p->start().z, c.startZ, kEps);
+        EXPECT_NE(p->connection(0), nullptr);
+        EXPECT_NE(p->connection(1), nullptr);
+    }
+    struct StructureCase {
+        const char16_t* name;
+        const char16_t* size;
+    };
+    for (const StructureCase& c : {StructureCase{u"CH1", u"Chamber 1500x1500"},
+                                   StructureCase{u"CH2", u"Chamber 2000x2500"},
+                                   StructureCase{u"CH3", u"Chamber 2000x2500"}}) {
+        const sc::Structure* s = net->findStructure(c.name);
+        ASSERT_NE(s, nullptr) << standin::ToUtf8(c.name);
+        EXPECT_EQ(s->size()->name(), c.size);
+    }
+    EXPECT_TRUE(ImportLog().empty());
+}
+
+}  // namespace

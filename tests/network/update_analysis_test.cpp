@@ -1,0 +1,261 @@
+// The overview of updates: lines for new, moved and matched items in their
+// order, the tally of networks and styles of matched items, and the meter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/network_importer.h"
+#include "tests/network/import_host.h"
+
+namespace {
+
+using namespace importtest;
+using Lines = std::vector<std::u16string>;
+using Counts = std::vector<std::int32_t>;
+
+class UpdateAnalysisTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHost(); }
+    void TearDown() override { standin::ClearFaults(); }
+
+    sc::PartSize* Pipe300() { return Doc().findSize(u"Standard", u"Concrete Pipe", u"Pipe 300"); }
+    sc::PartSize* Manhole1200() {
+        return Doc().findSize(u"Standard", u"Round Manhole", u"Manhole 1200");
+    }
+
+    // A model of one pipe "P" from structure A at (0, 0) to B at (10, 0).
+    static void OnePipeModel(NetworkImporter& importer) {
+        QlStruct* a = importer.structs.Add(std::make_unique<QlStruct>(
+            QlStruct{u"A", 1200, 0, 0, 0, 10, 8}));
+        QlStruct* b = importer.structs.Add(std::make_unique<QlStruct>(
+            QlStruct{u"B", 1200, 0, 10, 0, 10, 7.9}));
+        auto p = std::make_unique<QlPipe>();
+        p->name = u"P";
+        p->diameter = 300;
+        p->usInvert = 8;
+        p->dsInvert = 7.9;
+        p->usStruct = a;
+        p->dsStruct = b;
+        importer.pipes.Add(std::move(p));
+    }
+};
+
+TEST_F(UpdateAnalysisTest, EverythingIsNewInADrawingWithoutNetworks) {
+    NetworkImporter importer;
+    ASSERT_EQ(importer.ReadExchangeFile(WideDataFile("harbour.qlx")), 4);
+    Lines lines{u"kept"};
+    UsageTally tally;
+
+    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 7);
+
+    // Pipes before structures; 3.0 names no downstream structure: no line.
+    const Lines expected = {u"kept",          u"new pipe 1.000",    u"new pipe 1.100",
+                            u"new pipe 2.000", u"new structure MH2", u"new structure MH3",
+                            u"new structure MH1"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(tally.networkNames.empty());
+    EXPECT_TRUE(tally.networkPipeHits.empty());
+    EXPECT_EQ(tally.pipeStyleNames, (Lines{u"Storm", u"Foul"}));
+    EXPECT_EQ(tally.pipeStyleHits, (Counts{0, 0}));
+    EXPECT_EQ(tally.structStyleHits, (Counts{0, 0}));
+
+    const auto& meters = standin::ProgressMetersShown();
+    ASSERT_EQ(meters.size(), 1u);
+    EXPECT_EQ(meters[0].label, u"Comparing");
+    EXPECT_EQ(meters[0].minPos, 0);
+    EXPECT_EQ(meters[0].maxPos, 7);
+    EXPECT_EQ(meters[0].lastPos, 6);
+    EXPECT_TRUE(meters[0].restored);
+}
+
+TEST_F(UpdateAnalysisTest, ImportedItemsAreComparedAndCountedForTheirNetworkAndStyles) {
+    Doc().addNetwork(u"First");
+    {
+        ScratchDirectory scratch;
+        NetworkImporter first;
+        first.ReadExchangeFile(WideDataFile("harbour.qlx"));
+        first.session.CreateNetwork(u"Second");
+        first.session.SelectPipeStyle(u"Foul");
+        first.session.SelectStructureStyle(u"Foul");
+        first.session.SelectPartsList(u"Standard");
+        first.networkName = u"Second";
+        first.pipePrefix = u"SW ";
+        first.RunImport();
+    }
+    NetworkImporter importer;
+    importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
+    Lines lines;
+    UsageTally tally;
+
+    importer.AnalyseUpdates(lines, tally);
+
+    // Everything is matched: no line says new or found elsewhere, prefixed
+    // drawing names match, and the sizes the parts list could not give differ.
+    for (const std::u16string& line : lines) {
+        EXPECT_EQ(line.find(u"new "), std::u16string::npos) << standin::ToUtf8(line);
+        EXPECT_EQ(line.find(u" is at "), std::u16string::npos) << standin::ToUtf8(line);
+        EXPECT_EQ(line.find(u" named "), std::u16string::npos) << standin::ToUtf8(line);
+    }
+    auto has = [&](const std::u16string& text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    EXPECT_TRUE(has(u"pipe 2.000 size 300, file 250"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
+        return line.rfind(u"structure MH1 size 1200", 0) == 0 && line.ends_with(u", file 1000");
+    }));
+    EXPECT_EQ(tally.networkNames, (Lines{u"First", u"Second"}));
+    EXPECT_EQ(tally.networkPipeHits, (Counts{0, 3}));
+    EXPECT_EQ(tally.networkStructHits, (Counts{0, 3}));
+    EXPECT_EQ(tally.pipeStyleHits, (Counts{0, 3}));
+    EXPECT_EQ(tally.structStyleHits, (Counts{0, 3}));
+}
+
+TEST_F(UpdateAnalysisTest, PipeFoundOnlyByNameIsReportedByTheEndThatMoved) {
+    struct Case {
+        const char* desc;
+        TvGePoint3d start, end;
+        const char16_t* name;
+        const char* faultedOperation;  // on the drawing pipe, or null
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {"no pipe of that name", {50, 50, 9}, {60, 60, 9}, u"Other", nullptr, u"new pipe P"},
+        {"start 0.5 away, end too", {0.5, 0, 9}, {20, 0, 9}, u"P", nullptr,
+         u"pipe P starts at 0.00 0.00, drawing 0.50 0.00"},
+        {"start agrees, end moved", {0, 0, 9}, {10, 5, 9}, u"P", nullptr,
+         u"pipe P ends at 10.00 0.00, drawing 10.00 5.00"},
+        {"start within 0.0001", {0.00005, 0, 9}, {10, 3, 9}, u"P", nullptr,
+         u"pipe P ends at 10.00 0.00, drawing 10.00 3.00"},
+        {"ends cannot be read", {0, 0, 9}, {10, 0, 9}, u"P", "PipeEndPoint", u"new pipe P"},
+        {"name searched without the prefix", {0.5, 0, 9}, {20, 0, 9}, u"SW P", nullptr,
+         u"new pipe P"},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        sc::Network* net = Doc().addNetwork(u"N");
+        ASSERT_NE(net->addPipe(Pipe300(), c.start, c.end, c.name), nullptr) << c.desc;
+        if (c.faultedOperation) standin::SetFaultForName(c.faultedOperation, c.name);
+        NetworkImporter importer;
+        OnePipeModel(importer);
+        importer.pipePrefix = u"SW ";
+        Lines lines;
+        UsageTally tally;
+
+        importer.AnalyseUpdates(lines, tally);
+
+        EXPECT_EQ(lines, (Lines{c.line, u"new structure A", u"new structure B"})) << c.desc;
+        EXPECT_EQ(tally.networkPipeHits, (Counts{0})) << c.desc;
+        standin::ClearFaults();
+    }
+}
+
+TEST_F(UpdateAnalysisTest, PipeDrawnInTheOppositeDirectionIsMatchedAndCompared) {
+    sc::Network* net = Doc().addNetwork(u"N");
+    sc::Pipe* reversed = net->addPipe(Pipe300(), {10, 0, 8.05}, {0, 0, 8.15}, u"Q");
+    ASSERT_NE(reversed, nullptr);
+    ASSERT_EQ(reversed->setStyle(Doc().findStyle(sc::StyleKind::Pipe, u"Foul")), kHostOk);
+    NetworkImporter importer;
+    OnePipeModel(importer);
+    Lines lines;
+    UsageTally tally;
+
+    importer.AnalyseUpdates(lines, tally);
+
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), u"pipe P named Q, becomes P");
+    for (const std::u16string& line : lines) {
+        EXPECT_NE(line.rfind(u"new pipe", 0), 0u);
+        EXPECT_NE(line.rfind(u"pipe P starts", 0), 0u);
+        EXPECT_NE(line.rfind(u"pipe P ends", 0), 0u);
+    }
+    EXPECT_EQ(tally.networkPipeHits, (Counts{1}));
+    EXPECT_EQ(tally.pipeStyleHits, (Counts{0, 1}));
+}
+
+TEST_F(UpdateAnalysisTest, StructureFoundOnlyByNameIsReportedWithBothPositions) {
+    struct Case {
+        const char* desc;
+        TvGePoint3d at;
+        const char16_t* name;
+        bool positionFails;
+        Lines lines;
+        Counts structHits;
+    };
+    const Case cases[] = {
+        {"none", {50, 50, 10}, u"Other", false, {u"new structure S"}, {0}},
+        {"0.02 away in x", {5.02, 5, 10}, u"S", false,
+         {u"structure S at 5.00 5.00 is at 5.02 5.00"}, {0}},
+        // The position of the structure cannot be read: reported as new.
+        {"position unreadable", {5.02, 5, 10}, u"S", true, {u"new structure S"}, {0}},
+        // The comparison's own lines follow the name line.
+        {"at its position under another name", {5.005, 5, 10}, u"T", false,
+         {u"structure S named T, becomes S"}, {1}},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        sc::Network* net = Doc().addNetwork(u"N");
+        sc::Structure* s = net->addStructure(Manhole1200(), c.at, 0, c.name);
+        ASSERT_NE(s, nullptr) << c.desc;
+        ASSERT_EQ(s->fitLevels(s->partId(), 10, 9), kHostOk);
+        if (c.positionFails) standin::SetFaultForName("StructurePosition", c.name);
+        NetworkImporter importer;
+        importer.structs.Add(std::make_unique<QlStruct>(QlStruct{u"S", 1200, 0, 5, 5, 10, 9}));
+        Lines lines;
+        UsageTally tally;
+
+        importer.AnalyseUpdates(lines, tally);
+
+        ASSERT_GE(lines.size(), c.lines.size()) << c.desc;
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + c.lines.size()), c.lines) << c.desc;
+        if (c.structHits[0] == 0) {
+            EXPECT_EQ(lines.size(), c.lines.size()) << c.desc;
+        }
+        EXPECT_EQ(tally.networkStructHits, c.structHits) << c.desc;
+        standin::ClearFaults();
+    }
+}
+
+TEST_F(UpdateAnalysisTest, EmptyModelGivesNoLinesAndTheDrawingsNamesWithZeroCounts) {
+    Doc().addNetwork(u"A");
+    Doc().addNetwork(u"B");
+    NetworkImporter importer;
+    Lines lines;
+    UsageTally tally;
+
+    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 0);
+
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(tally.networkNames, (Lines{u"A", u"B"}));
+    EXPECT_EQ(tally.networkPipeHits, (Counts{0, 0}));
+    EXPECT_EQ(tally.networkStructHits, (Counts{0, 0}));
+    EXPECT_EQ(tally.structStyleNames, (Lines{u"Storm", u"Foul"}));
+    EXPECT_EQ(tally.structStyleHits, (Counts{0, 0}));
+    ASSERT_EQ(standin::ProgressMetersShown().size(), 1u);
+    EXPECT_EQ(standin::ProgressMetersShown()[0].maxPos, 0);
+}
+
+TEST_F(UpdateAnalysisTest, WithoutTheHostEveryItemIsNewAndTheTallyEmpty) {
+    sc::HostSettings settings;
+    settings.hostApplication = sc::HostObjectState::Missing;
+    sc::SetHostSettings(settings);
+    NetworkImporter importer;
+    ASSERT_EQ(importer.session.connected, 0);
+    importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
+    Lines lines;
+    UsageTally tally;
+
+    importer.AnalyseUpdates(lines, tally);
+
+    EXPECT_EQ(lines, (Lines{u"new pipe 1.000", u"new pipe 1.100", u"new pipe 2.000",
+                            u"new structure MH2", u"new structure MH3", u"new structure MH1"}));
+    EXPECT_TRUE(tally.networkNames.empty());
+    EXPECT_TRUE(tally.pipeStyleNames.empty());
+    EXPECT_TRUE(tally.structStyleNames.empty());
+    ASSERT_EQ(standin::MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(standin::MessageBoxesShown()[0].text, u"No Corvanta Telvane 1!");
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Dialog scripts: actions, their notifications, and errors that name the
+// script line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dialog_fixture.h"
+#include "standin/console.h"
+#include "standin/dialog/dialog_drivers.h"
+#include "standin/host_extensions.h"
+
+namespace {
+
+using dialog_test::SampleDialog;
+using standin::dialog::ScriptDriver;
+
+class ScriptDriverTest : public dialog_test::SampleResources {
+protected:
+    std::unique_ptr<ScriptDriver> Script(std::vector<std::string> lines) {
+        auto d = std::make_unique<ScriptDriver>("test.dlg", std::move(lines));
+        standin::SetUiDriver(d.get());
+        return d;
+    }
+};
+
+TEST_F(ScriptDriverTest, ActionsChangeStateAndNotifyAsClicksWould) {
+    auto script = Script({
+        "# a comment, then a blank line",
+        "",
+        "select 104 BETA",          // no exact match: ignoring case
+        "check 115",
+        "check 118",
+        "uncheck 118",
+        "check 130",
+        "type 116 \"Net \\\"A\\\" \\\\ 2\"",
+        "browse data/network",
+        "show",
+        "press ok",
+    });
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), kIdOk);
+    EXPECT_FALSE(script->failed()) << script->failure();
+    std::string error;
+    EXPECT_TRUE(script->CheckAllUsed(&error)) << error;
+    const std::vector<std::pair<int, int>> want = {
+        {104, kCbnSelChange}, {115, kBnClicked}, {118, kBnClicked}, {118, kBnClicked},
+        {130, kBnClicked},    {116, kEnChange},  {102, kBnClicked}, {1, kBnClicked}};
+    EXPECT_EQ(dlg.notifications, want);
+    EXPECT_EQ(dlg.fileDialogs, 1);
+    EXPECT_EQ(dlg.chosenPath, standin::FromUtf8((std::filesystem::current_path() / "data/network.qlx").string()));
+}
+
+TEST_F(ScriptDriverTest, ShowPrintsEveryControlWithStateAndItems) {
+    auto script = Script({"select 104 alpha", "check 118", "show", "press cancel"});
+    testing::internal::CaptureStdout();
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), kIdCancel);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const char* expected[] = {
+        "Dialog \"Sample \\\"quoted\\\" dialog\" (template 200, 316 x 200)",
+        "[1] default push button \"OK\", enabled",
+        "[101] edit \"\", enabled, read-only",
+        "[104] drop-down list, sorted, enabled, 4 items, selected \"alpha\"",
+        "        Alpha\n      > alpha\n        beta\n        gamma\n",
+        "[109] list box, enabled, 2 items, nothing selected\n        second line\n        First line\n",
+        "[114] radio button \"Alpha\", enabled, checked",
+        "[115] radio button \"Beta\", enabled, unchecked",
+        "[118] check box \"Rename\", enabled, checked",
+        "[140] edit \"\", disabled",
+    };
+    for (const char* e : expected) EXPECT_NE(out.find(e), std::string::npos) << e << "\n--- in ---\n" << out;
+    EXPECT_LT(out.find("[1] "), out.find("[104] "));
+    EXPECT_LT(out.find("[109] "), out.find("[114] ")) << "template order";
+}
+
+TEST_F(ScriptDriverTest, ErrorsNameTheLineAndCancelTheDialog) {
+    struct Case {
+        std::vector<std::string> lines;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {{"type 140 x"}, 1, "control 140 is disabled"},
+        {{"show", "press 999"}, 2, "no control 999"},
+        {{"select 104 delta"}, 1, "no item \"delta\""},
+        {{"select 100 x"}, 1, "not a list"},
+        {{"uncheck 114"}, 1, "cannot be unchecked"},
+        {{"check 116"}, 1, "not a check box or radio button"},
+        {{"type 101 x"}, 1, "read-only"},
+        {{"check 115", "# no more actions"}, 3, "script ends while dialog"},
+        {{"press 102"}, 1, "open-file dialog opened, but the action is not a browse action"},
+        {{"frobnicate"}, 1, "unknown action"},
+        {{"type 116 two words"}, 1, "too many words"},
+        {{"type 116 \"open"}, 1, "not closed"},
+        {{"press 1x"}, 1, "control id expected"},
+    };
+    for (const Case& c : cases) {
+        auto script = Script(c.lines);
+        SampleDialog dlg;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(dlg.DoModal(), kIdCancel) << c.reason;
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(script->failed()) << c.reason;
+        const std::string where = "dialog script test.dlg, line " + std::to_string(c.line) + ": ";
+        EXPECT_EQ(script->failure().rfind(where, 0), 0u) << script->failure();
+        EXPECT_NE(script->failure().find(c.reason), std::string::npos) << script->failure();
+        EXPECT_NE(out.find("error: " + where), std::string::npos) << "printed: " << out;
+        std::string error;
+        EXPECT_FALSE(script->CheckAllUsed(&error));
+        EXPECT_EQ(error, script->failure());
+    }
+}
+
+TEST_F(ScriptDriverTest, BrowseWithoutFileDialogAndBrowseCancel) {
+    {
+        auto script = Script({"browse cancel", "press cancel"});
+        SampleDialog dlg;
+        EXPECT_EQ(dlg.DoModal(), kIdCancel);
+        EXPECT_FALSE(script->failed()) << script->failure();
+        EXPECT_EQ(dlg.fileDialogResult, kIdCancel);
+        EXPECT_TRUE(dlg.chosenPath.empty());
+    }
+    {
+        // A dialog whose button 102 opens no file dialog.
+        struct Plain : SampleDialog {
+            bool OnCommand(int id, int code) override { return CTvUiDialog::OnCommand(id, code); }
+        };
+        auto script = Script({"browse x.qlx"});
+        Plain dlg;
+        EXPECT_EQ(dlg.DoModal(), kIdCancel);
+        EXPECT_NE(script->failure().find("line 1: pressing the browse button opened no open-file dialog"),
+                  std::string::npos)
+            << script->failure();
+    }
+}
+
+TEST_F(ScriptDriverTest, SeveralDialogsInARowAndUnusedActions) {
+    auto script = Script({"type 116 first", "press ok", "", "type 116 second", "press cancel", "press ok"});
+    SampleDialog a, b;
+    EXPECT_EQ(a.DoModal(), kIdOk);
+    EXPECT_EQ(b.DoModal(), kIdCancel);
+    std::string error;
+    EXPECT_FALSE(script->CheckAllUsed(&error));
+    EXPECT_NE(error.find("line 6: action 'press ok' was not used"), std::string::npos) << error;
+
+    // After an error every later dialog is cancelled at once.
+    auto failing = Script({"press 999", "press ok"});
+    SampleDialog c, d;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.DoModal(), kIdCancel);
+    EXPECT_EQ(d.DoModal(), kIdCancel);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("the dialog script failed earlier"), std::string::npos);
+    EXPECT_TRUE(d.notifications.empty());
+}
+
+TEST_F(ScriptDriverTest, ScriptFilesAreCheckedBeforeAnyDialogRuns) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("script_driver_test_" + std::to_string(::getpid()) + ".dlg")).string();
+    struct Case {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"press ok\nshow\nbogus 1\n", "line 3: unknown action 'bogus'"},
+        {std::string("press ok\n\0\n", 11), "not a text file"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string error;
+        EXPECT_EQ(ScriptDriver::FromFile(path, &error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(path), std::string::npos) << "names the file: " << error;
+    }
+    std::string error;
+    EXPECT_EQ(ScriptDriver::FromFile(path + ".missing", &error), nullptr);
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFtype 116 x\r\npress ok\r\n";
+    auto script = ScriptDriver::FromFile(path, &error);
+    ASSERT_NE(script, nullptr) << error;
+    standin::SetUiDriver(script.get());
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), kIdOk);
+    EXPECT_FALSE(script->failed()) << script->failure();
+    std::remove(path.c_str());
+}
+
+TEST_F(ScriptDriverTest, StandardInputIsReadLineByLine) {
+    std::istringstream in("check 118\npress ok\ntype 116 later\npress cancel\n");
+    ScriptDriver script("standard input", in);
+    standin::SetUiDriver(&script);
+    SampleDialog a;
+    EXPECT_EQ(a.DoModal(), kIdOk);
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "type 116 later") << "only the lines of the first dialog were read";
+}
+
+TEST_F(ScriptDriverTest, FileDialogOutsideADialogTakesTheNextAction) {
+    auto script = Script({"browse /tmp/one", "browse cancel", "press ok"});
+    TvFileDialog first(true, u"qlx", nullptr, 0, u"");
+    EXPECT_EQ(first.DoModal(), kIdOk);
+    EXPECT_EQ(first.GetPathName(), u"/tmp/one.qlx");
+    TvFileDialog second(true, u"qlx", nullptr, 0, u"");
+    EXPECT_EQ(second.DoModal(), kIdCancel);
+    TvFileDialog third(true, u"qlx", nullptr, 0, u"");
+    EXPECT_EQ(third.DoModal(), kIdCancel);
+    EXPECT_NE(script->failure().find("line 3: an open-file dialog is open"), std::string::npos) << script->failure();
+}
+
+}  // namespace
+
+namespace {
+
+using standin::dialog::NoInputDriver;
+using standin::dialog::TerminalDriver;
+
+class OtherDriversTest : public dialog_test::SampleResources {};
+
+TEST_F(OtherDriversTest, TerminalTakesTypedActionsAndGoesOnAfterErrors) {
+    std::istringstream in("help\nbogus\npress 999\ncheck 118\nbrowse \"my file\"\npress 102\n\npress ok\n");
+    TerminalDriver terminal(in);
+    standin::SetUiDriver(&terminal);
+    SampleDialog dlg;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dlg.DoModal(), kIdOk);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char* e : {"[118] check box", "browse PATH", "error: unknown action 'bogus'",
+                          "error: the dialog has no control 999", "file (empty line cancels)> "})
+        EXPECT_NE(out.find(e), std::string::npos) << e << "\n--- in ---\n" << out;
+    EXPECT_EQ(dlg.GetDlgItem(118), nullptr);
+    EXPECT_EQ(dlg.fileDialogs, 2);
+    EXPECT_NE(standin::ToUtf8(dlg.chosenPath).find("/my file.qlx"), std::string::npos) << "the first browse";
+    EXPECT_EQ(dlg.fileDialogResult, kIdCancel) << "the empty line cancelled the second";
+
+    std::istringstream answers("maybe\nc\nOK\n");
+    TerminalDriver asking(answers);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOk}), kIdOk) << "reads nothing";
+    EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOkCancel}), kIdCancel) << "asks again after 'maybe'";
+    EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOkCancel | kMbIconQuestion}), kIdOk);
+    testing::internal::GetCapturedStdout();
+
+    std::istringstream empty("");
+    TerminalDriver ended(empty);
+    standin::SetUiDriver(&ended);
+    SampleDialog other;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(other.DoModal(), kIdCancel) << "end of input cancels";
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(OtherDriversTest, WithoutScriptOrTerminalDialogsAreCancelledWithAMessage) {
+    NoInputDriver none;
+    standin::SetUiDriver(&none);
+    SampleDialog dlg;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dlg.DoModal(), kIdCancel);
+    TvFileDialog file(true, u"qlx", nullptr, 0, u"");
+    EXPECT_EQ(file.DoModal(), kIdCancel);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("cancelled: no --dialog script was given and standard input is not a terminal"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[Open file] cancelled"), std::string::npos) << out;
+}
+
+// --dialog installs the script driver; a failed script makes the shut-down
+// step fail, so telvane exits non-zero.
+TEST_F(OtherDriversTest, DialogOptionReportsAFailedScriptAtShutDown) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("dialog_option_test_" + std::to_string(::getpid()) + ".dlg")).string();
+    std::ofstream(path) << "# first dialog\ncheck 115\nuncheck 115\n";
+    const standin::HostOption* option = nullptr;
+    for (const auto& o : standin::HostOptions())
+        if (o.name == "--dialog") option = &o;
+    ASSERT_NE(option, nullptr);
+    std::string error;
+    ASSERT_TRUE(option->apply(path, &error)) << error;
+    EXPECT_FALSE(option->apply(path, &error)) << "given twice";
+    SampleDialog dlg;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dlg.DoModal(), kIdCancel);
+    testing::internal::GetCapturedStdout();
+    bool found = false;
+    for (const standin::HostPhase& p : standin::HostPhases()) {
+        if (p.name != "dialog driver") continue;
+        found = true;
+        error.clear();
+        EXPECT_FALSE(p.shutdown(true, &error));
+        EXPECT_EQ(error, "dialog script " + path + ", line 3: radio button 115 cannot be unchecked by a click "
+                         "(check another button of its group)");
+    }
+    EXPECT_TRUE(found);
+    std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// The import dialog driven by dialog scripts: its state when it opens, after
+// a file is chosen or rejected, the preselection from the analysis, every
+// validation message, and the import it starts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/module_instance.h"
+#include "standin/dialog/dialog_drivers.h"
+#include "tests/network/import_host.h"
+#include "ui/dlg_qlimport.h"
+
+namespace {
+
+using namespace importtest;
+using Lines = std::vector<std::u16string>;
+
+// What a control showed when the dialog ended.
+struct ControlState {
+    std::u16string text;
+    bool enabled = false;
+    int checked = 0;
+    Lines items;
+    int selection = -1;
+    bool operator==(const ControlState&) const = default;
+};
+
+struct DialogState {
+    std::u16string title;
+    std::map<int, ControlState> controls;
+    bool operator==(const DialogState&) const = default;
+};
+
+constexpr int kControlIds[] = {1,   2,   100, 101, 102, 103, 104, 105, 107, 108, 109, 110,
+                               111, 112, 114, 115, 116, 117, 118, 119, 120, 121, 122};
+
+// The script driver, with a step run before the first action and the
+// dialog's state taken when it has ended.
+class ScriptedUser : public standin::dialog::ScriptDriver {
+public:
+    ScriptedUser(std::vector<std::string> lines, std::function<void()> beforeActions)
+        : ScriptDriver("test script", std::move(lines)), before_(std::move(beforeActions)) {}
+
+    void RunModal(CTvUiDialog& dialog) override {
+        if (before_) before_();
+        ScriptDriver::RunModal(dialog);
+        state.title = dialog.GetWindowText();
+        for (int id : kControlIds) {
+            TvUiControl* c = dialog.GetDlgItem(id);
+            if (!c) continue;
+            ControlState& s = state.controls[id];
+            s.text = c->GetWindowText();
+            s.enabled = c->IsWindowEnabled();
+            s.checked = c->GetCheck();
+            for (int i = 0; i < c->GetCount(); ++i) s.items.push_back(c->GetItemText(i));
+            s.selection = c->GetCurSel();
+        }
+    }
+
+    DialogState state;
+
+private:
+    std::function<void()> before_;
+};
+
+struct Outcome {
+    std::intptr_t result = -1;
+    DialogState state;
+    std::string failure;  // of the script
+    Lines messages;       // message boxes shown
+};
+
+class ImportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetHost();
+        ModuleProcessAttach();
+        ASSERT_TRUE(scratch.ok());
+    }
+    void TearDown() override {
+        standin::SetUiDriver(nullptr);
+        standin::ClearFaults();
+    }
+
+    static std::string Browse(const std::string& file) { return "browse \"" + DataFile(file) + "\""; }
+
+    Outcome Run(std::vector<std::string> script, std::function<void()> before = {}) {
+        ScriptedUser user(std::move(script), std::move(before));
+        standin::SetUiDriver(&user);
+        standin::ClearMessageBoxRecord();
+        Outcome out;
+        {
+            DlgQlImport dialog;
+            out.result = dialog.DoModal();
+        }
+        standin::SetUiDriver(nullptr);
+        out.state = user.state;
+        out.failure = user.failure();
+        for (const auto& box : standin::MessageBoxesShown()) {
+            out.messages.push_back(box.text);
+            EXPECT_EQ(box.flags, kMbOk) << "a message box with an icon or other buttons";
+        }
+        return out;
+    }
+
+    // Imports harbour.qlx into a network as a confirmed dialog would.
+    static void ImportHarbourInto(const std::u16string& network) {
+        NetworkImporter importer;
+        importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
+        if (!importer.session.SelectNetworkByName(network)) importer.session.CreateNetwork(network);
+        importer.session.SelectPipeStyle(u"Foul");
+        importer.session.SelectStructureStyle(u"Foul");
+        importer.session.SelectPartsList(u"Standard");
+        importer.networkName = network;
+        importer.pipePrefix = u"SW ";
+        importer.RunImport();
+    }
+
+    static sc::PartSize* Pipe300() {
+        return Doc().findSize(u"Standard", u"Concrete Pipe", u"Pipe 300");
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(ImportDialogTest, OpensForANewNetworkWithCatalogCaptionsListsAndDefaultStyles) {
+    Doc().addPartsList(u"Alpha list");
+    const Outcome out = Run({"press cancel"});
+
+    EXPECT_EQ(out.failure, "");
+    EXPECT_EQ(out.result, kIdCancel);
+    const auto& c = out.state.controls;
+    EXPECT_EQ(out.state.title, u"Import test");
+    const std::pair<int, const char16_t*> captions[] = {
+        {1, u"OK"},         {2, u"Cancel"},           {102, u"..."},      {100, u"File"},
+        {120, u"Parts list"}, {121, u"Prefix"},       {103, u"Network"},  {114, u"New"},
+        {115, u"Existing"},   {118, u"Rename"},       {119, u"Styles"},   {107, u"Pipe style"},
+        {108, u"Structure style"}, {110, u"Updates"},
+    };
+    for (const auto& [id, text] : captions) EXPECT_EQ(c.at(id).text, text) << id;
+
+    EXPECT_EQ(c.at(114).checked, 1);
+    EXPECT_EQ(c.at(115).checked, 0);
+    EXPECT_FALSE(c.at(115).enabled);  // no network in the drawing
+    EXPECT_TRUE(c.at(116).enabled);
+    EXPECT_FALSE(c.at(104).enabled);
+    EXPECT_FALSE(c.at(117).enabled);
+    EXPECT_FALSE(c.at(118).enabled);
+
+    EXPECT_EQ(c.at(105).items, (Lines{u"Alpha list", u"Standard"}));
+    EXPECT_EQ(c.at(105).selection, 0);
+    for (int styles : {111, 112}) {
+        EXPECT_EQ(c.at(styles).items, (Lines{u"Foul", u"Storm"})) << styles;
+        EXPECT_EQ(c.at(styles).selection, 1) << styles;  // the default, "Storm"
+    }
+    EXPECT_TRUE(c.at(109).items.empty());
+    EXPECT_EQ(c.at(101).text, u"");
+}
+
+TEST_F(ImportDialogTest, OkBeforeAFileIsChosenDoesNothing) {
+    const Outcome out = Run({"press ok", "press cancel"});
+
+    EXPECT_EQ(out.failure, "");
+    EXPECT_EQ(out.result, kIdCancel);
+    EXPECT_TRUE(out.messages.empty());
+    EXPECT_TRUE(Doc().networks().empty());
+}
+
+TEST_F(ImportDialogTest, RejectedOrCancelledChoiceKeepsTheEarlierFileAndOverview) {
+    const Outcome accepted = Run({Browse("harbour.qlx"), "press cancel"});
+    const Outcome rejected = Run({Browse("harbour.qlx"), Browse("no_pipes.qlx"), "browse cancel",
+                                  "press cancel"});
+
+    EXPECT_EQ(rejected.failure, "");
+    EXPECT_EQ(rejected.messages,
+              (Lines{u"no pipes in " + WideDataFile("no_pipes.qlx")}));
+    EXPECT_EQ(rejected.state, accepted.state);
+    EXPECT_EQ(accepted.state.controls.at(101).text, WideDataFile("harbour.qlx"));
+    EXPECT_EQ(accepted.state.controls.at(109).items,
+              (Lines{u"new pipe 1.000", u"new pipe 1.100", u"new pipe 2.000", u"new structure MH2",
+                     u"new structure MH3", u"new structure MH1"}));
+}
+
+TEST_F(ImportDialogTest, NetworkWithTheMostMatchedPipesIsPreselected) {
+    struct Case {
+        const char* desc;
+        std::function<void()> drawing;
+        const char16_t* network;
+        const char16_t* pipeStyle;
+    };
+    const Case cases[] = {
+        {"matches in the second of two networks",
+         [] {
+             Doc().addNetwork(u"Zulu");
+             ImportHarbourInto(u"Beta");
+         },
+         u"Beta", u"Foul"},
+        {"one match in each: the first in the drawing's order",
+         [] {
+             Doc().addNetwork(u"Zulu")->addPipe(Pipe300(), {40, 80, 9}, {100, 50, 9}, u"a");
+             Doc().addNetwork(u"Alpha")->addPipe(Pipe300(), {100, 50, 9}, {0, 0, 9}, u"b");
+         },
+         u"Zulu", u"Storm"},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        c.drawing();
+        const Outcome out = Run({Browse("harbour.qlx"), "press cancel"});
+
+        EXPECT_EQ(out.failure, "") << c.desc;
+        const auto& s = out.state.controls;
+        EXPECT_EQ(s.at(115).checked, 1) << c.desc;
+        EXPECT_EQ(s.at(114).checked, 0) << c.desc;
+        EXPECT_TRUE(s.at(104).enabled) << c.desc;
+        EXPECT_FALSE(s.at(116).enabled) << c.desc;
+        ASSERT_GE(s.at(104).selection, 0) << c.desc;
+        EXPECT_EQ(s.at(104).items[s.at(104).selection], c.network) << c.desc;
+        EXPECT_EQ(s.at(117).text, c.network) << c.desc;
+        ASSERT_GE(s.at(111).selection, 0) << c.desc;
+        EXPECT_EQ(s.at(111).items[s.at(111).selection], c.pipeStyle) << c.desc;
+        EXPECT_EQ(s.at(122).text, u"SW") << c.desc;
+    }
+}
+
+TEST_F(ImportDialogTest, FileMatchingNothingProposesANewNetworkNamedAfterTheFile) {
+    Doc().addNetwork(u"Other")->addPipe(Pipe300(), {500, 500, 9}, {510, 500, 9}, u"x");
+    const Outcome out = Run({"check 115", Browse("harbour.qlx"), "press cancel"});
+
+    EXPECT_EQ(out.failure, "");
+    const auto& s = out.state.controls;
+    EXPECT_EQ(s.at(114).checked, 1);
+    EXPECT_EQ(s.at(115).checked, 0);
+    EXPECT_TRUE(s.at(116).enabled);
+    EXPECT_FALSE(s.at(104).enabled);
+    EXPECT_EQ(s.at(116).text, u"Harbour");  // trimmed
+    EXPECT_EQ(s.at(122).text, u"SW");
+}
+
+TEST_F(ImportDialogTest, EachInvalidEntryIsReportedAndTheDialogStaysOpen) {
+    struct Case {
+        const char* desc;
+        std::function<void()> drawing;
+        std::vector<std::string> actions;  // after the file has been chosen
+        std::function<void()> afterOpening;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"new network without a name", [] {}, {"type 116 \"\""}, {}, u"name missing"},
+        {"new network named like an existing one", [] { Doc().addNetwork(u"Alpha"); },
+         {"type 116 Alpha"}, {}, u"name taken"},
+        {"existing network, none selected", [] { Doc().addNetwork(u"Alpha"); }, {"check 115"}, {},
+         u"name missing"},
+        {"existing network gone from the drawing", [] { Doc().addNetwork(u"Alpha"); },
+         {"check 115", "select 104 Alpha"},
+         [] { Doc().findNetwork(u"Alpha")->setName(u"Gamma"); }, u"network not found"},
+        {"rename without a name", [] { Doc().addNetwork(u"Alpha"); },
+         {"check 115", "select 104 Alpha", "check 118", "type 117 \"\""}, {}, u"name missing"},
+        {"rename to another network's name",
+         [] {
+             Doc().addNetwork(u"Alpha");
+             Doc().addNetwork(u"Beta");
+         },
+         {"check 115", "select 104 Alpha", "check 118", "type 117 Beta"}, {}, u"name taken"},
+        {"no parts list in the drawing", [] { sc::ActiveDocument().clear(); AddStyles(); }, {}, {},
+         u"no parts list"},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        c.drawing();
+        std::vector<std::string> script{Browse("harbour.qlx")};
+        script.insert(script.end(), c.actions.begin(), c.actions.end());
+        script.push_back("press ok");
+        script.push_back("press cancel");
+
+        const Outcome out = Run(script, c.afterOpening);
+
+        EXPECT_EQ(out.failure, "") << c.desc;
+        EXPECT_EQ(out.messages, (Lines{c.message})) << c.desc;
+        EXPECT_EQ(out.result, kIdCancel) << c.desc;  // still open until cancelled
+    }
+}
+
+TEST_F(ImportDialogTest, MissingPartsListIsReportedAfterTheNetworkWasCreatedEachTime) {
+    sc::ActiveDocument().clear();
+    AddStyles();
+    const Outcome out = Run({Browse("harbour.qlx"), "press ok", "press ok", "press cancel"});
+
+    EXPECT_EQ(out.messages, (Lines{u"no parts list", u"no parts list"}));
+    // The names known when the dialog opened are not refreshed, so the
+    // second OK creates the network again and the host renames it.
+    ASSERT_EQ(Doc().networks().size(), 2u);
+    EXPECT_NE(Doc().findNetwork(u"Harbour"), nullptr);
+}
+
+TEST_F(ImportDialogTest, ConfirmedDialogImportsWithTheChosenNetworkAndPrefix) {
+    struct Case {
+        const char* desc;
+        std::function<void()> drawing;
+        std::vector<std::string> actions;
+        const char16_t* network;
+        Lines pipes;
+    };
+    const Case cases[] = {
+        {"prefix P gets one space", [] {}, {"type 122 P"}, u"Harbour",
+         {u"P 1.000", u"P 1.100", u"P 2.000"}},
+        {"empty prefix stays empty", [] {}, {"type 122 \"\""}, u"Harbour",
+         {u"1.000", u"1.100", u"2.000"}},
+        {"name differing only in case is accepted", [] { Doc().addNetwork(u"Alpha"); },
+         {"type 116 alpha", "type 122 \"\""}, u"alpha", {u"1.000", u"1.100", u"2.000"}},
+        {"renaming to its own name renames nothing", [] { ImportHarbourInto(u"Beta"); },
+         {"check 118"}, u"Beta", {u"1.000", u"1.100", u"2.000"}},
+        {"renamed existing network", [] { ImportHarbourInto(u"Beta"); },
+         {"check 118", "type 117 Gamma"}, u"Gamma", {u"1.000", u"1.100", u"2.000"}},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        c.drawing();
+        std::vector<std::string> script{Browse("harbour.qlx")};
+        script.insert(script.end(), c.actions.begin(), c.actions.end());
+        script.push_back("press ok");
+        const std::size_t networksBefore = Doc().networks().size();
+
+        const Outcome out = Run(script);
+
+        EXPECT_EQ(out.failure, "") << c.desc;
+        EXPECT_TRUE(out.messages.empty()) << c.desc;
+        EXPECT_EQ(out.result, kIdOk) << c.desc;
+        sc::Network* net = Doc().findNetwork(c.network);
+        ASSERT_NE(net, nullptr) << c.desc;
+        Lines names;
+        for (const sc::Pipe* p : net->pipes()) names.push_back(p->name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.pipes) << c.desc;
+        EXPECT_EQ(net->structures().size(), 3u) << c.desc;
+        const bool existing = c.network == std::u16string(u"Beta") ||
+                              c.network == std::u16string(u"Gamma");
+        EXPECT_EQ(Doc().networks().size(), networksBefore + (existing ? 0 : 1)) << c.desc;
+    }
+}
+
+}  // namespace
