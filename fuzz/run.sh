@@ -29,7 +29,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   if ! "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
        -print_final_stats=1 -artifact_prefix="$dir/findings/$t-" "$corpus" "fuzz/seeds/$t" \
-       2> >(tee "$dir/findings/$t.log" | grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)' >&2); then
+       2> >(tee "$dir/findings/$t.log" | grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)' >&2); then
     echo "fuzz_$t: finding, see $dir/findings/" >&2
     status=1
   fi

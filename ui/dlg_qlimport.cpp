@@ -34,6 +34,8 @@ constexpr int kIdPrefix = 122;
 
 // Catalog texts.
 constexpr int kMsgTitle = 1000;
+constexpr int kMsgFileLabel = 1001;
+constexpr int kMsgPartsListLabel = 1002;
 constexpr int kMsgFileFilter = 1101;
 constexpr int kMsgNoPipes = 1102;
 constexpr int kMsgNameEmpty = 1250;
@@ -101,27 +103,6 @@ void AddNames(TvUiControl* list, const std::vector<std::u16string>& names, int c
     for (std::size_t i = 0; i < n; ++i) list->AddString(names[i]);
 }
 
-}  // namespace
-
-DlgQlImport::DlgQlImport()
-    : CTvUiDialog(kImportDialogTemplate), fileFilter(msgText(kMsgFileFilter)) {}
-
-DlgQlImport::~DlgQlImport() = default;
-
-void DlgQlImport::DoDataExchange(void* exchange) { CTvUiDialog::DoDataExchange(exchange); }
-
-bool DlgQlImport::OnCommand(int controlId, int notification) {
-    for (const Handler& h : kHandlers) {
-        if (h.control == controlId && h.notification == notification) {
-            (this->*h.run)();
-            return true;
-        }
-    }
-    return CTvUiDialog::OnCommand(controlId, notification);
-}
-
-namespace {
-
 // Small null-safe helpers over the dialog's controls: a control missing
 // from the template makes its operations do nothing.
 void SetText(const CTvUiDialog& dlg, int id, const std::u16string& text) {
@@ -161,11 +142,28 @@ void ShowMessage(const CTvUiDialog& dlg, const std::u16string& text) {
 
 }  // namespace
 
+DlgQlImport::DlgQlImport()
+    : CTvUiDialog(kImportDialogTemplate), fileFilter(msgText(kMsgFileFilter)) {}
+
+DlgQlImport::~DlgQlImport() = default;
+
+void DlgQlImport::DoDataExchange(void* exchange) { CTvUiDialog::DoDataExchange(exchange); }
+
+bool DlgQlImport::OnCommand(int controlId, int notification) {
+    for (const Handler& h : kHandlers) {
+        if (h.control == controlId && h.notification == notification) {
+            (this->*h.run)();
+            return true;
+        }
+    }
+    return CTvUiDialog::OnCommand(controlId, notification);
+}
+
 bool DlgQlImport::OnInitDialog() {
     CTvUiDialog::OnInitDialog();
     SetWindowText(msgText(kMsgTitle));
-    SetText(*this, kIdFileLabel, msgText(1001));
-    SetText(*this, kIdPartsListLabel, msgText(1002));
+    SetText(*this, kIdFileLabel, msgText(kMsgFileLabel));
+    SetText(*this, kIdPartsListLabel, msgText(kMsgPartsListLabel));
 
     std::vector<std::u16string> names;
     AddNames(GetDlgItem(kIdPartsLists), names, importer.session.GetPartsListNames(names));

@@ -1,6 +1,7 @@
 // The automation platform: ProgID lookup, the running-object table, string
 // comparison, and the host's application objects with the settings that
 // decide how a connecting module is answered.
+#include <algorithm>
 #include <map>
 
 #include "host/registry.h"
@@ -30,6 +31,34 @@ bool IsClassIdText(const std::u16string& s) {
         if (dash ? c != u'-' : !hex) return false;
     }
     return true;
+}
+
+// The class id registered for a ProgID (HKEY_CLASSES_ROOT\<ProgID>\CLSID),
+// without fault injection: the host's own lookups are not the module's.
+HostStatus LookUpClassId(const std::u16string& progId, ClassId* result) {
+    if (progId.empty()) return kHostNotFound;
+    std::u16string keyPath = progId + u"\\CLSID";
+    TvHKey key = nullptr;
+    if (TvRegOpenKeyEx(TvHiveClassesRoot(), keyPath.c_str(), 0, kRegKeyRead, &key) != kRegSuccess)
+        return kHostNotFound;
+    std::uint32_t type = 0, size = 0;
+    std::int32_t rc = TvRegQueryValueEx(key, nullptr, &type, nullptr, &size);
+    std::u16string text;
+    if (rc == kRegSuccess && type == kRegSz && size <= 1024) {
+        std::string bytes(size, '\0');
+        rc = TvRegQueryValueEx(key, nullptr, &type, reinterpret_cast<std::uint8_t*>(bytes.data()),
+                               &size);
+        if (rc == kRegSuccess) {
+            for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, bytes.size()); i += 2)
+                text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            while (!text.empty() && text.back() == 0) text.pop_back();
+        }
+    }
+    TvRegCloseKey(key);
+    if (!IsClassIdText(text)) return kHostNotFound;
+    *result = CanonicalClassId(text);
+    return kHostOk;
 }
 
 struct RunningObjectTable {
@@ -97,7 +126,7 @@ public:
         if (faulted("CreateObjectInHost")) return kHostFail;
         if (!object) return kHostInvalidArg;
         ClassId classId;
-        if (HostStatus s = TvClassIdFromProgId(progId.c_str(), &classId); s != kHostOk) return s;
+        if (HostStatus s = LookUpClassId(progId, &classId); s != kHostOk) return s;
         const HostSettings& settings = State().settings;
         if (classId == CanonicalClassId(kPipeApplicationClassId))
             return CreateCivilObject(settings.pipeApplication,
@@ -120,7 +149,7 @@ void SyncRunningObjectTable() {
     }
     if (!s.started || s.settings.hostApplication == HostObjectState::Missing) return;
     ClassId classId;
-    if (TvClassIdFromProgId(kHostApplicationProgId, &classId) != kHostOk)
+    if (LookUpClassId(kHostApplicationProgId, &classId) != kHostOk)
         classId = CanonicalClassId(kHostApplicationClassId);
     AutoRef<IAutoObject> object;
     if (s.settings.hostApplication == HostObjectState::NoInterface)
@@ -181,29 +210,7 @@ using standin::civil::CanonicalClassId;
 HostStatus TvClassIdFromProgId(const char16_t* progId, ClassId* result) {
     if (standin::FaultHit("TvClassIdFromProgId", nullptr, progId ? progId : u"")) return kHostFail;
     if (!progId || !result) return kHostInvalidArg;
-    std::u16string keyPath = std::u16string(progId) + u"\\CLSID";
-    if (*progId == 0) return kHostNotFound;
-    TvHKey key = nullptr;
-    if (TvRegOpenKeyEx(TvHiveClassesRoot(), keyPath.c_str(), 0, kRegKeyRead, &key) != kRegSuccess)
-        return kHostNotFound;
-    std::uint32_t type = 0, size = 0;
-    std::int32_t rc = TvRegQueryValueEx(key, nullptr, &type, nullptr, &size);
-    std::u16string text;
-    if (rc == kRegSuccess && type == kRegSz && size <= 1024) {
-        std::string bytes(size, '\0');
-        rc = TvRegQueryValueEx(key, nullptr, &type, reinterpret_cast<std::uint8_t*>(bytes.data()),
-                               &size);
-        if (rc == kRegSuccess) {
-            for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, bytes.size()); i += 2)
-                text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              (static_cast<unsigned char>(bytes[i + 1]) << 8));
-            while (!text.empty() && text.back() == 0) text.pop_back();
-        }
-    }
-    TvRegCloseKey(key);
-    if (!standin::civil::IsClassIdText(text)) return kHostNotFound;
-    *result = CanonicalClassId(text);
-    return kHostOk;
+    return standin::civil::LookUpClassId(progId, result);
 }
 
 HostStatus TvGetActiveObject(const ClassId& classId, IAutoObject** result) {

@@ -1,5 +1,6 @@
 // Host commands that show the civil document: civil.list and civil.summary.
 #include <charconv>
+#include <unordered_map>
 
 #include "standin/civil/civil_internal.h"
 #include "standin/console.h"
@@ -35,16 +36,21 @@ void ListNetwork(const Network& n) {
     std::string out = "Network " + Quoted(n.name()) + ": " +
                       Plural(n.structures().size(), "structure", "structures") + ", " +
                       Plural(n.pipes().size(), "pipe", "pipes") + "\n";
+    // The pipes at each structure, found in one pass.
+    std::unordered_map<const Structure*, std::vector<const Pipe*>> connected;
+    for (const Pipe* p : n.pipes())
+        for (int e = 0; e < 2; ++e)
+            if (const Structure* s = p->connection(e); s && (e == 0 || s != p->connection(0)))
+                connected[s].push_back(p);
     for (const Structure* s : n.structures()) {
         TvGePoint3d p = s->position();
         out += "  structure " + Quoted(s->name()) + "  part " + Part(s->size()) + "  at (" +
                Fixed(p.x) + ", " + Fixed(p.y) + ")  top " + Fixed(s->topLevel()) + "  bottom " +
                Fixed(s->bottomLevel()) + "  rotation " + Fixed(s->rotation(), 4) + "  " +
                StyleText(s->style());
-        std::vector<Pipe*> pipes = s->connectedPipes();
-        if (!pipes.empty()) {
+        if (auto it = connected.find(s); it != connected.end()) {
             out += "  pipes";
-            for (const Pipe* pipe : pipes) out += " " + Quoted(pipe->name());
+            for (const Pipe* pipe : it->second) out += " " + Quoted(pipe->name());
         }
         out += "\n";
     }

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -126,8 +127,8 @@ private:
 
 template <class I>
 HostStatus CountedObject<I>::QueryInterface(InterfaceId id, void** result) {
-    if (!result) return kHostInvalidArg;
     if (faulted("QueryInterface")) return kHostFail;
+    if (!result) return kHostInvalidArg;
     if (id == InterfaceId::Unknown) {
         *result = static_cast<IAutoObject*>(this);
     } else if (id == I::kId) {
@@ -428,6 +429,9 @@ private:
     std::u16string name_;
     std::vector<AutoRef<Pipe>> pipes_;
     std::vector<AutoRef<Structure>> structures_;
+    // Name indexes of pipes_ and structures_ (names are unique in a network).
+    std::unordered_map<std::u16string, Pipe*> pipeNames_;
+    std::unordered_map<std::u16string, Structure*> structureNames_;
     PipeCollectionObject* pipeCollection_ = nullptr;
     StructureCollectionObject* structureCollection_ = nullptr;
 };

@@ -162,7 +162,15 @@ bool LoadAll(const json& root, std::string* error) {
         auto it = root.find(s.key);
         if (it == root.end()) continue;
         std::string why;
-        if (!s.load(*it, &why)) {
+        bool loaded = false;
+        try {
+            loaded = s.load(*it, &why);
+        } catch (const std::exception& e) {
+            // A section reader that throws on a value it did not expect
+            // refuses the file like one that reports it.
+            why = e.what();
+        }
+        if (!loaded) {
             *error = "section \"" + std::string(s.key) + "\": " + (why.empty() ? "refused" : why);
             return false;
         }

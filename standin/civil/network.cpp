@@ -124,15 +124,13 @@ std::vector<Structure*> Network::structures() const {
 }
 
 Pipe* Network::findPipe(const std::u16string& name) const {
-    for (const auto& p : pipes_)
-        if (p->name() == name) return p.get();
-    return nullptr;
+    auto it = pipeNames_.find(name);
+    return it == pipeNames_.end() ? nullptr : it->second;
 }
 
 Structure* Network::findStructure(const std::u16string& name) const {
-    for (const auto& s : structures_)
-        if (s->name() == name) return s.get();
-    return nullptr;
+    auto it = structureNames_.find(name);
+    return it == structureNames_.end() ? nullptr : it->second;
 }
 
 HostStatus Network::setName(const std::u16string& name) {
@@ -161,6 +159,7 @@ HostStatus Network::createPipe(const std::u16string& partId, PartSize* size,
     auto created = MakeObject<Pipe>(this, given, AutoRef<PartSize>::Share(size), start, end);
     created->style_ = AutoRef<Style>::Share(document_->defaultStyle(StyleKind::Pipe));
     pipes_.push_back(created);
+    pipeNames_[given] = created.get();
     *pipe = created.get();
     return kHostOk;
 }
@@ -182,6 +181,7 @@ HostStatus Network::createStructure(const std::u16string& partId, PartSize* size
                                          rotation, location.z - DefaultStructureDepth(*size));
     created->style_ = AutoRef<Style>::Share(document_->defaultStyle(StyleKind::Structure));
     structures_.push_back(created);
+    structureNames_[given] = created.get();
     *structure = created.get();
     return kHostOk;
 }
@@ -209,6 +209,7 @@ bool Network::removePipe(Pipe* pipe) {
     if (it == pipes_.end()) return false;
     AutoRef<Pipe> keep = *it;  // alive until the end of this function at least
     pipes_.erase(it);
+    pipeNames_.erase(keep->name());
     keep->network_ = nullptr;
     return true;
 }
@@ -219,6 +220,7 @@ bool Network::removeStructure(Structure* structure) {
     if (it == structures_.end()) return false;
     AutoRef<Structure> keep = *it;
     structures_.erase(it);
+    structureNames_.erase(keep->name());
     keep->network_ = nullptr;
     for (auto& p : pipes_)
         for (auto& e : p->ends_)

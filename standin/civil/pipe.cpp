@@ -46,7 +46,9 @@ HostStatus Pipe::setName(const std::u16string& name) {
     if (!network_) return kHostFail;
     Pipe* other = network_->findPipe(name);
     if (other && other != this) return kHostFail;
+    network_->pipeNames_.erase(name_);
     name_ = name;
+    network_->pipeNames_[name_] = this;
     return kHostOk;
 }
 

@@ -29,8 +29,10 @@ std::optional<double> Structure::innerDiameter() const {
     return *mm / 1000.0;
 }
 
+// Only a box has an inner length; a cylinder has a diameter alone.
 std::optional<double> Structure::innerLength() const {
-    auto mm = size_->number(IsBox(*size_.get()) ? kFieldStructureInnerLength : kFieldStructureInnerDiameter);
+    if (!IsBox(*size_.get())) return std::nullopt;
+    auto mm = size_->number(kFieldStructureInnerLength);
     if (!mm) return std::nullopt;
     return *mm / 1000.0;
 }
@@ -48,7 +50,9 @@ HostStatus Structure::setName(const std::u16string& name) {
     if (!network_) return kHostFail;
     Structure* other = network_->findStructure(name);
     if (other && other != this) return kHostFail;
+    network_->structureNames_.erase(name_);
     name_ = name;
+    network_->structureNames_[name_] = this;
     return kHostOk;
 }
 

@@ -5,11 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
 
 #include "host/files.h"
 #include "host/registry.h"
@@ -367,15 +363,13 @@ private:
     // Comma-separated bytes; a backslash at the end of a line continues the
     // data on the next line.
     bool hexBytes(std::u16string_view s, std::vector<std::uint8_t>* data) {
-        bool needByte = false;  // after a comma
         for (;;) {
             s = TrimLeft(s);
-            if (s.empty() || s.front() == u';') {
-                return true;  // a trailing comma is tolerated
-            }
+            if (s.empty() || s.front() == u';') return true;  // a trailing comma is tolerated
             if (s.front() == u'\\' && TrimLeft(s.substr(1)).empty()) {
                 if (next_ >= lines_.size()) return bad("continuation backslash on the last line");
                 s = lines_[next_++];
+                lineNo_ = next_;  // errors name the line they are on
                 continue;
             }
             int hi = HexDigit(s.front());
@@ -385,13 +379,10 @@ private:
             data->push_back(static_cast<std::uint8_t>(lo >= 0 ? hi * 16 + lo : hi));
             s.remove_prefix(lo >= 0 ? 2 : 1);
             s = TrimLeft(s);
-            needByte = false;
             if (s.empty() || s.front() == u';') return true;
             if (s.front() == u'\\') continue;
             if (s.front() != u',') return bad("hex data: expected ',' between bytes");
             s.remove_prefix(1);
-            needByte = true;
-            (void)needByte;
         }
     }
 

@@ -63,11 +63,18 @@ TEST(CivilNames, TakenNamesAreRefusedWithinTheirScopeOnly) {
          [&] { return other->name(); }, kHostFail, u"Foul"},
         {"network to a name differing in case", [&] { return other->SetNetworkName(u"STORM"); },
          [&] { return other->name(); }, kHostOk, u"STORM"},
+        {"pipe to a name freed by a rename", [&] { return p1->SetPipeName(u"P2"); },
+         [&] { return p1->name(); }, kHostOk, u"P2"},
+        {"pipe to the name another pipe gave up", [&] { return p2->SetPipeName(u"P1"); },
+         [&] { return p2->name(); }, kHostOk, u"P1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.rename(), c.expected) << c.desc;
         EXPECT_EQ(c.nameAfter(), c.expectedName) << c.desc;
     }
+    EXPECT_EQ(d.net->findPipe(u"P1"), p2);
+    EXPECT_EQ(d.net->findPipe(u"P2"), p1);
+    EXPECT_EQ(d.net->findPipe(u"p1"), nullptr);
 }
 
 TEST(CivilNames, NewObjectsGetTheLeastFreeDefaultNameAndTheDefaultStyle) {
@@ -296,6 +303,8 @@ TEST(CivilStyle, StylesMustBeOfTheKindAndTheDrawing) {
     EXPECT_EQ(p->SetPipeStyle(d.structureStyle), kHostInvalidArg);
     EXPECT_EQ(p->SetPipeStyle(foreignStyle), kHostInvalidArg);
     EXPECT_EQ(s->SetStructureStyle(d.pipeStyle), kHostInvalidArg);
+    EXPECT_EQ(s->SetStructureStyle(nullptr), kHostInvalidArg);
+    EXPECT_EQ(s->style(), d.structureStyle);
     AutoRef<IStyle> style;
     ASSERT_EQ(p->PipeStyle(style.put()), kHostOk);
     EXPECT_EQ(style.get(), d.otherPipeStyle);

@@ -1,12 +1,15 @@
 // The drawing file: byte-stable round trips, refusal of bad files with the
 // reason, atomic saving, and telvane's --drawing and --new-drawing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include "fixture.h"
@@ -65,7 +68,6 @@ TEST(DrawingFile, EveryPropertySurvivesSaveAndOpen) {
     Structure* s = d.net->addStructure(d.chamber->sizes()[0], {1.25, -2.5, 101}, 0.7853981633974483, u"CH");
     ASSERT_EQ(s->fitLevels(u"Box", 101.0, 98.125), kHostOk);
     Structure* m = d.net->addStructure(d.manhole->sizes()[0], {20, 0, 100.5}, 0, u"MH");
-    ASSERT_EQ(m->setStyle(nullptr), kHostInvalidArg);
     Pipe* p = d.net->addPipe(d.rectangular->sizes()[0], {1.25, -2.5, 99.1}, {20, 0, 98.9}, u"Culvert é");
     ASSERT_EQ(p->connect(0, s), kHostOk);
     ASSERT_EQ(p->connect(1, m), kHostOk);
@@ -218,6 +220,23 @@ TEST(DrawingFile, SavingReplacesTheFileWholeOrNotAtAll) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"d.json", "taken"}));
+
+    // A write that fails half-way (the file size limit) leaves the old file.
+    WriteFile(path, "old");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string why;
+        ::_exit(standin::SaveDrawing(path, &why) ? 1 : (why.find("File too large") != std::string::npos ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"d.json", "taken"}));
 
     // Saving through a symbolic link replaces the link's target.

@@ -139,6 +139,7 @@ TEST_F(Registry, MalformedFileIsRefusedWhole) {
         {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\n\"w\"=hex:01,zz\n", "t.reg:4: hex data: expected a hexadecimal byte"},
         {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\n\"w\"=hex:01,\\", "t.reg:4: continuation backslash on the last line"},
         {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\n\"w\"=text\n", "t.reg:4: unknown value data"},
+        {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\n\"w\"=hex:01,\\\n  02,\\\n  0g\n", "t.reg:6: hex data: expected ','"},
         {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\nw=\"x\"\n", "t.reg:4: expected a [key] line"},
         {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\n[HKCU\\a\\\\b]\n", "t.reg:4: empty key name between backslashes"},
         {"REGEDIT4\n[HKCU\\Ok]\n\"v\"=\"1\"\n[-HKCU]\n", "t.reg:4: a hive cannot be deleted"},
