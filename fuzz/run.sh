@@ -12,10 +12,6 @@ targets=("$@")
 
 dir=build-fuzz
 flags=(-DHALVORN_FUZZ=ON -DHALVORN_SANITIZE=ON -DHALVORN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-# Until the top-level CMakeLists.txt adds the folder itself, a hook adds it.
-if ! grep -q 'add_subdirectory(fuzz)' CMakeLists.txt; then
-  flags+=(-DCMAKE_PROJECT_INCLUDE="$PWD/fuzz/hook.cmake")
-fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
 
