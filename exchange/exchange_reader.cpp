@@ -26,3 +26,13 @@ int ExchangeModel::ReadExchangeFile(const std::u16string& path)
     structs.RemoveAll();
     return HasXmlSuffix(path) ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
 }
+
+bool LinkExistingStructure(QlStructArray& structs, const std::u16string& name, double invert,
+                           QlStruct*& end)
+{
+    QlStruct* found = structs.FindStruct(name);
+    if (!found) return false;
+    end = found;
+    if (invert < found->invertLevel) found->invertLevel = invert;
+    return true;
+}

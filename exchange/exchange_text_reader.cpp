@@ -66,12 +66,7 @@ void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, Q
              QlStructArray& structs)
 {
     std::u16string name = TrimSpace(Line(record, lines.name));
-    if (QlStruct* found = structs.FindStruct(name)) {
-        end = found;
-        if (invert < found->invertLevel)
-            found->invertLevel = invert;
-        return;
-    }
+    if (LinkExistingStructure(structs, name, invert, end)) return;
     auto structure = std::make_unique<QlStruct>();
     structure->name = std::move(name);
     structure->diameter = NumberLine(record, lines.diameter);

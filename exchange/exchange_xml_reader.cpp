@@ -78,12 +78,7 @@ void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*
         name = nameAttribute->value;
     else
         name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(1255));
-    if (QlStruct* found = structs.FindStruct(name)) {
-        end = found;
-        if (invert < found->invertLevel)
-            found->invertLevel = invert;
-        return;
-    }
+    if (LinkExistingStructure(structs, name, invert, end)) return;
     auto structure = std::make_unique<QlStruct>();
     structure->name = std::move(name);
     structure->diameter = NumberAttribute(manhole, u"Diameter");

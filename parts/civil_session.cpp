@@ -335,11 +335,7 @@ std::int32_t CivilSession::GetDefaultStructureStyleName(std::u16string& name) {
         pipeRoot, [](IStyleDefaults* d, IStyle** s) { return d->DefaultStructureStyle(s); }, name);
 }
 
-std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
-    if (initialised <= 0) return 0;
-    ClearCurrentNetwork();
-    if (!networks) return 0;
-    if (!FetchItem(networks, index, currentNetwork)) return 0;
+std::int32_t CivilSession::OpenCurrentNetworkCollections() {
     if (!Ok(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
         currentPipes.reset();
         currentNetwork.reset();
@@ -352,6 +348,14 @@ std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
         return 0;
     }
     return 1;
+}
+
+std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
+    if (initialised <= 0) return 0;
+    ClearCurrentNetwork();
+    if (!networks) return 0;
+    if (!FetchItem(networks, index, currentNetwork)) return 0;
+    return OpenCurrentNetworkCollections();
 }
 
 std::int32_t CivilSession::SelectNetworkByName(const std::u16string& name) {
@@ -375,18 +379,7 @@ std::int32_t CivilSession::CreateNetwork(const std::u16string& name) {
     // The host may refuse or rename; only the network it hands back counts.
     networks->AddNetwork(name, currentNetwork.put());
     if (!currentNetwork) return 0;
-    if (!Ok(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
-        currentPipes.reset();
-        currentNetwork.reset();
-        return 0;
-    }
-    if (!Ok(currentNetwork->NetworkStructures(currentStructures.put())) || !currentStructures) {
-        currentStructures.reset();
-        currentPipes.reset();
-        currentNetwork.reset();
-        return 0;
-    }
-    return 1;
+    return OpenCurrentNetworkCollections();
 }
 
 std::int32_t CivilSession::SelectPartsList(const std::u16string& name) {

@@ -84,6 +84,11 @@ public:
     AutoRef<IStyle> selectedStructureStyle;
     std::int32_t initialised = 0;
     AutoRef<ICivilDocument> pipeDocument;
+
+private:
+    // Fetches the pipe and structure collections of currentNetwork; on a
+    // failure gives up what it got and currentNetwork. 1 done, 0 not.
+    std::int32_t OpenCurrentNetworkCollections();
 };
 
 // Whole-string, case-sensitive comparison of host names under the user's

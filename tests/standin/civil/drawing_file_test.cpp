@@ -1,5 +1,6 @@
 // The drawing file: byte-stable round trips, refusal of bad files with the
 // reason, atomic saving, and telvane's --drawing and --new-drawing.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,11 +32,22 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Directories made by the tests, removed when the test program ends.
+struct TempDirs {
+    std::vector<std::string> made;
+    ~TempDirs() {
+        std::error_code ec;
+        for (const std::string& d : made) std::filesystem::remove_all(d, ec);
+    }
+} gTempDirs;
+
 // A directory of its own per test.
 std::string TempDir(const std::string& name) {
     std::string dir = ::testing::TempDir() + "civil_" + std::to_string(getpid()) + "_" + name;
-    std::system(("rm -rf '" + dir + "'").c_str());
-    ::mkdir(dir.c_str(), 0755);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    gTempDirs.made.push_back(dir);
     return dir;
 }
 
