@@ -29,7 +29,7 @@ constexpr int kMaxField = 4096;
 
 enum class Length { None, Char, Short, Long, LongLong, LongDouble };
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -70,12 +70,12 @@ void AppendAscii(std::u16string& out, std::string_view text) {
 // Pads body to the width: spaces on the left, on the right for '-', or zeros
 // between prefix and body when zeroPad.
 void AppendPadded(std::u16string& out, std::string_view prefix, std::string_view body,
-                  const Spec& spec, bool zeroPad) {
+                  const Directive& directive, bool zeroPad) {
     const std::size_t length = prefix.size() + body.size();
-    const std::size_t fill = spec.width > 0 && static_cast<std::size_t>(spec.width) > length
-                                 ? spec.width - length
+    const std::size_t fill = directive.width > 0 && static_cast<std::size_t>(directive.width) > length
+                                 ? directive.width - length
                                  : 0;
-    if (spec.left) {
+    if (directive.left) {
         AppendAscii(out, prefix);
         AppendAscii(out, body);
         out.append(fill, u' ');
@@ -96,14 +96,14 @@ std::string Digits(unsigned long long v, int base) {
     return std::string(buffer.data(), result.ptr);
 }
 
-void FormatInteger(std::u16string& out, const Spec& spec, long long value) {
-    const char16_t c = spec.conversion;
+void FormatInteger(std::u16string& out, const Directive& directive, long long value) {
+    const char16_t c = directive.conversion;
     if (c == u'c') {
         const std::u16string one(1, static_cast<char16_t>(value & 0xFFFF));
-        const std::size_t fill = spec.width > 1 ? spec.width - 1 : 0;
-        if (!spec.left) out.append(fill, u' ');
+        const std::size_t fill = directive.width > 1 ? directive.width - 1 : 0;
+        if (!directive.left) out.append(fill, u' ');
         out += one;
-        if (spec.left) out.append(fill, u' ');
+        if (directive.left) out.append(fill, u' ');
         return;
     }
 
@@ -111,13 +111,13 @@ void FormatInteger(std::u16string& out, const Spec& spec, long long value) {
     unsigned long long magnitude = 0;
     if (c == u'd' || c == u'i') {
         long long v = value;
-        if (spec.length == Length::Char) v = static_cast<signed char>(value);
-        else if (spec.length == Length::Short) v = static_cast<short>(value);
+        if (directive.length == Length::Char) v = static_cast<signed char>(value);
+        else if (directive.length == Length::Short) v = static_cast<short>(value);
         negative = v < 0;
         magnitude = negative ? 0ull - static_cast<unsigned long long>(v)
                              : static_cast<unsigned long long>(v);
     } else {
-        switch (spec.length) {
+        switch (directive.length) {
         case Length::Char: magnitude = static_cast<unsigned char>(value); break;
         case Length::Short: magnitude = static_cast<unsigned short>(value); break;
         case Length::None:
@@ -133,21 +133,21 @@ void FormatInteger(std::u16string& out, const Spec& spec, long long value) {
     const int base = c == u'o' ? 8 : (c == u'x' || c == u'X') ? 16 : 10;
     std::string digits = Digits(magnitude, base);
     if (c == u'X') std::transform(digits.begin(), digits.end(), digits.begin(), Upper);
-    if (spec.precision == 0 && magnitude == 0) digits.clear();
-    if (spec.precision > 0 && digits.size() < static_cast<std::size_t>(spec.precision))
-        digits.insert(0, spec.precision - digits.size(), '0');
+    if (directive.precision == 0 && magnitude == 0) digits.clear();
+    if (directive.precision > 0 && digits.size() < static_cast<std::size_t>(directive.precision))
+        digits.insert(0, directive.precision - digits.size(), '0');
 
     std::string prefix;
     if (c == u'd' || c == u'i') {
         if (negative) prefix = "-";
-        else if (spec.plus) prefix = "+";
-        else if (spec.space) prefix = " ";
-    } else if (spec.alternate) {
+        else if (directive.plus) prefix = "+";
+        else if (directive.space) prefix = " ";
+    } else if (directive.alternate) {
         if (c == u'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, 1, '0');
         if (c == u'x' && magnitude != 0) prefix = "0x";
         if (c == u'X' && magnitude != 0) prefix = "0X";
     }
-    AppendPadded(out, prefix, digits, spec, spec.zero && spec.precision < 0);
+    AppendPadded(out, prefix, digits, directive, directive.zero && directive.precision < 0);
 }
 
 // Decimal exponent of a scientific number text ("1.5e+03" gives 3).
@@ -190,15 +190,15 @@ std::string ToChars(double v, std::chars_format format, int precision) {
     return std::string(buffer, result.ptr);
 }
 
-void FormatReal(std::u16string& out, const Spec& spec, double value) {
-    const char16_t c = spec.conversion;
+void FormatReal(std::u16string& out, const Directive& directive, double value) {
+    const char16_t c = directive.conversion;
     const bool upper = c == u'F' || c == u'E' || c == u'G' || c == u'A';
     const char lower = static_cast<char>(upper ? c - u'A' + u'a' : c);
 
     std::string prefix;
     if (std::signbit(value)) prefix = "-";
-    else if (spec.plus) prefix = "+";
-    else if (spec.space) prefix = " ";
+    else if (directive.plus) prefix = "+";
+    else if (directive.space) prefix = " ";
     const double a = std::fabs(value);
 
     std::string body;
@@ -206,40 +206,40 @@ void FormatReal(std::u16string& out, const Spec& spec, double value) {
     if (!finite) {
         body = std::isnan(value) ? "nan" : "inf";
     } else if (lower == 'f') {
-        body = ToChars(a, std::chars_format::fixed, spec.precision < 0 ? 6 : spec.precision);
-        if (spec.alternate) EnsurePoint(body, 'e');
+        body = ToChars(a, std::chars_format::fixed, directive.precision < 0 ? 6 : directive.precision);
+        if (directive.alternate) EnsurePoint(body, 'e');
     } else if (lower == 'e') {
-        body = ToChars(a, std::chars_format::scientific, spec.precision < 0 ? 6 : spec.precision);
-        if (spec.alternate) EnsurePoint(body, 'e');
+        body = ToChars(a, std::chars_format::scientific, directive.precision < 0 ? 6 : directive.precision);
+        if (directive.alternate) EnsurePoint(body, 'e');
     } else if (lower == 'g') {
-        const int p = spec.precision < 0 ? 6 : spec.precision == 0 ? 1 : spec.precision;
+        const int p = directive.precision < 0 ? 6 : directive.precision == 0 ? 1 : directive.precision;
         const std::string scientific = ToChars(a, std::chars_format::scientific, p - 1);
         const int x = ExponentOf(scientific);
         body = p > x && x >= -4 ? ToChars(a, std::chars_format::fixed, p - 1 - x) : scientific;
-        if (spec.alternate) EnsurePoint(body, 'e');
+        if (directive.alternate) EnsurePoint(body, 'e');
         else StripFractionZeros(body);
     } else {
         prefix += "0x";
-        body = ToChars(a, std::chars_format::hex, spec.precision);
-        if (spec.alternate) EnsurePoint(body, 'p');
+        body = ToChars(a, std::chars_format::hex, directive.precision);
+        if (directive.alternate) EnsurePoint(body, 'p');
     }
     if (upper) {
         std::transform(prefix.begin(), prefix.end(), prefix.begin(), Upper);
         std::transform(body.begin(), body.end(), body.begin(), Upper);
     }
-    AppendPadded(out, prefix, body, spec, spec.zero && finite);
+    AppendPadded(out, prefix, body, directive, directive.zero && finite);
 }
 
-void FormatTextArg(std::u16string& out, const Spec& spec, std::u16string_view text) {
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-        text = text.substr(0, spec.precision);
+void FormatTextArg(std::u16string& out, const Directive& directive, std::u16string_view text) {
+    if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
+        text = text.substr(0, directive.precision);
     const std::size_t fill =
-        spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size()
-            ? spec.width - text.size()
+        directive.width > 0 && static_cast<std::size_t>(directive.width) > text.size()
+            ? directive.width - text.size()
             : 0;
-    if (!spec.left) out.append(fill, u' ');
+    if (!directive.left) out.append(fill, u' ');
     out += text;
-    if (spec.left) out.append(fill, u' ');
+    if (directive.left) out.append(fill, u' ');
 }
 
 // Digits at format[i...] as a field size, capped; i is moved past them.
@@ -272,7 +272,7 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             continue;
         }
 
-        Spec spec;
+        Directive directive;
         std::size_t argIndex = nextArg;
         bool usable = true;
         auto takeInteger = [&](long long* v) {
@@ -285,11 +285,11 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
 
         for (bool more = true; more && i < format.size(); ) {
             switch (format[i]) {
-            case u'-': spec.left = true; ++i; break;
-            case u'+': spec.plus = true; ++i; break;
-            case u' ': spec.space = true; ++i; break;
-            case u'#': spec.alternate = true; ++i; break;
-            case u'0': spec.zero = true; ++i; break;
+            case u'-': directive.left = true; ++i; break;
+            case u'+': directive.plus = true; ++i; break;
+            case u' ': directive.space = true; ++i; break;
+            case u'#': directive.alternate = true; ++i; break;
+            case u'0': directive.zero = true; ++i; break;
             default: more = false; break;
             }
         }
@@ -298,13 +298,13 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             long long w = 0;
             if (!takeInteger(&w)) usable = false;
             if (w < 0) {
-                spec.left = true;
-                spec.width = w == LLONG_MIN ? kMaxField : Capped(-w);
+                directive.left = true;
+                directive.width = w == LLONG_MIN ? kMaxField : Capped(-w);
             } else {
-                spec.width = Capped(w);
+                directive.width = Capped(w);
             }
         } else {
-            spec.width = ReadField(format, i);
+            directive.width = ReadField(format, i);
         }
         if (i < format.size() && format[i] == u'.') {
             ++i;
@@ -312,20 +312,20 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
                 ++i;
                 long long p = 0;
                 if (!takeInteger(&p)) usable = false;
-                spec.precision = p < 0 ? -1 : Capped(p);
+                directive.precision = p < 0 ? -1 : Capped(p);
             } else {
-                spec.precision = ReadField(format, i);
+                directive.precision = ReadField(format, i);
             }
         }
         if (i < format.size()) {
             const char16_t c = format[i];
             if (c == u'h' || c == u'l') {
                 const bool twice = i + 1 < format.size() && format[i + 1] == c;
-                spec.length = c == u'h' ? (twice ? Length::Char : Length::Short)
+                directive.length = c == u'h' ? (twice ? Length::Char : Length::Short)
                                         : (twice ? Length::LongLong : Length::Long);
                 i += twice ? 2 : 1;
             } else if (c == u'L') {
-                spec.length = Length::LongDouble;
+                directive.length = Length::LongDouble;
                 ++i;
             }
         }
@@ -334,21 +334,21 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             out.append(format.substr(start));
             break;
         }
-        spec.conversion = format[i++];
-        const bool known = IsIntegerConversion(spec.conversion) ||
-                           IsRealConversion(spec.conversion) ||
-                           IsTextConversion(spec.conversion);
+        directive.conversion = format[i++];
+        const bool known = IsIntegerConversion(directive.conversion) ||
+                           IsRealConversion(directive.conversion) ||
+                           IsTextConversion(directive.conversion);
         if (!known || !usable || argIndex >= argc ||
-            argv[argIndex].kind() != KindOf(spec.conversion)) {
+            argv[argIndex].kind() != KindOf(directive.conversion)) {
             out.append(format.substr(start, i - start));
             continue;
         }
 
         const FormatArg& arg = argv[argIndex++];
         switch (arg.kind()) {
-        case FormatArg::Kind::Integer: FormatInteger(out, spec, arg.integer()); break;
-        case FormatArg::Kind::Real: FormatReal(out, spec, arg.real()); break;
-        case FormatArg::Kind::Text: FormatTextArg(out, spec, arg.text()); break;
+        case FormatArg::Kind::Integer: FormatInteger(out, directive, arg.integer()); break;
+        case FormatArg::Kind::Real: FormatReal(out, directive, arg.real()); break;
+        case FormatArg::Kind::Text: FormatTextArg(out, directive, arg.text()); break;
         }
         nextArg = argIndex;
     }

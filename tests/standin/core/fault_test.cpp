@@ -24,7 +24,7 @@ TEST(Fault, RulesFromTextPickTheFailingCalls) {
     std::vector<Call> plain(5, Call{nullptr, u""});
     std::vector<Call> named = {{&a, u"P1"}, {&b, u"P2"}, {&a, u"P1"}, {&b, u"P2"}, {&a, u"P1"}};
     struct Case {
-        const char* spec;
+        const char* rule;
         const std::vector<Call>* calls;
         const char* pattern;
     } cases[] = {
@@ -40,8 +40,8 @@ TEST(Fault, RulesFromTextPickTheFailingCalls) {
     for (const Case& c : cases) {
         standin::ClearFaults();
         std::string error;
-        ASSERT_TRUE(standin::SetFaultsFromText(c.spec, &error)) << c.spec << ": " << error;
-        EXPECT_EQ(Hits("op", *c.calls), c.pattern) << c.spec;
+        ASSERT_TRUE(standin::SetFaultsFromText(c.rule, &error)) << c.rule << ": " << error;
+        EXPECT_EQ(Hits("op", *c.calls), c.pattern) << c.rule;
     }
     standin::ClearFaults();
 }
@@ -57,12 +57,12 @@ TEST(Fault, RulesByObjectPointerCountPerObject) {
 }
 
 TEST(Fault, MalformedSpecsAreRefusedWhole) {
-    for (const char* spec : {"op#0", "op#x", "op*", "op@", "@name", "good,op#-1"}) {
+    for (const char* rule : {"op#0", "op#x", "op*", "op@", "@name", "good,op#-1"}) {
         standin::ClearFaults();
         std::string error;
-        EXPECT_FALSE(standin::SetFaultsFromText(spec, &error)) << spec;
-        EXPECT_FALSE(error.empty()) << spec;
-        EXPECT_FALSE(standin::FaultHit("good")) << spec;
+        EXPECT_FALSE(standin::SetFaultsFromText(rule, &error)) << rule;
+        EXPECT_FALSE(error.empty()) << rule;
+        EXPECT_FALSE(standin::FaultHit("good")) << rule;
     }
     standin::ClearFaults();
 }
