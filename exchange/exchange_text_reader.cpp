@@ -28,21 +28,33 @@ std::u16string UpperAscii(std::u16string text)
     return text;
 }
 
+// Reads one piece of a line into the buffer and tells whether the piece
+// ends with the line's line feed. The buffer is filled beforehand so that a
+// line feed found in it was read now, even when NUL bytes in the line hide
+// the piece's length from strlen. False at the end of the file.
+bool ReadPiece(char (&buffer)[kRecordLine], TvFile* file, bool& endsLine)
+{
+    std::memset(buffer, 1, sizeof buffer);
+    if (!TvFileGets(buffer, kRecordLine, file))
+        return false;
+    endsLine = std::memchr(buffer, '\n', kRecordLine - 1) != nullptr;
+    return true;
+}
+
 // Reads one record line into the record; the rest of a line longer than
 // the buffer is read and discarded. False at the end of the file.
 bool ReadRecordLine(TvFile* file, std::u16string& line)
 {
     char buffer[kRecordLine];
-    if (!TvFileGets(buffer, kRecordLine, file))
+    bool endsLine = false;
+    if (!ReadPiece(buffer, file, endsLine))
         return false;
-    std::size_t length = std::strlen(buffer);
-    if (length == kRecordLine - 1 && buffer[length - 1] != '\n') {
-        char rest[kRecordLine];
-        while (TvFileGets(rest, kRecordLine, file))
-            if (std::strchr(rest, '\n'))
-                break;
-    }
     line = LineText(buffer);
+    // A piece without a line feed was cut at the buffer's size, or the file
+    // ended, and then there is nothing left to discard.
+    char rest[kRecordLine];
+    while (!endsLine && ReadPiece(rest, file, endsLine)) {
+    }
     return true;
 }
 

@@ -44,13 +44,16 @@ double NumberAttribute(const XmlNode& node, std::u16string_view name)
     return value ? ReadNumber(value) : 0.0;
 }
 
-// A pipe number without a '.' is written with three decimals; one with a
-// single '.' and one or two digits after it is padded to three.
+// A pipe number without a '.' is written with three decimals. One with a
+// single '.' and one or two characters after it is padded to three by
+// appending "00" or "0"; any other value stays as it is. The name is built
+// from the trimmed value, so blanks around a number never end up inside a
+// name (" 2.5 " gives 2.500, not " 2.5 00").
 std::u16string NormalisedPipeNumber(const std::u16string& value)
 {
     if (value.find(u'.') == std::u16string::npos)
         return FormatText(u"%.3f", {ReadNumber(value)});
-    std::u16string trimmed = TrimSpace(value);
+    const std::u16string trimmed = TrimSpace(value);
     std::vector<std::u16string> parts;
     std::size_t start = 0;
     for (;;) {

@@ -30,5 +30,9 @@ bool SaveDrawing(const std::string& path, std::string* error);
 void NewDrawing();
 // The drawing as JSON text, as SaveDrawing would write it.
 std::string DrawingText();
+// Called by a section's save when it cannot file out everything it holds:
+// the SaveDrawing under way then fails with the reason and leaves the old
+// file as it was, instead of writing a drawing that lost data.
+void RefuseDrawingSave(const std::string& reason);
 
 }  // namespace standin

@@ -123,7 +123,8 @@ public:
     }
 
     HostStatus CreateObjectInHost(const AutoString& progId, IAutoObject** object) override {
-        if (faulted("CreateObjectInHost")) return kHostFail;
+        // A rule by name names the ProgID ("CreateObjectInHost@RuvoXUiLand...").
+        if (standin::FaultHit("CreateObjectInHost", static_cast<const void*>(this), progId)) return kHostFail;
         if (!object) return kHostInvalidArg;
         ClassId classId;
         if (HostStatus s = LookUpClassId(progId, &classId); s != kHostOk) return s;

@@ -110,6 +110,9 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
     }
     std::string out = "Networks: " + std::to_string(doc.networks().size()) + ", pipes: " +
                       std::to_string(pipes) + ", structures: " + std::to_string(structures) + "\n";
+    for (const Network* n : doc.networks())
+        out += "  " + Quoted(n->name()) + ": " + Plural(n->pipes().size(), "pipe", "pipes") + ", " +
+               Plural(n->structures().size(), "structure", "structures") + "\n";
     out += "Parts lists: " + std::to_string(doc.partsLists().size()) + "\n";
     for (const PartsList* list : doc.partsLists()) {
         out += "  " + Quoted(list->name()) + ":\n";
@@ -138,7 +141,7 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
     "list the networks (or one) with their structures and pipes: parts, levels, connections", &List});
 [[maybe_unused]] const bool kSummary = RegisterHostCommand(HostCommand{
     "civil.summary", "civil.summary",
-    "count networks, pipes and structures; list parts lists, styles and host settings", &Summary});
+    "count networks, pipes and structures (in all and per network); list parts lists, styles and host settings", &Summary});
 
 }  // namespace
 

@@ -8,24 +8,28 @@
 
 namespace standin::civil {
 
-// A point handed out by the host: a snapshot of three coordinates.
+// A point handed out by the host: a snapshot of three coordinates. It
+// carries the name of the pipe or structure it came from, so that a fault
+// set by name ("PointX@MH1") reaches the points of that object only.
 class PointObject final : public CountedObject<IPoint> {
 public:
-    explicit PointObject(const TvGePoint3d& p) : p_(p) {}
+    PointObject(const TvGePoint3d& p, std::u16string ownerName) : p_(p), ownerName_(std::move(ownerName)) {}
     HostStatus PointX(double* value) override;
     HostStatus PointY(double* value) override;
     HostStatus PointZ(double* value) override;
+    std::u16string faultName() const override { return ownerName_; }
 
 private:
     TvGePoint3d p_;
+    std::u16string ownerName_;
 };
 
 // An object that offers no interface but IAutoObject (an object of the
 // right class id that lacks the expected interface).
 class PlainObject final : public CountedObject<IAutoObject> {};
 
-// Hands a new point to an out-argument.
-HostStatus GivePoint(const TvGePoint3d& p, IPoint** out);
+// Hands a new point of the named object to an out-argument.
+HostStatus GivePoint(const TvGePoint3d& p, const std::u16string& ownerName, IPoint** out);
 
 bool IsFinite(const TvGePoint3d& p);
 // A variant holding an array of three finite doubles.

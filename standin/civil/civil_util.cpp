@@ -27,9 +27,9 @@ HostStatus PointObject::PointZ(double* value) {
     return kHostOk;
 }
 
-HostStatus GivePoint(const TvGePoint3d& p, IPoint** out) {
+HostStatus GivePoint(const TvGePoint3d& p, const std::u16string& ownerName, IPoint** out) {
     if (!out) return kHostInvalidArg;
-    *out = MakeObject<PointObject>(p).detach();
+    *out = MakeObject<PointObject>(p, ownerName).detach();
     return kHostOk;
 }
 

@@ -100,6 +100,14 @@ std::string Position(const std::string& text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The JSON library's messages start with "[json.exception.kind.id] ", which
+// means nothing to the person reading the error.
+std::string WithoutLibraryPrefix(const std::string& message) {
+    if (message.rfind("[json.exception.", 0) == 0)
+        if (std::size_t end = message.find("] "); end != std::string::npos) return message.substr(end + 2);
+    return message;
+}
+
 struct TooDeep {
     std::size_t depth;
 };
@@ -129,7 +137,7 @@ bool Parse(const std::string& text, json* root, std::string* why) {
         *why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
     } catch (const std::exception& e) {
-        *why = e.what();
+        *why = WithoutLibraryPrefix(e.what());
         return false;
     }
 }
@@ -168,7 +176,7 @@ bool LoadAll(const json& root, std::string* error) {
         } catch (const std::exception& e) {
             // A section reader that throws on a value it did not expect
             // refuses the file like one that reports it.
-            why = e.what();
+            why = WithoutLibraryPrefix(e.what());
         }
         if (!loaded) {
             *error = "section \"" + std::string(s.key) + "\": " + (why.empty() ? "refused" : why);
@@ -243,6 +251,18 @@ bool OpenDrawing(const std::string& path, std::string* error) {
     return true;
 }
 
+namespace {
+// Why the save under way must not be written (empty: it may).
+std::string& SaveRefusal() {
+    static auto* reason = new std::string;
+    return *reason;
+}
+}  // namespace
+
+void RefuseDrawingSave(const std::string& reason) {
+    if (SaveRefusal().empty()) SaveRefusal() = reason.empty() ? "a section could not be saved" : reason;
+}
+
 std::string DrawingText() {
     return SaveAll().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -253,7 +273,13 @@ bool SaveDrawing(const std::string& path, std::string* error) {
         return false;
     };
     if (path.empty()) return fail("no file name");
+    SaveRefusal().clear();
     std::string text = DrawingText();
+    if (!SaveRefusal().empty()) {
+        std::string why = SaveRefusal();
+        SaveRefusal().clear();
+        return fail(why);
+    }
     // A symbolic link is kept: its target is replaced.
     std::string target = path;
     struct stat link {};

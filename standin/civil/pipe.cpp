@@ -112,12 +112,12 @@ HostStatus Pipe::SetPipeName(const AutoString& name) {
 
 HostStatus Pipe::PipeStartPoint(IPoint** point) {
     if (faulted("PipeStartPoint")) return kHostFail;
-    return GivePoint(start_, point);
+    return GivePoint(start_, name_, point);
 }
 
 HostStatus Pipe::PipeEndPoint(IPoint** point) {
     if (faulted("PipeEndPoint")) return kHostFail;
-    return GivePoint(end_, point);
+    return GivePoint(end_, name_, point);
 }
 
 HostStatus Pipe::SetPipeEndPoints(const Variant& start, const Variant& end) {

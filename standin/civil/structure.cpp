@@ -115,7 +115,7 @@ HostStatus Structure::SetStructureName(const AutoString& name) {
 
 HostStatus Structure::StructurePosition(IPoint** point) {
     if (faulted("StructurePosition")) return kHostFail;
-    return GivePoint(location_, point);
+    return GivePoint(location_, name_, point);
 }
 
 HostStatus Structure::SetStructureLocation(const Variant& location) {

@@ -105,8 +105,7 @@ void EndMeter(ConsoleState& s) {
         RawWrite(s, "\n");
     } else {
         if (!s.atLineStart) RawWrite(s, "\n");
-        RawWrite(s, ToUtf8(m.record.label) + ": done, " + std::to_string(m.record.lastPos) + " of " +
-                        std::to_string(m.record.maxPos) + "\n");
+        RawWrite(s, ToUtf8(m.record.label) + ": done\n");
     }
     m = ProgressMeter();
 }

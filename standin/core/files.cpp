@@ -1,5 +1,7 @@
 // Files by wide path, with Windows text-mode line ends.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@ struct TvFile {
     std::FILE* stream = nullptr;
     TvFileMode mode = TvFileMode::ReadBinary;
     bool error = false;
+    std::u16string path;  // as the caller gave it: the name of fault rules on this file
 };
 
 namespace standin {
@@ -46,14 +49,28 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode) {
     if (standin::FaultHit("TvFileOpen", nullptr, path)) return nullptr;
     std::string mapped = standin::MapHostPath(path);
     bool reading = mode == TvFileMode::ReadBinary || mode == TvFileMode::ReadText;
-    std::FILE* f = std::fopen(mapped.c_str(), reading ? "rb" : "wb");
-    if (!f) return nullptr;
-    struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
+    std::FILE* f = nullptr;
+    if (reading) {
+        // Only regular files are read: opening a FIFO would wait for a
+        // writer, and a directory or device holds no file to read.
+        int fd = ::open(mapped.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = ::fdopen(fd, "rb"))) {
+            ::close(fd);
+            return nullptr;
+        }
+    } else {
+        f = std::fopen(mapped.c_str(), "wb");
+        if (!f) return nullptr;
+        struct stat st {};
+        if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::fclose(f);
+            return nullptr;
+        }
     }
-    return new TvFile{f, mode, false};
+    return new TvFile{f, mode, false, path};
 }
 
 void TvFileClose(TvFile* file) {
@@ -64,7 +81,7 @@ void TvFileClose(TvFile* file) {
 
 bool TvFileSize(TvFile* file, std::int64_t* size) {
     if (!file || !size) return false;
-    if (standin::FaultHit("TvFileSize", file)) return false;
+    if (standin::FaultHit("TvFileSize", file, file->path)) return false;
     long here = std::ftell(file->stream);
     if (here < 0 || std::fseek(file->stream, 0, SEEK_END) != 0) return false;
     long end = std::ftell(file->stream);
@@ -93,7 +110,7 @@ bool Reading(const TvFile* file) {
 
 std::size_t TvFileRead(TvFile* file, void* buffer, std::size_t count) {
     if (!file || !buffer || !Reading(file)) return 0;
-    if (standin::FaultHit("TvFileRead", file)) return 0;
+    if (standin::FaultHit("TvFileRead", file, file->path)) return 0;
     if (file->mode == TvFileMode::ReadBinary) return std::fread(buffer, 1, count, file->stream);
     auto* out = static_cast<char*>(buffer);
     std::size_t n = 0;
@@ -108,7 +125,7 @@ std::size_t TvFileRead(TvFile* file, void* buffer, std::size_t count) {
 char* TvFileGets(char* buffer, int size, TvFile* file) {
     // A buffer of one byte could hold no text and would never reach the end.
     if (!file || !buffer || size < 2 || !Reading(file)) return nullptr;
-    if (standin::FaultHit("TvFileGets", file)) return nullptr;
+    if (standin::FaultHit("TvFileGets", file, file->path)) return nullptr;
     int n = 0;
     bool text = file->mode == TvFileMode::ReadText;
     while (n < size - 1) {
@@ -124,7 +141,7 @@ char* TvFileGets(char* buffer, int size, TvFile* file) {
 
 std::size_t TvFileWrite(TvFile* file, const void* data, std::size_t count) {
     if (!file || !data || Reading(file)) return 0;
-    if (standin::FaultHit("TvFileWrite", file)) return 0;
+    if (standin::FaultHit("TvFileWrite", file, file->path)) return 0;
     if (file->mode == TvFileMode::WriteBinary) return std::fwrite(data, 1, count, file->stream);
     const auto* in = static_cast<const char*>(data);
     std::size_t done = 0;
@@ -137,7 +154,7 @@ std::size_t TvFileWrite(TvFile* file, const void* data, std::size_t count) {
 
 bool TvFilePutWide(TvFile* file, std::u16string_view text) {
     if (!file || Reading(file)) return false;
-    if (standin::FaultHit("TvFilePutWide", file)) return false;
+    if (standin::FaultHit("TvFilePutWide", file, file->path)) return false;
     std::string bytes = TvWideToAnsi(text);
     if (bytes.empty()) return true;
     return TvFileWrite(file, bytes.data(), bytes.size()) == bytes.size();

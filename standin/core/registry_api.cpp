@@ -12,6 +12,7 @@ struct TvRegKey {
     int hive = 0;
     std::vector<std::u16string> path;  // folded components
     bool predefined = false;
+    std::u16string openedAs;  // the sub-key as given when opened: the name of fault rules on the key
 };
 
 namespace {
@@ -72,7 +73,7 @@ std::int32_t TvRegOpenKeyEx(TvHKey key, const char16_t* subKey, std::uint32_t /*
         rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
     }
     if (!tree.find(key->hive, path)) return kRegNotFound;
-    auto* handle = new TvRegKey{key->hive, std::move(path), false};
+    auto* handle = new TvRegKey{key->hive, std::move(path), false, subKey ? std::u16string(subKey) : std::u16string()};
     OpenHandles().insert(handle);
     *result = handle;
     return kRegSuccess;
@@ -109,7 +110,7 @@ std::int32_t TvRegEnumValue(TvHKey key, std::uint32_t index, char16_t* name,
     std::lock_guard<std::recursive_mutex> lock(tree.mutex);
     if (!Valid(key) || !name || !nameLength) return kRegInvalidParameter;
     if (data && !dataSize) return kRegInvalidParameter;
-    if (standin::FaultHit("TvRegEnumValue", key)) return kRegAccessDenied;
+    if (standin::FaultHit("TvRegEnumValue", key, key->openedAs)) return kRegAccessDenied;
     RegistryKeyNode* node = tree.find(key->hive, key->path);
     if (!node) return kRegNotFound;
     if (index >= node->values.size()) return kRegNoMoreItems;

@@ -15,6 +15,7 @@
 #include "standin/db/object_impl.h"
 #include "standin/db/point_object.h"
 #include "standin/db/proxy_object.h"
+#include "standin/drawing_file.h"
 #include "standin/host_extensions.h"
 
 namespace standin::db {
@@ -718,8 +719,9 @@ nlohmann::json SaveSection() {
         if (object->impl()->erased) continue;
         Telv::ErrorStatus status = Telv::eOk;
         items.push_back(FileOutRecord(object, &status));
+        // A record filed out only in part would lose the object's data.
         if (status != Telv::eOk)
-            Warn(Describe(object) + " was not saved completely (status " + std::to_string(status) + ")");
+            RefuseDrawingSave(Describe(object) + " could not be filed out (status " + std::to_string(status) + ")");
     }
     nlohmann::json section;
     section["nextHandle"] = FormatHandle(Db().nextHandle);

@@ -8,6 +8,7 @@
 #include "standin/db/dwg_filer.h"
 #include "standin/db/dxf_filer.h"
 #include "standin/db/object_impl.h"
+#include "standin/fault.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ void Diagnose(const TvDbObject* object, const char* what) {
                              ") " + what + "\n";
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
+}
+
+// The base filing operations fail by injection as a filer error; the
+// object's name for a rule is its handle in hexadecimal ("dxfOutFields@2A").
+bool Faulted(const char* operation, const TvDbObject* object) {
+    return standin::FaultHit(operation, object, standin::FromUtf8(standin::db::FormatHandle(object->handle())));
 }
 
 TvRxClass* RegisterDrawableClass() {
@@ -86,6 +93,7 @@ bool TvDbObject::isErased() const { return impl_->erased; }
 bool TvDbObject::isUndoing() const { return impl_->resident && standin::db::detail::Undoing(); }
 
 Telv::ErrorStatus TvDbObject::dwgOutFields(TvDbDwgFiler* filer) const {
+    if (Faulted("dwgOutFields", this)) return Telv::eFilerError;
     if (const Telv::ErrorStatus s = assertReadEnabled(); s != Telv::eOk) return s;
     filer->writeUInt64(impl_->handle);
     filer->writeUInt64(impl_->owner);
@@ -95,6 +103,7 @@ Telv::ErrorStatus TvDbObject::dwgOutFields(TvDbDwgFiler* filer) const {
 }
 
 Telv::ErrorStatus TvDbObject::dwgInFields(TvDbDwgFiler* filer) {
+    if (Faulted("dwgInFields", this)) return Telv::eFilerError;
     if (const Telv::ErrorStatus s = assertWriteEnabled(false, false); s != Telv::eOk) return s;
     std::uint64_t handle = 0, owner = 0;
     std::int32_t count = 0;
@@ -116,6 +125,7 @@ Telv::ErrorStatus TvDbObject::dwgInFields(TvDbDwgFiler* filer) {
 }
 
 Telv::ErrorStatus TvDbObject::dxfOutFields(TvDbDxfFiler* filer) const {
+    if (Faulted("dxfOutFields", this)) return Telv::eFilerError;
     if (const Telv::ErrorStatus s = assertReadEnabled(); s != Telv::eOk) return s;
     filer->writeHandle(5, impl_->handle);
     filer->writeHandle(330, impl_->owner);
@@ -142,6 +152,7 @@ bool ReadHandleItem(TvDbDxfFiler* filer, int group, TvDbHandle* value, Telv::Err
 }  // namespace
 
 Telv::ErrorStatus TvDbObject::dxfInFields(TvDbDxfFiler* filer) {
+    if (Faulted("dxfInFields", this)) return Telv::eFilerError;
     if (const Telv::ErrorStatus s = assertWriteEnabled(false, false); s != Telv::eOk) return s;
     Telv::ErrorStatus status = Telv::eOk;
     TvDbHandle handle = 0, owner = 0;

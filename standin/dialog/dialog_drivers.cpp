@@ -208,7 +208,7 @@ bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::st
             const ControlKind k = c->kind();
             const bool radio = k == ControlKind::RadioButton || k == ControlKind::ManualRadioButton;
             if (!radio && k != ControlKind::CheckBox && k != ControlKind::ManualCheckBox) {
-                *error = "control " + std::to_string(a.id) + " is a " + ControlKindName(k) +
+                *error = "control " + std::to_string(a.id) + " is " + KindWithArticle(k) +
                          ", not a check box or radio button";
                 return false;
             }

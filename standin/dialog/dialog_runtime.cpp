@@ -247,7 +247,7 @@ bool TvUiDialogRuntime::Click(int id, std::string* error) {
     DialogControl* c = Usable(*this, id, error);
     if (!c) return false;
     if (!c->isButton()) {
-        *error = "control " + std::to_string(id) + " is a " + ControlKindName(c->kind()) + ", not a button";
+        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not a button";
         return false;
     }
     if (c->kind() == ControlKind::CheckBox) {
@@ -266,7 +266,7 @@ bool TvUiDialogRuntime::SelectItem(int id, const std::u16string& text, std::stri
     DialogControl* c = Usable(*this, id, error);
     if (!c) return false;
     if (!c->isList()) {
-        *error = "control " + std::to_string(id) + " is a " + ControlKindName(c->kind()) + ", not a list";
+        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not a list";
         return false;
     }
     int found = -1;
@@ -290,7 +290,7 @@ bool TvUiDialogRuntime::TypeText(int id, const std::u16string& text, std::string
     DialogControl* c = Usable(*this, id, error);
     if (!c) return false;
     if (c->kind() != ControlKind::Edit) {
-        *error = "control " + std::to_string(id) + " is a " + ControlKindName(c->kind()) + ", not an edit";
+        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not an edit";
         return false;
     }
     if (c->readOnly()) {

@@ -29,6 +29,11 @@ const char* ControlKindName(ControlKind kind) {
     return "control";
 }
 
+std::string KindWithArticle(ControlKind kind) {
+    const std::string name = ControlKindName(kind);
+    return (name.find_first_of("aeiou") == 0 ? "an " : "a ") + name;
+}
+
 const RcDialog* FindDialog(const RcScript& script, int id) {
     for (const RcDialog& d : script.dialogs)
         if (d.id == id) return &d;
@@ -760,7 +765,9 @@ private:
             return true;
         }
         if (k.kind == Tok::Ident) {
-            if (!Lookup(k.text, v)) return Fail(k.line, "unknown symbol " + k.text);
+            if (!Lookup(k.text, v))
+                return Fail(k.line, symbols_.count(k.text) ? "symbol " + k.text + " has no numeric value"
+                                                           : "unknown symbol " + k.text);
             Take();
             return true;
         }

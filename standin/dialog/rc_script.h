@@ -26,6 +26,8 @@ enum class ControlKind {
 };
 
 const char* ControlKindName(ControlKind kind);
+// The kind's name with its article: "a check box", "an edit".
+std::string KindWithArticle(ControlKind kind);
 
 struct RcControl {
     ControlKind kind = ControlKind::Other;

@@ -399,7 +399,8 @@ int main(int argc, char** argv) {
         const HostPhase& p = phases[started];
         std::string error;
         if (p.startup && !p.startup(&error)) {
-            Error("start-up step " + p.name + " failed: " + (error.empty() ? "no reason given" : error));
+            // The step's error names its file and reason; the step itself is internal.
+            Error(error.empty() ? "start-up step " + p.name + " failed" : error);
             status = kExitSetupFailed;
             break;
         }
@@ -426,7 +427,7 @@ int main(int argc, char** argv) {
         const HostPhase& p = phases[i];
         std::string error;
         if (p.shutdown && !p.shutdown(status == kExitOk, &error)) {
-            Error("shut-down step " + p.name + " failed: " + (error.empty() ? "no reason given" : error));
+            Error(error.empty() ? "shut-down step " + p.name + " failed" : error);
             if (status == kExitOk) status = kExitCommandFailed;
         }
     }

@@ -26,18 +26,21 @@ json SaveView(const ViewportView& v) {
                 {"backZ", v.backZ}};
 }
 
+// "where.key", or just the key at the top of the section.
+std::string Path(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
+
 // Reads n numbers of an array member.
 bool Numbers(const json& object, const char* key, int n, double* out, const std::string& where,
              std::string* error) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_array() || static_cast<int>(it->size()) != n) {
-        *error = where + "." + key + ": expected an array of " + std::to_string(n) + " numbers";
+        *error = Path(where, key) + ": expected an array of " + std::to_string(n) + " numbers";
         return false;
     }
     for (int i = 0; i < n; ++i) {
         const json& e = (*it)[static_cast<std::size_t>(i)];
         if (!e.is_number()) {
-            *error = where + "." + key + ": expected an array of " + std::to_string(n) + " numbers";
+            *error = Path(where, key) + ": expected an array of " + std::to_string(n) + " numbers";
             return false;
         }
         out[i] = e.get<double>();
@@ -49,7 +52,7 @@ bool Number(const json& object, const char* key, double* out, const std::string&
             std::string* error) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_number()) {
-        *error = where + "." + key + ": expected a number";
+        *error = Path(where, key) + ": expected a number";
         return false;
     }
     *out = it->get<double>();
@@ -61,7 +64,7 @@ bool Integer(const json& object, const char* key, int* out, const std::string& w
     auto it = object.find(key);
     if (it == object.end() || !it->is_number_integer() || it->get<long long>() < -100000 ||
         it->get<long long>() > 100000) {
-        *error = where + "." + key + ": expected a small integer";
+        *error = Path(where, key) + ": expected a small integer";
         return false;
     }
     *out = static_cast<int>(it->get<long long>());
@@ -89,7 +92,7 @@ bool Load(const json& value, std::string* error) {
     std::string why;
     ViewSnapshot snap;
     auto fail = [&](const std::string& w) {
-        if (error) *error = "view: " + w;
+        if (error) *error = w;
         return false;
     };
     if (!value.is_object()) return fail("expected an object");
@@ -102,8 +105,8 @@ bool Load(const json& value, std::string* error) {
     snap.ucs.origin = {o[0], o[1], o[2]};
     snap.ucs.xAxis = {x[0], x[1], x[2]};
     snap.ucs.yAxis = {y[0], y[1], y[2]};
-    if (!Integer(value, "tileMode", &snap.tileMode, "view", &why) ||
-        !Integer(value, "cvport", &snap.cvport, "view", &why))
+    if (!Integer(value, "tileMode", &snap.tileMode, "", &why) ||
+        !Integer(value, "cvport", &snap.cvport, "", &why))
         return fail(why);
     auto model = value.find("model");
     if (model == value.end()) return fail("model: missing");

@@ -316,6 +316,48 @@ TEST(ExchangeReader, BytesAbove127AndAByteOrderMarkInXml)
     EXPECT_EQ(model.structs.GetAt(1)->name, u"\u00d8st");
 }
 
+TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
+{
+    TempDir dir;
+    const std::string pipes1 = "<Pipes><Pipe PipeNumber=\"1\"/></Pipes>";
+    const std::string pipes2 = "<Pipes><Pipe PipeNumber=\"2\"/><Pipe PipeNumber=\"3\"/></Pipes>";
+    struct {
+        const char* desc;
+        std::string xml;
+        int pipes;
+        const char16_t* networkName;
+        const char16_t* pipePrefix;
+    } cases[] = {
+        {"a first Site without Networks ends the descent",
+         "<Quenlow><Site/><Site><Networks><Network Name=\"B\">" + pipes1 + "</Network></Networks></Site></Quenlow>",
+         0, u"before", u"before"},
+        {"a first Network without Pipes still names the network",
+         "<Quenlow><Site><Networks><Network Name=\"A\"/><Network Name=\"B\" PipePrefix=\"P\">" + pipes1 +
+             "</Network></Networks></Site></Quenlow>",
+         0, u"A", u""},
+        {"only the first Pipes is read",
+         "<Quenlow><Site><Networks><Network Name=\"A\" PipePrefix=\"P\">" + pipes1 + pipes2 +
+             "</Network></Networks></Site></Quenlow>",
+         1, u"A", u"P"},
+        {"a first Networks without Network ends the descent",
+         "<quenlow><site><networks/><networks><network Name=\"B\">" + pipes2 + "</network></networks></site></quenlow>",
+         0, u"before", u"before"},
+        {"a CDATA section in Pipes is a pipe, text between pipes is not",
+         "<Quenlow><Site><Networks><Network Name=\"A\"><Pipes> text <![CDATA[x]]> <Pipe/> </Pipes>"
+         "</Network></Networks></Site></Quenlow>",
+         2, u"A", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desc);
+        ExchangeModel model;
+        model.networkName = u"before";
+        model.pipePrefix = u"before";
+        EXPECT_EQ(model.ReadExchangeFile(dir.Write("d.qlx", c.xml)), c.pipes);
+        EXPECT_EQ(model.networkName, c.networkName);
+        EXPECT_EQ(model.pipePrefix, c.pipePrefix);
+    }
+}
+
 TEST(ExchangeReader, SuffixChoosesTheFormat)
 {
     TempDir dir;
@@ -441,7 +483,11 @@ TEST(ExchangeReader, PipeNumbers)
         {u"<Pipe PipeNumber=\"1.25\"/>", u"1.250"},
         {u"<Pipe PipeNumber=\"1.125\"/>", u"1.125"},
         {u"<Pipe PipeNumber=\"1.2.3\"/>", u"1.2.3"},
+        // The parts are judged trimmed, but the padding goes onto the value as it stands.
         {u"<Pipe PipeNumber=\" 2.5 \"/>", u"2.500"},
+        {u"<Pipe PipeNumber=\"2. 25\"/>", u"2. 250"},
+        {u"<Pipe PipeNumber=\" 1.125\"/>", u"1.125"},
+        {u"<Pipe PipeNumber=\" 4 \"/>", u"4.000"},
         {u"<Pipe PipeNumber=\"1.\"/>", u"1."},
         {u"<Pipe PipeNumber=\".5\"/>", u".500"},
         {u"<Pipe PipeNumber=\"A.1\"/>", u"A.100"},
@@ -628,6 +674,17 @@ TEST(ExchangeReader, TextRecordCounts)
     TempDir dir;
     std::string noFinalLineFeed = TextFile(2, 0);
     noFinalLineFeed.pop_back();
+    // Record lines over 255 bytes whose NUL bytes hide their length: the
+    // rest of each is still dropped, up to and including its line feed.
+    std::string nulBeforeCut = TextFile(3, 0);
+    nulBeforeCut.replace(nulBeforeCut.find("pipe0\n"), 5, std::string("AB\0", 3) + std::string(300, 'x'));
+    std::string nulAfterCut = TextFile(3, 0);
+    nulAfterCut.replace(nulAfterCut.find("pipe1\n"), 5, std::string(300, 'x') + std::string("\0y", 2));
+    // Record lines that just fill the buffer, with and without their line feed.
+    std::string line254 = TextFile(3, 0);
+    line254.replace(line254.find("pipe0\n"), 5, std::string(254, 'p'));
+    std::string line255 = TextFile(3, 0);
+    line255.replace(line255.find("pipe0\n"), 5, std::string(255, 'p'));
     std::string longHeaderLine = TextFile(3, 0);
     longHeaderLine.replace(longHeaderLine.find("h5\n"), 2, std::string(1500, 'h'));
     struct {
@@ -644,6 +701,10 @@ TEST(ExchangeReader, TextRecordCounts)
         // A header line of two 1023-character pieces counts as two lines:
         // the records start one line early.
         {"long header line", longHeaderLine, 3},
+        {"record line of 254 characters", line254, 3},
+        {"record line of 255 characters", line255, 3},
+        {"NUL byte before the cut of a long record line", nulBeforeCut, 3},
+        {"NUL byte after the cut of a long record line", nulAfterCut, 3},
         {"header in other case with blanks", TextFile(1, 0, " International Sws-Fws\t"), 1},
         {"other header", TextFile(1, 0, "INTERNATIONAL SWS-FWS 2"), 0},
     };
@@ -655,6 +716,10 @@ TEST(ExchangeReader, TextRecordCounts)
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)), 3);
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"2.5");  // record line 3 holds the file's line 2 of the record
+    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", nulBeforeCut)), 3);
+    EXPECT_EQ(model.pipes.GetAt(0)->name, u"AB");
+    EXPECT_EQ(model.pipes.GetAt(0)->diameter, 7.5);
+    EXPECT_EQ(model.pipes.GetAt(2)->name, u"pipe2");
 }
 
 }  // namespace

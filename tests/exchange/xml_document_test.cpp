@@ -128,6 +128,13 @@ const ParseCase kParseCases[] = {
     {"start tag reaching the end", u"<abc", "", "null", 0, nullptr},
     {"only a comment", u"<!-- c -->", "", "null", 0, nullptr},
     {"end tag first", u"</a><b/>", "", "@</a><b/>", 0, nullptr},
+    {"tab and line breaks end a tag name, a form feed does not", u"<a\tb=\"1\"><c\r\n/><d\fe/></a>",
+     "a(b=1)[c,d\fe]", "end", 0, nullptr},
+    {"blanks after '</' are skipped", u"<a>x</ \t a>y", "a\"x\"", "@y", 0, nullptr},
+    {"a lone escape at the end of a value or run is dropped", u"<a b=x\\ >y\\", "a(b=x)\"y\"", "end", 0,
+     nullptr},
+    {"processing instructions and comments before the root in any order",
+     u"<!--a--><?p?> <![CDATA[c]]><?q?><!--b--><r/>", "r", "end", 0, nullptr},
 };
 
 TEST(XmlDocument, ParsesTable)

@@ -184,6 +184,37 @@ TEST_F(ImportRunTest, PrefixGoesOnlyToPipesNotJoinedByTheirEnds) {
     EXPECT_NE(net->findPipe(u"SW 1.100"), nullptr);
 }
 
+// The name searches run in the network where the position searches stopped
+// (the last of the drawing), before the target is selected: an item named
+// there is updated where it is, one named only in the target is not found.
+TEST_F(ImportRunTest, NameSearchesRunInTheNetworkWhereThePositionSearchStopped) {
+    sc::Network* target = Doc().addNetwork(u"Harbour");
+    sc::Network* last = Doc().addNetwork(u"Last");
+    sc::PartSize* manhole = Size(u"Round Manhole", u"Manhole 1800");
+    sc::PartSize* pipe225 = Size(u"Concrete Pipe", u"Pipe 225");
+    sc::Structure* mh1 = last->addStructure(manhole, {300, 300, 12}, 0, u"MH1");
+    sc::Structure* mh3 = target->addStructure(manhole, {400, 400, 12}, 0, u"MH3");
+    sc::Pipe* pipe2 = last->addPipe(pipe225, {300, 300, 9}, {310, 300, 9}, u"SW 2.000");
+    sc::Pipe* pipe1 = target->addPipe(pipe225, {400, 400, 9}, {410, 400, 9}, u"SW 1.000");
+    ASSERT_TRUE(mh1 && mh3 && pipe2 && pipe1);
+
+    Prepared("harbour.qlx", u"Harbour", u"SW ", /*create=*/false)->RunImport();
+
+    // Found by name in the last network and moved onto the file's points.
+    ASSERT_EQ(last->structures(), std::vector<sc::Structure*>{mh1});
+    EXPECT_NEAR(mh1->position().x, 0, kEps);
+    EXPECT_NEAR(mh1->position().y, 0, kEps);
+    ASSERT_EQ(last->pipes(), std::vector<sc::Pipe*>{pipe2});
+    EXPECT_NEAR(pipe2->start().x, 40, kEps);
+    EXPECT_NEAR(pipe2->start().y, 80, kEps);
+    // Named only in the target: new items were created next to the old ones.
+    EXPECT_EQ(target->structures().size(), 3u);  // the old MH3, a new MH2 and MH3
+    EXPECT_NEAR(mh3->position().x, 400, kEps);
+    EXPECT_EQ(target->pipes().size(), 3u);  // the old SW 1.000, new ones for 1.000 and 1.100
+    EXPECT_NEAR(pipe1->start().x, 400, kEps);
+    EXPECT_EQ(target->findStructure(u"MH1"), nullptr);
+}
+
 TEST_F(ImportRunTest, ItemsAreNotPlacedWhenTheTargetNetworkCannotBeSelected) {
     sc::Network* other = Doc().addNetwork(u"Other");
     sc::Structure* atMh1 =

@@ -129,6 +129,8 @@ TEST_F(UpdateAnalysisTest, PipeFoundOnlyByNameIsReportedByTheEndThatMoved) {
          u"pipe P ends at 10.00 0.00, drawing 10.00 5.00"},
         {"start within 0.0001", {0.00005, 0, 9}, {10, 3, 9}, u"P", nullptr,
          u"pipe P ends at 10.00 0.00, drawing 10.00 3.00"},
+        {"start exactly 0.0001 away has not moved", {0.0001, 0, 9}, {10, 3, 9}, u"P", nullptr,
+         u"pipe P ends at 10.00 0.00, drawing 10.00 3.00"},
         {"ends cannot be read", {0, 0, 9}, {10, 0, 9}, u"P", "PipeEndPoint", u"new pipe P"},
         {"name searched without the prefix", {0.5, 0, 9}, {20, 0, 9}, u"SW P", nullptr,
          u"new pipe P"},
@@ -235,6 +237,26 @@ TEST_F(UpdateAnalysisTest, EmptyModelGivesNoLinesAndTheDrawingsNamesWithZeroCoun
     EXPECT_EQ(tally.structStyleHits, (Counts{0, 0}));
     ASSERT_EQ(standin::ProgressMetersShown().size(), 1u);
     EXPECT_EQ(standin::ProgressMetersShown()[0].maxPos, 0);
+}
+
+TEST_F(UpdateAnalysisTest, PipesWithoutEndStructuresGiveNoLineButAdvanceTheMeter) {
+    Doc().addNetwork(u"N")->addPipe(Pipe300(), {0, 0, 9}, {10, 0, 9}, u"P");
+    NetworkImporter importer;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QlPipe>();
+        p->name = u"P";
+        importer.pipes.Add(std::move(p));
+    }
+    Lines lines;
+    UsageTally tally;
+
+    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 0);
+
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(tally.networkPipeHits, (Counts{0}));
+    ASSERT_EQ(standin::ProgressMetersShown().size(), 1u);
+    EXPECT_EQ(standin::ProgressMetersShown()[0].maxPos, 2);
+    EXPECT_EQ(standin::ProgressMetersShown()[0].lastPos, 1);
 }
 
 TEST_F(UpdateAnalysisTest, WithoutTheHostEveryItemIsNewAndTheTallyEmpty) {

@@ -141,3 +141,30 @@ TEST(PartCatalogCollect, DeeplyNestedChaptersAreWalked) {
     EXPECT_EQ(catalog.PartIds(), (Strings{u"Deepest"}));
     std::filesystem::remove_all(dir);
 }
+
+TEST(PartCatalogLookup, FileIsReadInTextMode) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / "Pipes Catalog text";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "crlf.xml";
+    {
+        // CR LF line ends, and a description broken over two lines.
+        std::ofstream out(file, std::ios::binary);
+        out << "<pXML>\r\n<DefaultLinearUnits>mm</DefaultLinearUnits>\r\n<Extrinsics><Extrinsic>"
+               "<RuvoCIRules><DomainHierarchy><Domain><DomainEnum>Pipe_Domain</DomainEnum>"
+               "</Domain></DomainHierarchy></RuvoCIRules></Extrinsic></Extrinsics>\r\n"
+               "<Part id=\"Two-Lines\"><Desc>first\r\nsecond</Desc><Extrinsics><Extrinsic>"
+               "<RuvoPartSearchAttribList part_type=\"Pipe\" part_shape=\"SweptShape_Circular\"/>"
+               "</Extrinsic></Extrinsics></Part>\r\n";
+        // A line far longer than one piece of the reader.
+        out << "<Part id=\"Long\"><Desc>" << std::string(5000, 'x')
+            << "</Desc><Extrinsics><Extrinsic><RuvoPartSearchAttribList part_type=\"Pipe\"/>"
+               "</Extrinsic></Extrinsics></Part></pXML>\r\n";
+    }
+    testhost::ResetHost(testhost::ProfileRegistry({{"A", file.string()}}));
+    PartCatalog catalog = PipeCatalog();
+    EXPECT_EQ(catalog.PartIds(), (Strings{u"Two-Lines", u"Long"}));
+    EXPECT_EQ(catalog.PartDescriptions(),
+              (Strings{u"first\nsecond", std::u16string(5000, u'x')}));
+    std::filesystem::remove_all(dir);
+}

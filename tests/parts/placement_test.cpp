@@ -415,3 +415,51 @@ TEST_F(PipePlacementTest, PipeFailuresAndTheirReports) {
         EXPECT_EQ(network->pipes().size(), c.pipes);
     }
 }
+
+TEST_F(PipePlacementTest, ShapeCodeDecidesTheSectionSearchedFor) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    AddSize(u"Rect-A", sc::kShapeRectangularPipe, {{u"PIW", 300.0}, {u"PIH", 200.0}});
+    struct Case {
+        int shapeCode;
+        double height;
+        const char16_t* partId;  // null: not placed, message 1302
+    };
+    const Case cases[] = {
+        {-1, 0, nullptr}, {0, 0, u"Circ-A"}, {1, 200, nullptr},
+        {8, 200, nullptr}, {9, 200, u"Rect-A"}, {40, 200, u"Rect-A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shapeCode);
+        for (sc::Pipe* p : network->pipes()) network->removePipe(p);
+        standin::ClearCommandLineRecord();
+        ImportLog().clear();
+        auto session = Session();
+        QlPipe record = scene.pipe;
+        record.shapeCode = c.shapeCode;
+        record.height = c.height;
+        PlacePipe(record, *session, *pipeCatalog, nullptr);
+        if (!c.partId) {
+            EXPECT_EQ(Console(), (Lines{u"M1302 P1"}));
+            EXPECT_TRUE(network->pipes().empty());
+            continue;
+        }
+        EXPECT_TRUE(Console().empty());
+        sc::Pipe* pipe = OnlyPipe();
+        ASSERT_NE(pipe, nullptr);
+        EXPECT_EQ(pipe->partId(), c.partId);
+        EXPECT_NEAR(pipe->start().z, 9.0 + (c.height != 0 ? c.height : 300) * 0.0005, 1e-12);
+    }
+}
+
+TEST_F(PipePlacementTest, RefusedEndPointsOfAnExistingPipeStopOnTheConsoleOnly) {
+    sc::PartSize* size = AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    sc::Pipe* existing = network->addPipe(size, {50, 0, 7}, {0, 0, 6}, u"Old");
+    ASSERT_NE(existing, nullptr);
+    auto session = Session();
+    standin::SetFault("SetPipeEndPoints");
+    PlacePipe(scene.pipe, *session, *pipeCatalog, existing);
+    EXPECT_EQ(Console(), (Lines{u"M1300 P1"}));
+    EXPECT_TRUE(ImportLog().empty());
+    EXPECT_EQ(existing->name(), u"Old");
+    EXPECT_EQ(existing->connection(0), nullptr);
+}

@@ -103,6 +103,9 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
          SizeKind::CircularPipe, {300}, u"Circ-A", {375}, 75},
         {"equal scores: the size met first", {{u"Rect-A", kPipe, rect, {{600, 1000}, {700, 900}}}},
          SizeKind::RectangularPipe, {600, 900}, u"Rect-A", {600, 1000}, 100},
+        {"equal shortfall: the catalog entry met first",
+         {{u"Circ-B", kPipe, circ, {{250}}}, {u"Circ-A", kPipe, circ, {{250}}}},
+         SizeKind::CircularPipe, {300}, u"Circ-A", {250}, -50},
         {"short in one field, long in the other", {{u"Rect-A", kPipe, rect, {{550, 1000}}}},
          SizeKind::RectangularPipe, {600, 900}, u"Rect-A", {550, 1000}, -150},
         {"catalog order before parts-list order",
@@ -228,4 +231,36 @@ TEST_F(SizeSelectionTest, PreviousSizeIsReleasedWhenNothingIsChosen) {
     EXPECT_EQ(existing->referenceCount(), references);
     EXPECT_EQ(values[0], 0);
     EXPECT_EQ(values[1], 0);
+}
+
+TEST_F(SizeSelectionTest, BestSizeThatCannotBeFetchedAgainKeepsItsScore) {
+    // An exact fit ends the search after one call of each operation.
+    sc::PartsList* list = BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}}}});
+    struct Case {
+        const char* operation;  // fails on its second call, when the best is fetched again
+        const char16_t* partId;
+        bool sized;
+    };
+    const Case cases[] = {
+        {"FamilyAt", u"untouched", false},
+        {"FamilySizes", u"Circ-A", false},
+        {"SizeAt", u"Circ-A", false},
+        {"SizeData", u"Circ-A", true},
+        {"FieldValue", u"Circ-A", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        standin::ClearFaults();
+        standin::SetFault(c.operation, nullptr, 2, 1);
+        double values[1] = {300};
+        std::u16string partId = u"untouched";
+        AutoRef<IPartSize> size;
+        EXPECT_EQ(FindNearestSize(*pipeCatalog, sc::kShapeCircularPipe, SizeKind::CircularPipe,
+                                  values, list, partId, size),
+                  0);
+        EXPECT_EQ(partId, c.partId);
+        EXPECT_EQ(static_cast<bool>(size), c.sized);
+        // The dimensions of a size that cannot be read again stay 0.
+        EXPECT_EQ(values[0], 0);
+    }
 }

@@ -234,6 +234,21 @@ TEST_F(CivilSessionTest, NetworkSelectionComparesNamesCaseSensitively) {
     EXPECT_FALSE(session.currentNetwork);
 }
 
+TEST_F(CivilSessionTest, FailedSelectionByNameLeavesNoNetworkCurrent) {
+    Drawing drawing;
+    drawing.AddNetwork(u"A");
+    drawing.AddNetwork(u"B");
+    CivilSession session;
+    ASSERT_EQ(session.SelectNetworkByName(u"A"), 1);
+    // The last network's name cannot be read: it must not stay current
+    // without its collections, where a rename would reach it.
+    standin::SetFaultForName("NetworkName", u"B");
+    EXPECT_EQ(session.SelectNetworkByName(u"Missing"), 0);
+    EXPECT_FALSE(session.currentNetwork);
+    EXPECT_FALSE(session.currentPipes);
+    EXPECT_FALSE(session.currentStructures);
+}
+
 TEST_F(CivilSessionTest, SelectionFailsWhenTheNetworkCollectionsCannotBeRead) {
     Drawing drawing;
     drawing.AddNetwork(u"Net");
@@ -333,6 +348,8 @@ TEST_F(CivilSessionTest, FindPipeByEndsMatchesEitherDirection) {
         {"within tolerance", {10.005, 19.995}, {29.995, 20.005}, a, b, true},
         {"end 0.02 from b", a, {30.02, 20}, a, b, false},
         {"both ends near a, b near a", {10, 20}, {10.008, 20}, a, {10.004, 20}, false},
+        {"ends near both points: the start takes a, the end b", {10.007, 20}, {10.008, 20}, a,
+         {10.015, 20}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
@@ -389,4 +406,35 @@ TEST_F(CivilSessionTest, FindInCurrentNetworkSearchesOnlyThatNetwork) {
     EXPECT_EQ(session.FindPipeInCurrentNetwork(u"P1", pipe), 0);
     EXPECT_EQ(session.FindPipeInCurrentNetwork(u"P2", pipe), 1);
     EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Second");
+}
+
+TEST_F(CivilSessionTest, PartsListSelectionTakesAnUnreadableNameAsEmpty) {
+    Drawing drawing;
+    sc::PartsList* second = drawing.doc.addPartsList(u"Second");
+    CivilSession session;
+    struct Case {
+        const char* desc;
+        bool nameUnreadable;
+        int failingItemAt;  // ItemAt call that fails (0: none)
+        const char16_t* name;
+        int result;
+    };
+    // Calls of ItemAt: one per list until the match, then the match again.
+    const Case cases[] = {
+        {"match", false, 0, u"Second", 1},
+        {"unreadable name matches the empty name", true, 0, u"", 1},
+        {"unreadable name does not match its own", true, 0, u"Second", 0},
+        {"match cannot be fetched again", false, 3, u"Second", 0},
+        {"unfetchable list is skipped", false, 1, u"Second", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        standin::ClearFaults();
+        if (c.nameUnreadable) standin::SetFaultForName("ItemName", u"Second");
+        if (c.failingItemAt)
+            standin::SetFault("ItemAt", session.partsLists.get(), c.failingItemAt, 1);
+        EXPECT_EQ(session.SelectPartsList(c.name), c.result);
+        EXPECT_EQ(session.selectedPartsList.get(),
+                  c.result ? static_cast<IPartsList*>(second) : nullptr);
+    }
 }

@@ -143,3 +143,50 @@ TEST_F(FrameViewTest, RefusedViewGivesZero) {
     EXPECT_EQ(FrameView(0, 0, 100, 50), 0);
     EXPECT_NEAR(sv::CurrentView().center.x, before.center.x, kEps);
 }
+
+TEST_F(FrameViewTest, VariablesAreReadInTheirOrder) {
+    const int mode = sv::kViewModeFrontClip | sv::kViewModeBackClip;
+    ChangeModelView([&](sv::ViewportView& v) {
+        v.viewMode = mode;
+        v.frontZ = 3;
+        v.backZ = -2;
+        v.lensLength = 35;
+        v.twist = 0.25;
+        v.target = {4, 5, 6};
+    });
+    // The n-th read fails and leaves its setting at 0; which setting that is
+    // shows the order VIEWDIR, LENSLENGTH, VIEWTWIST, VIEWMODE, TILEMODE,
+    // CVPORT, FRONTZ, BACKZ, TARGET.
+    struct Case {
+        int failingRead;
+        int result;  // a lens length of 0 is refused
+        double lens, twist;
+        int viewMode;
+        double frontZ, backZ, targetX;
+    };
+    const Case cases[] = {
+        {2, 0, 0, 0, 0, 0, 0, 0},
+        {3, 1, 35, 0, mode, 3, -2, 4},
+        {4, 1, 35, 0.25, 0, 3, -2, 4},
+        {7, 1, 35, 0.25, mode, 0, -2, 4},
+        {8, 1, 35, 0.25, mode, 3, 0, 4},
+        {9, 1, 35, 0.25, mode, 3, -2, 0},
+    };
+    const sv::ViewSnapshot before = sv::TakeSnapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingRead);
+        std::string error;
+        ASSERT_TRUE(sv::RestoreSnapshot(before, &error)) << error;
+        standin::ClearFaults();
+        standin::SetFault("tvedGetVar", nullptr, c.failingRead, 1);
+        EXPECT_EQ(FrameView(0, 0, 10, 5), c.result);
+        if (!c.result) continue;
+        const sv::ViewportView v = sv::CurrentView();
+        EXPECT_NEAR(v.lensLength, c.lens, kEps);
+        EXPECT_NEAR(v.twist, c.twist, kEps);
+        EXPECT_EQ(v.viewMode, c.viewMode);
+        EXPECT_NEAR(v.frontZ, c.frontZ, kEps);
+        EXPECT_NEAR(v.backZ, c.backZ, kEps);
+        EXPECT_NEAR(v.target.x, c.targetX, kEps);
+    }
+}

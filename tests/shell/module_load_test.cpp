@@ -10,6 +10,7 @@
 
 #include "host/rx.h"
 #include "standin/core/command_stack.h"
+#include "standin/core/doc_manager.h"
 #include "standin/core/dynamic_linker.h"
 #include "standin/resources.h"
 
@@ -25,9 +26,12 @@ std::string FileText(const char* path) {
 TEST(ModuleLoad, LoadUnloadAndLoadAgain) {
     const std::string rc = FileText(HALVORN_RC_PATH);
     ASSERT_FALSE(rc.empty());
+    const std::size_t docReactors = standin::DocManagerReactorCount();
     for (int round = 0; round < 2; ++round) {
         std::string error;
         ASSERT_TRUE(standin::LoadModule(HALVORN_MODULE_PATH, &error)) << error;
+        // The per-document data manager registered itself at static initialisation.
+        EXPECT_EQ(standin::DocManagerReactorCount(), docReactors + 1) << "round " << round;
         const auto modules = standin::LoadedModules();
         ASSERT_EQ(modules.size(), 1u);
         EXPECT_TRUE(modules[0].unlocked);
@@ -50,6 +54,7 @@ TEST(ModuleLoad, LoadUnloadAndLoadAgain) {
         EXPECT_FALSE(standin::FindCommand(u"_qlimport").has_value());
         EXPECT_EQ(tvrxFindTvRxClass(u"IVRASVK_NetReactor"), nullptr);
         EXPECT_TRUE(standin::LoadedModules().empty());
+        EXPECT_EQ(standin::DocManagerReactorCount(), docReactors) << "round " << round;
     }
 }
 

@@ -161,6 +161,88 @@ TEST_F(ImportDialogTest, OpensForANewNetworkWithCatalogCaptionsListsAndDefaultSt
     EXPECT_EQ(c.at(101).text, u"");
 }
 
+// A name list that the session could read only in part (result -1) leaves its
+// drop-down list empty; the network names read still count as existing.
+TEST_F(ImportDialogTest, PartlyReadNameListLeavesItsListEmpty) {
+    struct Case {
+        const char* operation;
+        const char16_t* name;
+        std::vector<int> emptyLists;
+    };
+    const Case cases[] = {
+        {"NetworkName", u"Beta", {104}},
+        {"ItemName", u"Foul", {111, 112}},
+        {"ItemName", u"Standard", {105}},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        Doc().addNetwork(u"Alpha");
+        Doc().addNetwork(u"Beta");
+        standin::SetFaultForName(c.operation, c.name);
+
+        const Outcome out = Run({"press cancel"});
+
+        const std::string desc = std::string(c.operation) + " of " + standin::ToUtf8(c.name);
+        EXPECT_EQ(out.failure, "") << desc;
+        const auto& s = out.state.controls;
+        for (int id : {104, 105, 111, 112}) {
+            const bool empty = std::find(c.emptyLists.begin(), c.emptyLists.end(), id) !=
+                               c.emptyLists.end();
+            EXPECT_EQ(s.at(id).items.empty(), empty) << desc << ", list " << id;
+            if (empty) {
+                EXPECT_EQ(s.at(id).selection, -1) << desc << ", list " << id;
+            }
+        }
+        EXPECT_TRUE(s.at(115).enabled) << desc;
+        standin::ClearFaults();
+    }
+}
+
+TEST_F(ImportDialogTest, NetworkChoiceControlsFollowTheRadioButtonsAndTheRenameBox) {
+    struct Expected {
+        int create, existing, rename;                   // checked
+        bool newName, networks, renameBox, renameName;  // enabled: 116, 104, 118, 117
+        const char16_t* renameText;                     // edit 117
+    };
+    struct Case {
+        const char* desc;
+        std::vector<std::string> actions;
+        Expected want;
+    };
+    const Case cases[] = {
+        {"existing, nothing selected yet", {"check 115"}, {0, 1, 0, false, true, true, true, u""}},
+        {"existing network chosen", {"check 115", "select 104 Beta"},
+         {0, 1, 0, false, true, true, true, u"Beta"}},
+        {"rename checked", {"check 115", "select 104 Beta", "check 118"},
+         {0, 1, 1, false, true, true, true, u"Beta"}},
+        {"rename unchecked again", {"check 115", "select 104 Beta", "check 118", "uncheck 118"},
+         {0, 1, 0, false, true, true, false, u"Beta"}},
+        {"back to a new network",
+         {"check 115", "select 104 Beta", "check 118", "type 117 Gamma", "check 114"},
+         {1, 0, 0, true, false, false, false, u""}},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        Doc().addNetwork(u"Alpha");
+        Doc().addNetwork(u"Beta");
+        std::vector<std::string> script = c.actions;
+        script.push_back("press cancel");
+
+        const Outcome out = Run(script);
+
+        EXPECT_EQ(out.failure, "") << c.desc;
+        const auto& s = out.state.controls;
+        EXPECT_EQ(s.at(114).checked, c.want.create) << c.desc;
+        EXPECT_EQ(s.at(115).checked, c.want.existing) << c.desc;
+        EXPECT_EQ(s.at(118).checked, c.want.rename) << c.desc;
+        EXPECT_EQ(s.at(116).enabled, c.want.newName) << c.desc;
+        EXPECT_EQ(s.at(104).enabled, c.want.networks) << c.desc;
+        EXPECT_EQ(s.at(118).enabled, c.want.renameBox) << c.desc;
+        EXPECT_EQ(s.at(117).enabled, c.want.renameName) << c.desc;
+        EXPECT_EQ(s.at(117).text, c.want.renameText) << c.desc;
+    }
+}
+
 TEST_F(ImportDialogTest, OkBeforeAFileIsChosenDoesNothing) {
     const Outcome out = Run({"press ok", "press cancel"});
 

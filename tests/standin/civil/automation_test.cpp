@@ -88,6 +88,25 @@ TEST(CivilConnection, EachSettingReproducesItsOutcome) {
     }
     SetHostSettings(HostSettings{});
     EXPECT_EQ(ApplicationFlag(), kAutoTrue);
+
+    // Faults by name reach one object creation at a time.
+    const struct {
+        const char* rule;
+        const char* failsAt;
+    } faults[] = {
+        {"CreateObjectInHost@RuvoXUiLand.RuvoApplication.13.2", "create land"},
+        {"CreateObjectInHost@RuvoXUiPipe.RuvoPipeApplication.13.2", "create pipe"},
+        {"CreateObjectInHost@Other.Application", "connected"},
+        {"TvClassIdFromProgId@Telvane.Application", "host ProgID"},
+    };
+    LoadRegistry({});
+    for (const auto& f : faults) {
+        standin::ClearFaults();
+        std::string error;
+        ASSERT_TRUE(standin::SetFaultsFromText(f.rule, &error)) << error;
+        EXPECT_EQ(Connect(), f.failsAt) << f.rule;
+    }
+    standin::ClearFaults();
 }
 
 TEST(CivilConnection, TelvaneRegistersTheHostApplicationAtStartUp) {

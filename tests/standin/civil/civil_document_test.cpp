@@ -403,6 +403,16 @@ TEST(CivilFaults, AnInjectedFaultFailsTheCallAndLeavesOutArgumentsAlone) {
     EXPECT_EQ(pipes->ItemAt(Variant::Int(1), item.put()), kHostOk);
     EXPECT_EQ(item.get(), p2);
 
+    // A point fails by the name of the object it came from.
+    standin::SetFaultForName("PointX", u"P2");
+    for (Pipe* p : {p1, p2}) {
+        AutoRef<IPoint> start;
+        ASSERT_EQ(p->PipeStartPoint(start.put()), kHostOk);
+        double x = -1;
+        EXPECT_EQ(start->PointX(&x), p == p2 ? kHostFail : kHostOk) << standin::ToUtf8(p->name());
+        EXPECT_EQ(x, p == p2 ? -1.0 : 0.0);
+    }
+
     standin::SetFault("QueryInterface", p1);
     AutoRef<IPipe> queried;
     EXPECT_EQ(AutoRef<IAutoObject>::Share(p1).QueryTo(queried), kHostFail);

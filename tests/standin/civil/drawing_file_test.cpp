@@ -178,6 +178,11 @@ TEST(DrawingFile, BadDrawingsAreRefusedWithTheReasonAndChangeNothing) {
          "networks[0].structures[0].rotation: expected a number"},
         {"a host setting of no meaning", R"({"host": {"hostApplication": "gone"}})",
          "section \"host\": hostApplication: expected \"available\", \"missing\" or \"no-interface\""},
+        {"a number too large for a double", R"({"civil": {"pipeStyles": [1e400]}})",
+         "bad.json: number overflow parsing '1e400'"},
+        {"a view of a text tile mode",
+         R"({"view": {"ucs": {"origin": [0, 0, 0], "xAxis": [1, 0, 0], "yAxis": [0, 1, 0]}, "tileMode": "1"}})",
+         "section \"view\": tileMode: expected a small integer"},
     };
     std::string dir = TempDir("bad");
     for (const Case& c : cases) {
@@ -285,7 +290,8 @@ TEST(DrawingFile, TelvaneOpensAndSavesTheDrawingOfItsRun) {
 
     RunResult r = Telvane(dir, "--drawing '" + site + "' civil.summary 'civil.list \"Site Drainage\"'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Networks: 1, pipes: 3, structures: 4"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Networks: 1, pipes: 3, structures: 4\n  \"Site Drainage\": 3 pipes, 4 structures\n"),
+              std::string::npos) << r.out;
     EXPECT_NE(r.out.find("pipe \"MH1 - MH2\"  part \"CircularConcretePipe\" \"300 mm\""), std::string::npos)
         << r.out;
     EXPECT_EQ(ReadFile(site), ReadFile(kSite));

@@ -32,7 +32,7 @@ TEST(Console, ProgressMeterAsPlainLines) {
     for (int i = 1; i <= 200; ++i) tvedSetStatusBarProgressMeterPos(i);
     tvedRestoreStatusBar();
     tvedRestoreStatusBar();  // no meter: nothing
-    EXPECT_EQ(GetCapturedStdout(), "Pipes (0 to 200)\nPipes: done, 200 of 200\n");
+    EXPECT_EQ(GetCapturedStdout(), "Pipes (0 to 200)\nPipes: done\n");
     ASSERT_EQ(standin::ProgressMetersShown().size(), 1u);
     EXPECT_EQ(standin::ProgressMetersShown()[0].lastPos, 200);
     EXPECT_TRUE(standin::ProgressMetersShown()[0].restored);

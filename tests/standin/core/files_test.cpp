@@ -1,5 +1,6 @@
 // Files by host path, text-mode line ends, and the ANSI code page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -125,6 +126,11 @@ TEST_F(Files, TextModeWriteAndWideOutput) {
 TEST_F(Files, OpenFailuresGiveNull) {
     EXPECT_EQ(TvFileOpen(u"T:\\missing\\none.txt", TvFileMode::ReadText), nullptr);
     EXPECT_EQ(TvFileOpen(u"T:\\", TvFileMode::ReadBinary), nullptr);  // a directory
+    // A FIFO would block the open until a writer came: it is refused at once.
+    const std::string fifo = dir_ + name() + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(TvFileOpen((hostPath() + u".fifo").c_str(), TvFileMode::ReadText), nullptr);
+    std::remove(fifo.c_str());
     EXPECT_EQ(TvFileOpen(u"", TvFileMode::ReadBinary), nullptr);
     Spit(path(), "x");
     standin::SetFaultForName("TvFileOpen", hostPath());
@@ -171,3 +177,35 @@ TEST(CodePage, DefaultIs1252AndCanBeChanged) {
 }
 
 }  // namespace
+
+// Reads and writes of an open file fail by the path it was opened with;
+// another file is not touched by the rule.
+TEST_F(Files, ReadAndWriteFaultsNameTheFileByItsPath) {
+    const std::u16string other = hostPath() + u".other";
+    const std::string otherPath = path() + ".other";
+    using Op = bool (*)(TvFile*);
+    const struct {
+        const char* name;
+        TvFileMode mode;
+        Op run;  // true when the operation succeeded
+    } ops[] = {
+        {"TvFileGets", TvFileMode::ReadText, [](TvFile* f) { char b[16]; return TvFileGets(b, sizeof b, f) != nullptr; }},
+        {"TvFileRead", TvFileMode::ReadBinary, [](TvFile* f) { char b[16]; return TvFileRead(f, b, sizeof b) > 0; }},
+        {"TvFileSize", TvFileMode::ReadBinary, [](TvFile* f) { std::int64_t n = 0; return TvFileSize(f, &n); }},
+        {"TvFileWrite", TvFileMode::WriteText, [](TvFile* f) { return TvFileWrite(f, "x", 1) == 1; }},
+        {"TvFilePutWide", TvFileMode::WriteText, [](TvFile* f) { return TvFilePutWide(f, u"y"); }},
+    };
+    for (const auto& op : ops) {
+        Spit(path(), "line\n");
+        Spit(otherPath, "line\n");
+        standin::ClearFaults();
+        standin::SetFaultForName(op.name, hostPath());
+        for (const std::u16string& file : {hostPath(), other}) {
+            TvFile* f = TvFileOpen(file.c_str(), op.mode);
+            ASSERT_NE(f, nullptr) << op.name;
+            EXPECT_EQ(op.run(f), file == other) << op.name << (file == other ? " on the other file" : "");
+            TvFileClose(f);
+        }
+    }
+    std::remove(otherPath.c_str());
+}

@@ -235,6 +235,19 @@ TEST_F(Registry, OpenRefusesWritesBadHandlesAndInjectedFaults) {
     EXPECT_EQ(TvRegOpenKeyEx(TvHiveCurrentUser(), u"K", 0, kRegKeyRead, &k), kRegAccessDenied);
     EXPECT_EQ(TvRegOpenKeyEx(TvHiveCurrentUser(), u"K\\Sub", 0, kRegKeyRead, &k), kRegSuccess);
     TvRegCloseKey(k);
+    standin::ClearFaults();
+
+    // Enumerating fails for the key opened by the rule's name only.
+    standin::SetFaultForName("TvRegEnumValue", u"K\\Sub");
+    for (const char16_t* subKey : {u"K\\Sub", u"K"}) {
+        ASSERT_EQ(TvRegOpenKeyEx(TvHiveCurrentUser(), subKey, 0, kRegKeyRead, &k), kRegSuccess);
+        char16_t name[16];
+        std::uint32_t length = 16;
+        EXPECT_EQ(TvRegEnumValue(k, 0, name, &length, nullptr, nullptr, nullptr) == kRegAccessDenied,
+                  std::u16string(subKey) == u"K\\Sub");
+        TvRegCloseKey(k);
+    }
+    standin::ClearFaults();
 }
 
 TEST_F(Registry, HandleOfADeletedKeyFindsNothing) {

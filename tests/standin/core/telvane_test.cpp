@@ -133,6 +133,7 @@ TEST(Telvane, ModuleAndOptionErrors) {
         {"--no-module 'module.load'", 1, "telvane: usage: module.load FILE"},
         {kModule + "'tvping extra'", 1, "telvane: command tvping takes no arguments"},
         {"-x", 2, "telvane: unknown option -x"},
+        {"--no-module --drawing /nonexistent/x.json", 2, "telvane: /nonexistent/x.json: cannot read the drawing"},
         {kModule + "tvping", 2, "telvane: TELVANE_FAULTS: fault 'op#x'", "TELVANE_FAULTS='op#x'"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "recorder.h"
 #include "standin/db/database.h"
+#include "standin/drawing_file.h"
+#include "standin/fault.h"
 #include "standin/host_extensions.h"
 
 namespace db = standin::db;
@@ -69,5 +75,33 @@ TEST(DbCommands, BadArgumentsAreRefusedWithTheReason) {
               "error: class TvDbObject cannot make objects (no pseudo-constructor)");
     EXPECT_EQ(RunCommand("db.add-reactor", {"TvRxClass", "1"}), "error: class TvRxClass is not a class of database objects");
     EXPECT_EQ(RunCommand("db.modify", {"1"}), "object 1 modified\n");
+    db::Clear();
+}
+
+// The base filing operations fail by object handle; a save that cannot file
+// out an object is refused and leaves the old file as it was.
+TEST(DbFaults, FilingFailsByHandleAndASaveThatWouldLoseDataIsRefused) {
+    db::Clear();
+    if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls) RegisterRecorder();
+    ASSERT_EQ(RunCommand("db.add-point", {"S1", "1", "2"}), "point 1 added\n");
+    ASSERT_EQ(RunCommand("db.add-reactor", {"TestRecorder", "1"}), "reactor 2 (TestRecorder) attached to 1\n");
+
+    standin::SetFaultForName("dwgOutFields", u"1", 1, 1);
+    EXPECT_EQ(RunCommand("db.copy", {"1"}), "error: object 1 (TvDbPoint) could not be copied (status 70)");
+    EXPECT_EQ(RunCommand("db.copy", {"1"}), "object 1 copied to 3\n");
+
+    const std::string path = ::testing::TempDir() + "/db_fault_save.json";
+    std::string error;
+    ASSERT_TRUE(standin::SaveDrawing(path, &error)) << error;
+    const std::string saved = standin::DrawingText();
+    ASSERT_EQ(RunCommand("db.modify", {"1", "7", "8"}), "object 1 moved\n");
+    standin::SetFaultForName("dxfOutFields", u"2", 1, 1);
+    EXPECT_FALSE(standin::SaveDrawing(path, &error));
+    EXPECT_EQ(error, path + ": cannot save the drawing: object 2 (TestRecorder) could not be filed out (status 70)");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved);
+    EXPECT_TRUE(standin::SaveDrawing(path, &error)) << error;  // the fault was spent
+    standin::ClearFaults();
+    std::remove(path.c_str());
     db::Clear();
 }

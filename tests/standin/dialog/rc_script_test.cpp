@@ -89,6 +89,8 @@ TEST(RcScript, MalformedScriptsAreRefusedWithLineAndReason) {
         {head + "  PUSHBUTTON \"a\",70000,1,2,3,4\nEND\n", 3, "control id out of range"},
         {head + "  PUSHBUTTON \"a\\q\",1,1,2,3,4\nEND\n", 3, "unknown escape"},
         {head + "  CONTROL \"a\",1,\"Button\",BS_NOSUCH,1,2,3,4\nEND\n", 3, "unknown symbol BS_NOSUCH"},
+        {"#define IDC_TEXT \"not a number\"\n" + head + "  PUSHBUTTON \"a\",IDC_TEXT,1,2,3,4\nEND\n", 4,
+         "symbol IDC_TEXT has no numeric value"},
         {"\n\n/* never closed\n", 3, "comment not closed"},
         {"#endif\n", 1, "#endif without #if"},
         {"\n#ifdef X\n1 DIALOG 0,0,1,1\n", 2, "#if without #endif"},
