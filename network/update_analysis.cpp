@@ -22,13 +22,12 @@ constexpr int kMsgPipeEndMoved = 1054;
 // the model's structure has moved.
 constexpr double kMovedEnd = 0.0001;
 
-bool Ok(HostStatus s) { return HostSucceeded(s); }
 
 // Plan coordinates of a point object; false when either cannot be read.
 bool ReadPlanPoint(IPoint* point, PlanPoint& result) {
     double x = 0;
     double y = 0;
-    if (!point || !Ok(point->PointX(&x)) || !Ok(point->PointY(&y))) return false;
+    if (!point || !HostSucceeded(point->PointX(&x)) || !HostSucceeded(point->PointY(&y))) return false;
     result = {x, y};
     return true;
 }
@@ -39,7 +38,7 @@ double PlanDistance(PlanPoint a, PlanPoint b) { return std::hypot(a.x - b.x, a.y
 bool ReadPipeEnds(IPipe* pipe, PlanPoint& start, PlanPoint& end) {
     AutoRef<IPoint> startPoint;
     AutoRef<IPoint> endPoint;
-    if (!Ok(pipe->PipeStartPoint(startPoint.put())) || !Ok(pipe->PipeEndPoint(endPoint.put())))
+    if (!HostSucceeded(pipe->PipeStartPoint(startPoint.put())) || !HostSucceeded(pipe->PipeEndPoint(endPoint.put())))
         return false;
     return ReadPlanPoint(startPoint.get(), start) && ReadPlanPoint(endPoint.get(), end);
 }
@@ -103,7 +102,7 @@ std::int32_t NetworkImporter::AnalyseUpdates(std::vector<std::u16string>& lines,
             PlanPoint at;
             AutoRef<IPoint> position;
             if (session.FindStructureByName(structure.name, found) &&
-                Ok(found->StructurePosition(position.put())) &&
+                HostSucceeded(found->StructurePosition(position.put())) &&
                 ReadPlanPoint(position.get(), at))
                 lines.push_back(FormatText(msgText(kMsgStructureElsewhere),
                                            {structure.name, p.x, p.y, at.x, at.y}));

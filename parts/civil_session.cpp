@@ -16,14 +16,13 @@ constexpr double kPlanTolerance = 0.01;
 
 void ShowConnectionError(const char16_t* text) { TvMessageBox(text, u"", kMbIconError | kMbOk); }
 
-bool Ok(HostStatus s) { return HostSucceeded(s); }
 
 // ItemCount of a collection; a failed call or an absent collection counts 0.
 template <class Collection>
 std::int32_t CountOf(const AutoRef<Collection>& collection) {
     std::int32_t count = 0;
     if (!collection) return 0;
-    if (!Ok(collection->ItemCount(&count))) return 0;
+    if (!HostSucceeded(collection->ItemCount(&count))) return 0;
     return count;
 }
 
@@ -35,7 +34,7 @@ bool FetchItem(const AutoRef<Collection>& collection, std::int32_t index, AutoRe
         return false;
     }
     HostStatus s = collection->ItemAt(Variant::Int(index), out.put());
-    if (!Ok(s)) out.reset();
+    if (!HostSucceeded(s)) out.reset();
     return static_cast<bool>(out);
 }
 
@@ -55,7 +54,7 @@ std::int32_t ListNames(std::int32_t connected, const AutoRef<Collection>& collec
                        std::vector<std::u16string>& names) {
     if (connected <= 0 || !collection) return 0;
     std::int32_t count = 0;
-    if (!Ok(collection->ItemCount(&count))) return 0;
+    if (!HostSucceeded(collection->ItemCount(&count))) return 0;
     bool error = false;
     for (std::int32_t i = 0; i < count; ++i) {
         AutoRef<ItemOf<Collection>> item;
@@ -64,7 +63,7 @@ std::int32_t ListNames(std::int32_t connected, const AutoRef<Collection>& collec
             continue;
         }
         AutoString name;
-        if (!Ok(ReadName(item.get(), &name))) {
+        if (!HostSucceeded(ReadName(item.get(), &name))) {
             error = true;
             continue;
         }
@@ -77,7 +76,7 @@ std::int32_t ListNames(std::int32_t connected, const AutoRef<Collection>& collec
 bool ReadPlan(IPoint* point, double* x, double* y) {
     if (!point) return false;
     double px = 0, py = 0;
-    if (!Ok(point->PointX(&px)) || !Ok(point->PointY(&py))) return false;
+    if (!HostSucceeded(point->PointX(&px)) || !HostSucceeded(point->PointY(&py))) return false;
     *x = px;
     *y = py;
     return true;
@@ -89,7 +88,7 @@ bool Near(double x, double y, PlanPoint p) {
 
 bool StructureIsAt(IStructure* structure, PlanPoint p) {
     AutoRef<IPoint> position;
-    if (!Ok(structure->StructurePosition(position.put())) || !position) return false;
+    if (!HostSucceeded(structure->StructurePosition(position.put())) || !position) return false;
     double x = 0, y = 0;
     return ReadPlan(position.get(), &x, &y) && Near(x, y, p);
 }
@@ -109,9 +108,9 @@ bool PipeJoins(IPipe* pipe, PlanPoint a, PlanPoint b) {
     AutoRef<IPoint> end;
     char startAt = 0;
     char endAt = 0;
-    if (Ok(pipe->PipeStartPoint(start.put())) && start)
+    if (HostSucceeded(pipe->PipeStartPoint(start.put())) && start)
         startAt = EndMatch(start.get(), a, 'a', b, 'b');
-    if (Ok(pipe->PipeEndPoint(end.put())) && end) endAt = EndMatch(end.get(), b, 'b', a, 'a');
+    if (HostSucceeded(pipe->PipeEndPoint(end.put())) && end) endAt = EndMatch(end.get(), b, 'b', a, 'a');
     if (!startAt || !endAt) return false;
     PlanPoint s = startAt == 'a' ? a : b;
     PlanPoint e = endAt == 'a' ? a : b;
@@ -120,12 +119,12 @@ bool PipeJoins(IPipe* pipe, PlanPoint a, PlanPoint b) {
 
 bool PipeNamed(IPipe* pipe, const std::u16string& name) {
     AutoString drawingName;
-    return Ok(pipe->PipeName(&drawingName)) && SameHostName(drawingName, name);
+    return HostSucceeded(pipe->PipeName(&drawingName)) && SameHostName(drawingName, name);
 }
 
 bool StructureNamed(IStructure* structure, const std::u16string& name) {
     AutoString drawingName;
-    return Ok(structure->StructureName(&drawingName)) && SameHostName(drawingName, name);
+    return HostSucceeded(structure->StructureName(&drawingName)) && SameHostName(drawingName, name);
 }
 
 // Inner loop of the find frame: the first item of the collection that
@@ -165,7 +164,7 @@ std::int32_t CivilSession::ConnectToHost() {
     if (connected != 0) return connected;
 
     ClassId classId;
-    if (!Ok(TvClassIdFromProgId(kHostProgId, &classId))) {
+    if (!HostSucceeded(TvClassIdFromProgId(kHostProgId, &classId))) {
         ShowConnectionError(u"No Corvanta Telvane 1!");
         return 0;
     }
@@ -173,12 +172,12 @@ std::int32_t CivilSession::ConnectToHost() {
     hostApplication.reset();
     AutoRef<IAutoObject> running;
     HostStatus s = TvGetActiveObject(classId, running.put());
-    if (Ok(s) && running)
+    if (HostSucceeded(s) && running)
         s = running.QueryTo(hostApplication);
-    else if (Ok(s))
+    else if (HostSucceeded(s))
         s = kHostUnavailable;
     running.reset();
-    if (!Ok(s)) {
+    if (!HostSucceeded(s)) {
         hostApplication.reset();
         ShowConnectionError(u"No Corvanta Telvane 1!");
         return 0;
@@ -191,7 +190,7 @@ std::int32_t CivilSession::ConnectToHost() {
     hostApplication->SetApplicationFlag(kAutoTrue);
 
     AutoRef<IAutoObject> created;
-    if (Ok(hostApplication->CreateObjectInHost(kPipeProgId, created.put()))) {
+    if (HostSucceeded(hostApplication->CreateObjectInHost(kPipeProgId, created.put()))) {
         created.QueryTo(pipeApplication);
         created.reset();
         if (!pipeApplication) {
@@ -203,7 +202,7 @@ std::int32_t CivilSession::ConnectToHost() {
     }
 
     if (connected == 1) {
-        if (!Ok(hostApplication->CreateObjectInHost(kLandProgId, created.put()))) {
+        if (!HostSucceeded(hostApplication->CreateObjectInHost(kLandProgId, created.put()))) {
             connected = 0;
         } else {
             created.QueryTo(landApplication);
@@ -226,20 +225,20 @@ std::int32_t CivilSession::OpenDocumentObjects() {
     // Without an active document offering the civil document interface the
     // session stays connected and nothing is asked of an absent object.
     AutoRef<IAutoObject> active;
-    if (Ok(pipeApplication->ActiveCivilDocument(active.put())) && active)
+    if (HostSucceeded(pipeApplication->ActiveCivilDocument(active.put())) && active)
         active.QueryTo(pipeDocument);
     active.reset();
     if (!pipeDocument) return 0;
 
     networks.reset();
-    if (!Ok(pipeDocument->PipeNetworks(networks.put()))) networks.reset();
+    if (!HostSucceeded(pipeDocument->PipeNetworks(networks.put()))) networks.reset();
     if (!networks) {
         pipeDocument.reset();
         return 0;
     }
 
     AutoRef<IAutoObject> root;
-    if (Ok(pipeDocument->PipeRoot(root.put())) && root) root.QueryTo(pipeRoot);
+    if (HostSucceeded(pipeDocument->PipeRoot(root.put())) && root) root.QueryTo(pipeRoot);
     root.reset();
     if (!pipeRoot) {
         pipeDocument.reset();
@@ -247,15 +246,15 @@ std::int32_t CivilSession::OpenDocumentObjects() {
     }
 
     partsLists.reset();
-    if (!Ok(pipeRoot->PartsLists(partsLists.put()))) partsLists.reset();
+    if (!HostSucceeded(pipeRoot->PartsLists(partsLists.put()))) partsLists.reset();
     if (!partsLists) {
         pipeRoot.reset();
         pipeDocument.reset();
         return 0;
     }
 
-    if (!Ok(pipeDocument->PipeStyles(pipeStyles.put()))) pipeStyles.reset();
-    if (!Ok(pipeDocument->StructureStyles(structureStyles.put()))) structureStyles.reset();
+    if (!HostSucceeded(pipeDocument->PipeStyles(pipeStyles.put()))) pipeStyles.reset();
+    if (!HostSucceeded(pipeDocument->StructureStyles(structureStyles.put()))) structureStyles.reset();
 
     initialised = 1;
     return 1;
@@ -312,13 +311,13 @@ std::int32_t DefaultStyleName(const AutoRef<IPipeRoot>& pipeRoot, const Pick& pi
                               std::u16string& name) {
     if (!pipeRoot) return 0;
     AutoRef<IPipeSettings> settings;
-    if (!Ok(pipeRoot->PipeSettings(settings.put())) || !settings) return 0;
+    if (!HostSucceeded(pipeRoot->PipeSettings(settings.put())) || !settings) return 0;
     AutoRef<IStyleDefaults> defaults;
-    if (!Ok(settings->StyleDefaults(defaults.put())) || !defaults) return 0;
+    if (!HostSucceeded(settings->StyleDefaults(defaults.put())) || !defaults) return 0;
     AutoRef<IStyle> style;
-    if (!Ok(pick(defaults.get(), style.put())) || !style) return 0;
+    if (!HostSucceeded(pick(defaults.get(), style.put())) || !style) return 0;
     AutoString styleName;
-    if (!Ok(style->StyleName(&styleName))) return 0;
+    if (!HostSucceeded(style->StyleName(&styleName))) return 0;
     name = std::move(styleName);
     return 1;
 }
@@ -336,12 +335,12 @@ std::int32_t CivilSession::GetDefaultStructureStyleName(std::u16string& name) {
 }
 
 std::int32_t CivilSession::OpenCurrentNetworkCollections() {
-    if (!Ok(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
+    if (!HostSucceeded(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
         currentPipes.reset();
         currentNetwork.reset();
         return 0;
     }
-    if (!Ok(currentNetwork->NetworkStructures(currentStructures.put())) || !currentStructures) {
+    if (!HostSucceeded(currentNetwork->NetworkStructures(currentStructures.put())) || !currentStructures) {
         currentStructures.reset();
         currentPipes.reset();
         currentNetwork.reset();
@@ -365,7 +364,7 @@ std::int32_t CivilSession::SelectNetworkByName(const std::u16string& name) {
     for (std::int32_t i = 0; i < count; ++i) {
         if (!FetchItem(networks, i, currentNetwork)) continue;
         AutoString networkName;
-        bool readable = Ok(currentNetwork->NetworkName(&networkName));
+        bool readable = HostSucceeded(currentNetwork->NetworkName(&networkName));
         currentNetwork.reset();
         if (readable && SameHostName(networkName, name)) return SelectNetworkByIndex(i);
     }
@@ -389,7 +388,7 @@ std::int32_t CivilSession::SelectPartsList(const std::u16string& name) {
     for (std::int32_t i = 0; i < count; ++i) {
         if (!FetchItem(partsLists, i, selectedPartsList)) continue;
         AutoString listName;
-        if (!Ok(selectedPartsList->ItemName(&listName))) listName.clear();
+        if (!HostSucceeded(selectedPartsList->ItemName(&listName))) listName.clear();
         selectedPartsList.reset();
         if (!SameHostName(listName, name)) continue;
         return FetchItem(partsLists, i, selectedPartsList) ? 1 : 0;
@@ -409,7 +408,7 @@ void SelectStyle(std::int32_t initialised, const AutoRef<IStyleCollection>& styl
         selection.reset();
         if (!FetchItem(styles, i, selection)) continue;
         AutoString styleName;
-        if (!Ok(selection->ItemName(&styleName))) continue;
+        if (!HostSucceeded(selection->ItemName(&styleName))) continue;
         if (SameHostName(styleName, name)) return;
     }
 }

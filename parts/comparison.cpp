@@ -30,7 +30,6 @@ constexpr double kSlopeTolerance = 0.000001;
 // Section code of a pipe whose section has a single dimension.
 constexpr std::int32_t kSingleDimensionSection = 2;
 
-bool Ok(HostStatus s) { return HostSucceeded(s); }
 
 void AddLine(std::vector<std::u16string>& lines, int message,
              std::initializer_list<FormatArg> args) {
@@ -38,7 +37,7 @@ void AddLine(std::vector<std::u16string>& lines, int message,
 }
 
 // The elevation of a point object; false when it cannot be read.
-bool ReadZ(const AutoRef<IPoint>& point, double* z) { return point && Ok(point->PointZ(z)); }
+bool ReadZ(const AutoRef<IPoint>& point, double* z) { return point && HostSucceeded(point->PointZ(z)); }
 
 // Index of the first entry equal to name, or -1.
 std::ptrdiff_t IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
@@ -53,13 +52,13 @@ void Count(std::vector<std::int32_t>& hits, std::ptrdiff_t index) {
 void TallyNetwork(const std::vector<std::u16string>& names, std::vector<std::int32_t>& hits,
                   INetwork* network) {
     AutoString name;
-    if (network && Ok(network->NetworkName(&name))) Count(hits, IndexOf(names, name));
+    if (network && HostSucceeded(network->NetworkName(&name))) Count(hits, IndexOf(names, name));
 }
 
 void TallyStyle(const std::vector<std::u16string>& names, std::vector<std::int32_t>& hits,
                 const AutoRef<IStyle>& style) {
     AutoString name;
-    if (style && Ok(style->ItemName(&name))) Count(hits, IndexOf(names, name));
+    if (style && HostSucceeded(style->ItemName(&name))) Count(hits, IndexOf(names, name));
 }
 
 }  // namespace
@@ -74,13 +73,13 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
     if (!structure) return;
 
     AutoString name;
-    if (Ok(structure->StructureName(&name)) && name != record.name)
+    if (HostSucceeded(structure->StructureName(&name)) && name != record.name)
         AddLine(lines, kMsgStructName, {record.name, name, record.name});
 
     AutoRef<IPoint> position;
     double x = 0, y = 0, z = 0;
-    if (Ok(structure->StructurePosition(position.put())) && position && Ok(position->PointX(&x)) &&
-        Ok(position->PointY(&y)) && Ok(position->PointZ(&z))) {
+    if (HostSucceeded(structure->StructurePosition(position.put())) && position && HostSucceeded(position->PointX(&x)) &&
+        HostSucceeded(position->PointY(&y)) && HostSucceeded(position->PointZ(&z))) {
         if (std::fabs(x - record.easting) >= kPlanTolerance ||
             std::fabs(y - record.northing) >= kPlanTolerance ||
             std::fabs(z - record.coverLevel) >= kLevelTolerance)
@@ -89,15 +88,15 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
     }
 
     double bottom = 0;
-    if (Ok(structure->StructureBottomLevel(&bottom)) &&
+    if (HostSucceeded(structure->StructureBottomLevel(&bottom)) &&
         std::fabs(bottom - record.invertLevel) >= kLevelTolerance)
         AddLine(lines, kMsgStructBottom, {record.name, bottom, record.invertLevel});
 
     double innerDiameter = 0;
-    if (Ok(structure->StructureInnerDiameter(&innerDiameter))) {
+    if (HostSucceeded(structure->StructureInnerDiameter(&innerDiameter))) {
         const double a = innerDiameter * 1000;
         double innerLength = 0;
-        const double b = Ok(structure->StructureInnerLength(&innerLength)) ? innerLength * 1000 : 0;
+        const double b = HostSucceeded(structure->StructureInnerLength(&innerLength)) ? innerLength * 1000 : 0;
         if (std::fabs(record.diameter - a) >= kSizeTolerance ||
             std::fabs(record.width - b) > kSizeTolerance)
             AddLine(lines, kMsgStructSize,
@@ -110,7 +109,7 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
 
     // The drawing name may carry a prefix in front of the record's name.
     AutoString name;
-    if (Ok(pipe->PipeName(&name))) {
+    if (HostSucceeded(pipe->PipeName(&name))) {
         const std::size_t n = std::min(name.size(), record.name.size());
         if (name.compare(name.size() - n, n, record.name) != 0)
             AddLine(lines, kMsgPipeName, {record.name, name, record.name});
@@ -119,12 +118,12 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
     // Without the section's size there is no centre-line offset, so the
     // inverts and the slope cannot be compared either.
     double innerDiameter = 0;
-    if (!Ok(pipe->PipeInnerDiameter(&innerDiameter))) return;
+    if (!HostSucceeded(pipe->PipeInnerDiameter(&innerDiameter))) return;
     const double a = innerDiameter * 1000;
     double innerHeight = 0;
-    double b = Ok(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
+    double b = HostSucceeded(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
     std::int32_t section = 0;
-    if (Ok(pipe->PipeSectionShape(&section)) && section == kSingleDimensionSection) b = 0;
+    if (HostSucceeded(pipe->PipeSectionShape(&section)) && section == kSingleDimensionSection) b = 0;
     if (std::fabs(a - record.diameter) >= kSizeTolerance ||
         std::fabs(b - record.height) > kSizeTolerance)
         AddLine(lines, kMsgPipeSize,
@@ -134,14 +133,14 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
 
     AutoRef<IPoint> start;
     double startZ = 0;
-    const bool haveStart = Ok(pipe->PipeStartPoint(start.put())) && ReadZ(start, &startZ);
+    const bool haveStart = HostSucceeded(pipe->PipeStartPoint(start.put())) && ReadZ(start, &startZ);
     const double startInvert = startZ - h;
     if (haveStart && std::fabs(startInvert - record.usInvert) >= kLevelTolerance)
         AddLine(lines, kMsgPipeStartInvert, {record.name, startInvert, record.usInvert});
 
     AutoRef<IPoint> end;
     double endZ = 0;
-    const bool haveEnd = Ok(pipe->PipeEndPoint(end.put())) && ReadZ(end, &endZ);
+    const bool haveEnd = HostSucceeded(pipe->PipeEndPoint(end.put())) && ReadZ(end, &endZ);
     const double endInvert = endZ - h;
     if (haveEnd && std::fabs(endInvert - record.dsInvert) >= kLevelTolerance)
         AddLine(lines, kMsgPipeEndInvert, {record.name, endInvert, record.dsInvert});
@@ -153,7 +152,7 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
                                        record.usStruct->northing - record.dsStruct->northing);
     if (!(distance > 0)) return;
     double slope = 0;
-    if (!Ok(pipe->PipeSlope(&slope))) return;
+    if (!HostSucceeded(pipe->PipeSlope(&slope))) return;
     const double computed = (startInvert - endInvert) / distance;
     if (std::fabs(computed - slope) > kSlopeTolerance)
         AddLine(lines, kMsgPipeSlope, {record.name, slope, computed});
@@ -162,7 +161,7 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
 void TallyPipeUsage(UsageTally& tally, IPipe* pipe, INetwork* network) {
     if (pipe) {
         AutoRef<IStyle> style;
-        if (Ok(pipe->PipeStyle(style.put())))
+        if (HostSucceeded(pipe->PipeStyle(style.put())))
             TallyStyle(tally.pipeStyleNames, tally.pipeStyleHits, style);
     }
     TallyNetwork(tally.networkNames, tally.networkPipeHits, network);
@@ -171,7 +170,7 @@ void TallyPipeUsage(UsageTally& tally, IPipe* pipe, INetwork* network) {
 void TallyStructureUsage(UsageTally& tally, IStructure* structure, INetwork* network) {
     if (structure) {
         AutoRef<IStyle> style;
-        if (Ok(structure->StructureStyle(style.put())))
+        if (HostSucceeded(structure->StructureStyle(style.put())))
             TallyStyle(tally.structStyleNames, tally.structStyleHits, style);
     }
     TallyNetwork(tally.networkNames, tally.networkStructHits, network);

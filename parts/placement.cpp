@@ -33,7 +33,6 @@ constexpr double kSectionTolerance = 0.001;
 // section height above the invert.
 constexpr double kHalfMillimetre = 0.0005;
 
-bool Ok(HostStatus s) { return HostSucceeded(s); }
 
 }  // namespace
 
@@ -41,7 +40,7 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
                     IStructure* existing) {
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
     AutoRef<IStyle> savedStyle;
-    if (existing && !Ok(existing->StructureStyle(savedStyle.put()))) savedStyle.reset();
+    if (existing && !HostSucceeded(existing->StructureStyle(savedStyle.put()))) savedStyle.reset();
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
     const bool box = record.width != 0;
@@ -68,7 +67,7 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
 
     if (!existing) {
         // Without a current network there is nowhere to create the structure.
-        if (session.currentStructures && !Ok(session.currentStructures->AddStructure(
+        if (session.currentStructures && !HostSucceeded(session.currentStructures->AddStructure(
                                              partId, size.get(), location, 0.0, structure.put())))
             structure.reset();
     } else {
@@ -83,7 +82,7 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
         return;
     }
 
-    if (!Ok(structure->SetStructureName(record.name))) {
+    if (!HostSucceeded(structure->SetStructureName(record.name))) {
         AutoString actual;
         structure->StructureName(&actual);
         ReportOnConsole(kMsgNameRefused, {record.name, actual});
@@ -95,7 +94,7 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
         structure->SetStructureStyle(session.selectedStructureStyle.get());
     }
 
-    if (!Ok(structure->FitStructureLevels(partId, record.coverLevel, record.invertLevel))) {
+    if (!HostSucceeded(structure->FitStructureLevels(partId, record.coverLevel, record.invertLevel))) {
         double bottom = 0;
         structure->StructureBottomLevel(&bottom);
         ReportOnConsoleAndLog(kMsgStructLevels, {record.name, record.invertLevel, bottom});
@@ -106,7 +105,7 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
                IPipe* existing) {
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
     AutoRef<IStyle> savedStyle;
-    if (existing && !Ok(existing->PipeStyle(savedStyle.put()))) savedStyle.reset();
+    if (existing && !HostSucceeded(existing->PipeStyle(savedStyle.put()))) savedStyle.reset();
 
     if (!record.usStruct || !record.dsStruct) return;
     const QlStruct& up = *record.usStruct;
@@ -136,19 +135,19 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
         // Without a current network there is nowhere to create the pipe.
         if (session.currentPipes)
             placed = session.currentPipes->AddPipe(partId, size.get(), start, end, pipe.put());
-        if (Ok(placed) && !pipe) placed = kHostFail;
-        if (!Ok(placed)) pipe.reset();
+        if (HostSucceeded(placed) && !pipe) placed = kHostFail;
+        if (!HostSucceeded(placed)) pipe.reset();
     } else {
         pipe->SwapPipePart(partId, size.get());
         placed = pipe->SetPipeEndPoints(start, end);
     }
     size.reset();
-    if (!Ok(placed)) {
+    if (!HostSucceeded(placed)) {
         ReportOnConsole(kMsgPipeNotPlaced, {record.name});
         return;
     }
 
-    if (!Ok(pipe->SetPipeName(record.name))) {
+    if (!HostSucceeded(pipe->SetPipeName(record.name))) {
         AutoString actual;
         pipe->PipeName(&actual);
         ReportOnConsoleAndLog(kMsgNameRefused, {record.name, actual});
@@ -158,10 +157,10 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
     // Keep the inverts at the file's levels when the part's section differs
     // from the wanted one: move by half the difference in height.
     double innerDiameter = 0;
-    if (Ok(pipe->PipeInnerDiameter(&innerDiameter))) {
+    if (HostSucceeded(pipe->PipeInnerDiameter(&innerDiameter))) {
         const double a = innerDiameter * 1000;
         double innerHeight = 0;
-        const double b = Ok(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
+        const double b = HostSucceeded(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
         bool misfit = false;
         double c = 0;
         if (record.shapeCode == 0) {
@@ -194,12 +193,12 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
 
     AutoRef<IStructure> atStart;
     if (!session.FindStructureAt({up.easting, up.northing}, atStart) ||
-        !Ok(ConnectPipeToStructure(pipe.get(), atStart.get(), 0)))
+        !HostSucceeded(ConnectPipeToStructure(pipe.get(), atStart.get(), 0)))
         ReportOnConsoleAndLog(kMsgPipeStartOpen, {record.name, up.name, up.easting, up.northing});
 
     AutoRef<IStructure> atEnd;
     if (!session.FindStructureAt({down.easting, down.northing}, atEnd) ||
-        !Ok(ConnectPipeToStructure(pipe.get(), atEnd.get(), 1)))
+        !HostSucceeded(ConnectPipeToStructure(pipe.get(), atEnd.get(), 1)))
         ReportOnConsoleAndLog(kMsgPipeEndOpen,
                               {record.name, down.name, down.easting, down.northing});
 }
@@ -209,24 +208,24 @@ HostStatus ConnectPipeToStructure(IPipe* pipe, IStructure* structure, std::int32
     double top = 0;
     double bottom = 0;
     HostStatus s = structure->StructureTopLevel(&top);
-    if (!Ok(s)) return s;
+    if (!HostSucceeded(s)) return s;
     s = structure->StructureBottomLevel(&bottom);
-    if (!Ok(s)) return s;
+    if (!HostSucceeded(s)) return s;
     AutoRef<IPartDataRecord> data;
     s = structure->StructurePartData(data.put());
-    if (!Ok(s)) return s;
+    if (!HostSucceeded(s)) return s;
     if (!data) return kHostFail;
     AutoRef<IPartDataField> field;
     s = data->DataField(u"PrtID", field.put());
-    if (!Ok(s)) return s;
+    if (!HostSucceeded(s)) return s;
     if (!field) return kHostFail;
     Variant value;
     s = field->FieldValue(&value);
-    if (!Ok(s)) return s;
+    if (!HostSucceeded(s)) return s;
     const AutoString partId = value.type == VariantType::String ? value.text : AutoString();
 
     s = pipe->ConnectPipeEnd(end, structure);
-    if (!Ok(s)) return s;
+    if (!HostSucceeded(s)) return s;
     // Connecting may have changed the structure's levels; put them back.
     return structure->FitStructureLevels(partId, top, bottom);
 }

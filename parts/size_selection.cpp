@@ -15,7 +15,6 @@ namespace {
 // Differences from this much below the wanted value up to it count as a fit.
 constexpr double kFitTolerance = 0.000001;
 
-bool Ok(HostStatus s) { return HostSucceeded(s); }
 
 // A field value as a number; text and empty variants are not numbers.
 bool NumberOf(const Variant& value, double* number) {
@@ -33,29 +32,29 @@ bool NumberOf(const Variant& value, double* number) {
 // Reads one named dimension of a size's part data.
 bool ReadField(IPartDataRecord* record, const char16_t* name, double* value) {
     AutoRef<IPartDataField> field;
-    if (!Ok(record->DataField(name, field.put())) || !field) return false;
+    if (!HostSucceeded(record->DataField(name, field.put())) || !field) return false;
     Variant v;
-    if (!Ok(field->FieldValue(&v))) return false;
+    if (!HostSucceeded(field->FieldValue(&v))) return false;
     return NumberOf(v, value);
 }
 
 bool FetchFamily(IPartsList* list, std::int32_t index, AutoRef<IPartFamily>& family) {
-    if (!Ok(list->FamilyAt(Variant::Int(index), family.put()))) family.reset();
+    if (!HostSucceeded(list->FamilyAt(Variant::Int(index), family.put()))) family.reset();
     return static_cast<bool>(family);
 }
 
 bool FetchSizes(IPartFamily* family, AutoRef<IPartSizeList>& sizes) {
-    if (!Ok(family->FamilySizes(sizes.put()))) sizes.reset();
+    if (!HostSucceeded(family->FamilySizes(sizes.put()))) sizes.reset();
     return static_cast<bool>(sizes);
 }
 
 bool FetchSize(IPartSizeList* sizes, std::int32_t index, AutoRef<IPartSize>& size) {
-    if (!Ok(sizes->SizeAt(Variant::Int(index), size.put()))) size.reset();
+    if (!HostSucceeded(sizes->SizeAt(Variant::Int(index), size.put()))) size.reset();
     return static_cast<bool>(size);
 }
 
 bool FetchData(IPartSize* size, AutoRef<IPartDataRecord>& data) {
-    if (!Ok(size->SizeData(data.put()))) data.reset();
+    if (!HostSucceeded(size->SizeData(data.put()))) data.reset();
     return static_cast<bool>(data);
 }
 
@@ -64,11 +63,11 @@ bool FetchData(IPartSize* size, AutoRef<IPartDataRecord>& data) {
 std::int32_t FindFamily(IPartsList* list, const std::u16string& partId,
                         AutoRef<IPartFamily>& family) {
     std::int32_t count = 0;
-    if (!Ok(list->FamilyCount(&count))) count = 0;
+    if (!HostSucceeded(list->FamilyCount(&count))) count = 0;
     for (std::int32_t f = 0; f < count; ++f) {
         if (!FetchFamily(list, f, family)) continue;
         AutoString id;
-        if (Ok(family->FamilyPartId(&id)) && SameHostName(id, partId)) return f;
+        if (HostSucceeded(family->FamilyPartId(&id)) && SameHostName(id, partId)) return f;
     }
     family.reset();
     return -1;
@@ -126,7 +125,7 @@ double FindNearestSize(const PartCatalog& catalog, const std::u16string& shape, 
         AutoRef<IPartSizeList> sizes;
         if (!FetchSizes(family.get(), sizes)) continue;
         std::int32_t sizeCount = 0;
-        if (!Ok(sizes->SizeCount(&sizeCount))) sizeCount = 0;
+        if (!HostSucceeded(sizes->SizeCount(&sizeCount))) sizeCount = 0;
         for (std::int32_t s = 0; s < sizeCount; ++s) {
             AutoRef<IPartSize> candidate;
             if (!FetchSize(sizes.get(), s, candidate)) continue;
@@ -159,7 +158,7 @@ double FindNearestSize(const PartCatalog& catalog, const std::u16string& shape, 
     AutoRef<IPartFamily> family;
     if (!FetchFamily(partsList, best.family, family)) return best.score;
     AutoString id;
-    if (Ok(family->FamilyPartId(&id))) partId = std::move(id);
+    if (HostSucceeded(family->FamilyPartId(&id))) partId = std::move(id);
     AutoRef<IPartSizeList> sizes;
     if (!FetchSizes(family.get(), sizes)) return best.score;
     if (!FetchSize(sizes.get(), best.size, size)) return best.score;
