@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cwctype>
 #include <limits>
 #include <string>
@@ -66,8 +65,8 @@ bool Overflows(std::string_view digits)
         if (exponentText[0] == '+')
             exponentText.remove_prefix(1);
         long long exponent = 0;
-        auto [end, ec] = std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-        (void)end;
+        const std::errc ec =
+            std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent).ec;
         if (ec == std::errc::result_out_of_range)
             exponent = exponentText[0] == '-' ? -1'000'000'000 : 1'000'000'000;
         exponent = std::clamp(exponent, -1'000'000'000LL, 1'000'000'000LL);
@@ -119,9 +118,7 @@ int ReadInteger(std::u16string_view text)
             return 0;
     }
     int value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    (void)end;
-    return ec == std::errc() ? value : 0;
+    return std::from_chars(s.data(), s.data() + s.size(), value).ec == std::errc() ? value : 0;
 }
 
 std::u16string TrimSpace(std::u16string_view text)

@@ -1,3 +1,4 @@
+#include "exchange/ascii_case.h"
 #include "exchange/exchange_model.h"
 #include "exchange/exchange_reader_internal.h"
 
@@ -8,13 +9,9 @@ bool HasXmlSuffix(const std::u16string& path)
     static constexpr std::u16string_view suffix = u".qlx";
     if (path.size() < suffix.size())
         return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char16_t c = path[path.size() - suffix.size() + i];
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c - u'A' + u'a');
-        if (c != suffix[i])
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (AsciiLower(path[path.size() - suffix.size() + i]) != suffix[i])
             return false;
-    }
     return true;
 }
 

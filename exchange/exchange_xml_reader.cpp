@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ascii_case.h"
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
@@ -17,9 +18,8 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
 }

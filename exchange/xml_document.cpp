@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <utility>
 
+#include "exchange/ascii_case.h"
+
 const XmlEntityTable XmlEntities{{{
     {u'&', u"&amp;", 5},
     {u'"', u"&quot;", 6},
@@ -79,9 +81,8 @@ bool StartsWith(const char16_t* p, std::u16string_view marker)
 
 bool StartsWithIgnoringCase(const char16_t* p, std::u16string_view marker)
 {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
     for (char16_t m : marker) {
-        if (*p == 0 || lower(*p) != lower(m))
+        if (*p == 0 || AsciiLower(*p) != AsciiLower(m))
             return false;
         ++p;
     }
@@ -356,7 +357,6 @@ bool ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p, XmlParseInf
     std::unique_ptr<XmlNode> child = std::move(frame.child);
     if (!child->name.empty())
         node.children.push_back(std::move(child));
-    child.reset();
     if (!r)
         return false;
     p = r;

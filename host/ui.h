@@ -32,12 +32,8 @@ public:
     std::u16string filter() const { return filter_; }
 
 private:
-    bool openMode_;
     std::u16string defaultExtension_;
-    std::u16string fileName_;
-    std::uint32_t flags_;
     std::u16string filter_;
-    bool vistaStyle_;
     std::u16string path_;
 };
 
@@ -109,6 +105,5 @@ public:
 
 private:
     int templateId_;
-    void* parent_;
     TvUiDialogRuntime* runtime_ = nullptr;
 };

@@ -100,7 +100,5 @@ std::int32_t NetworkImporter::RunImport() {
 
     WriteImportLog();
     FrameStructures(structs);
-    structure.reset();
-    pipe.reset();
     return 1;
 }

@@ -22,16 +22,6 @@ constexpr int kMsgPipeEndMoved = 1054;
 // the model's structure has moved.
 constexpr double kMovedEnd = 0.0001;
 
-
-// Plan coordinates of a point object; false when either cannot be read.
-bool ReadPlanPoint(IPoint* point, PlanPoint& result) {
-    double x = 0;
-    double y = 0;
-    if (!point || !HostSucceeded(point->PointX(&x)) || !HostSucceeded(point->PointY(&y))) return false;
-    result = {x, y};
-    return true;
-}
-
 double PlanDistance(PlanPoint a, PlanPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Start and end of a drawing pipe; false unless all six reads succeed.

@@ -1,7 +1,6 @@
 #include "parts/civil_session.h"
 
 #include <cmath>
-#include <type_traits>
 
 #include "host/ui.h"
 
@@ -15,7 +14,6 @@ constexpr char16_t kLandProgId[] = u"RuvoXUiLand.RuvoApplication.13.2";
 constexpr double kPlanTolerance = 0.01;
 
 void ShowConnectionError(const char16_t* text) { TvMessageBox(text, u"", kMbIconError | kMbOk); }
-
 
 // ItemCount of a collection; a failed call or an absent collection counts 0.
 template <class Collection>
@@ -39,10 +37,14 @@ bool FetchItem(const AutoRef<Collection>& collection, std::int32_t index, AutoRe
 }
 
 // The item type a collection's ItemAt delivers.
+template <class Method>
+struct ItemOfMethod;
 template <class C, class I>
-I* ItemTypeOf(HostStatus (C::*)(const Variant&, I**));
+struct ItemOfMethod<HostStatus (C::*)(const Variant&, I**)> {
+    using type = I;
+};
 template <class Collection>
-using ItemOf = std::remove_pointer_t<decltype(ItemTypeOf(&Collection::ItemAt))>;
+using ItemOf = typename ItemOfMethod<decltype(&Collection::ItemAt)>::type;
 
 HostStatus ReadName(INetwork* item, AutoString* name) { return item->NetworkName(name); }
 HostStatus ReadName(IPartsList* item, AutoString* name) { return item->ItemName(name); }
@@ -72,34 +74,24 @@ std::int32_t ListNames(std::int32_t connected, const AutoRef<Collection>& collec
     return error ? -1 : count;
 }
 
-// Coordinates of a point object; false when any read fails.
-bool ReadPlan(IPoint* point, double* x, double* y) {
-    if (!point) return false;
-    double px = 0, py = 0;
-    if (!HostSucceeded(point->PointX(&px)) || !HostSucceeded(point->PointY(&py))) return false;
-    *x = px;
-    *y = py;
-    return true;
-}
-
-bool Near(double x, double y, PlanPoint p) {
-    return std::fabs(x - p.x) < kPlanTolerance && std::fabs(y - p.y) < kPlanTolerance;
+bool Near(PlanPoint q, PlanPoint p) {
+    return std::fabs(q.x - p.x) < kPlanTolerance && std::fabs(q.y - p.y) < kPlanTolerance;
 }
 
 bool StructureIsAt(IStructure* structure, PlanPoint p) {
     AutoRef<IPoint> position;
     if (!HostSucceeded(structure->StructurePosition(position.put())) || !position) return false;
-    double x = 0, y = 0;
-    return ReadPlan(position.get(), &x, &y) && Near(x, y, p);
+    PlanPoint at;
+    return ReadPlanPoint(position.get(), at) && Near(at, p);
 }
 
 // Which of a and b a pipe end lies at: 'a', 'b' or 0. The start prefers a,
 // the end prefers b.
 char EndMatch(IPoint* point, PlanPoint first, char firstName, PlanPoint second, char secondName) {
-    double x = 0, y = 0;
-    if (!ReadPlan(point, &x, &y)) return 0;
-    if (Near(x, y, first)) return firstName;
-    if (Near(x, y, second)) return secondName;
+    PlanPoint at;
+    if (!ReadPlanPoint(point, at)) return 0;
+    if (Near(at, first)) return firstName;
+    if (Near(at, second)) return secondName;
     return 0;
 }
 
@@ -143,13 +135,20 @@ std::int32_t FindInCollection(const AutoRef<Collection>& collection, AutoRef<Ite
 
 }  // namespace
 
+bool ReadPlanPoint(IPoint* point, PlanPoint& result) {
+    double x = 0;
+    double y = 0;
+    if (!point || !HostSucceeded(point->PointX(&x)) || !HostSucceeded(point->PointY(&y))) return false;
+    result = {x, y};
+    return true;
+}
+
 bool SameHostName(const std::u16string& a, const std::u16string& b) {
     return TvAutoStringCompare(a, b, kLocaleUserDefault, 0) == kCompareEqual;
 }
 
 CivilSession::CivilSession() {
     ConnectToHost();
-    initialised = 0;
     OpenDocumentObjects();
 }
 

@@ -91,6 +91,10 @@ private:
     std::int32_t OpenCurrentNetworkCollections();
 };
 
+// Plan coordinates of a point object into result; false (result unchanged)
+// when the point is null or either coordinate cannot be read.
+bool ReadPlanPoint(IPoint* point, PlanPoint& result);
+
 // Whole-string, case-sensitive comparison of host names under the user's
 // default locale.
 bool SameHostName(const std::u16string& a, const std::u16string& b);

@@ -30,7 +30,6 @@ constexpr double kSlopeTolerance = 0.000001;
 // Section code of a pipe whose section has a single dimension.
 constexpr std::int32_t kSingleDimensionSection = 2;
 
-
 void AddLine(std::vector<std::u16string>& lines, int message,
              std::initializer_list<FormatArg> args) {
     lines.push_back(FormatText(msgText(message), args));

@@ -33,7 +33,6 @@ constexpr double kSectionTolerance = 0.001;
 // section height above the invert.
 constexpr double kHalfMillimetre = 0.0005;
 
-
 }  // namespace
 
 void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,

@@ -15,7 +15,6 @@ namespace {
 // Differences from this much below the wanted value up to it count as a fit.
 constexpr double kFitTolerance = 0.000001;
 
-
 // A field value as a number; text and empty variants are not numbers.
 bool NumberOf(const Variant& value, double* number) {
     if (value.type == VariantType::Double) {
@@ -134,7 +133,7 @@ double FindNearestSize(const PartCatalog& catalog, const std::u16string& shape, 
             bool readable = true;
             double under = 0;
             double over = 0;
-            for (int field = 0; field < n && readable; ++field) {
+            for (int field = 0; field < n; ++field) {
                 double value = 0;
                 if (!ReadField(data.get(), PartDataFieldNames[first + field], &value)) {
                     readable = false;

@@ -4,7 +4,6 @@
 #include "shell/reactor_switch.h"
 
 namespace {
-constexpr char16_t kSubclassName[] = u"IVRASVK_NetReactor";
 constexpr int kCountGroup = 90;
 }  // namespace
 
@@ -35,7 +34,7 @@ Telv::ErrorStatus IVRASVK_NetReactor::dxfOutFields(TvDbDxfFiler* filer) const {
     assertReadEnabled();
     const Telv::ErrorStatus base = TvDbObject::dxfOutFields(filer);
     if (base != Telv::eOk) return base;
-    filer->writeString(100, kSubclassName);
+    filer->writeString(100, kNetReactorClassName);
     filer->writeInt32(kCountGroup, count_);
     return filer->filerStatus();
 }
@@ -43,7 +42,7 @@ Telv::ErrorStatus IVRASVK_NetReactor::dxfOutFields(TvDbDxfFiler* filer) const {
 Telv::ErrorStatus IVRASVK_NetReactor::dxfInFields(TvDbDxfFiler* filer) {
     assertWriteEnabled(true, true);
     if (TvDbObject::dxfInFields(filer) != Telv::eOk) return filer->filerStatus();
-    if (!filer->atSubclassData(kSubclassName)) return filer->filerStatus();
+    if (!filer->atSubclassData(kNetReactorClassName)) return filer->filerStatus();
     for (;;) {
         resbuf item;
         if (filer->readResBuf(&item) != Telv::eOk) return filer->filerStatus();

@@ -6,6 +6,9 @@
 
 #include "host/db.h"
 
+// Name of the class in the host's class registry and of its filed subclass data.
+inline constexpr char16_t kNetReactorClassName[] = u"IVRASVK_NetReactor";
+
 class IVRASVK_NetReactor : public TvDbObject {
 public:
     IVRASVK_NetReactor();

@@ -4,25 +4,23 @@
 #include "shell/reactor_registration.h"
 
 namespace {
-constexpr char16_t kClassName[] = u"IVRASVK_NetReactor";
-
 // Kept across unload so that a later load can tell its own registration from
 // a foreign class of the same name.
 TvRxClass* cachedDescriptor = nullptr;
 }  // namespace
 
 TvRxClass* IVRASVK_NetReactor::desc() {
-    if (cachedDescriptor == nullptr) cachedDescriptor = tvrxFindTvRxClass(kClassName);
+    if (cachedDescriptor == nullptr) cachedDescriptor = tvrxFindTvRxClass(kNetReactorClassName);
     return cachedDescriptor;
 }
 
 void RegisterNetReactorClass() {
     if (cachedDescriptor != nullptr) {
-        TvRxClass* registered = tvrxFindTvRxClass(kClassName);
+        TvRxClass* registered = tvrxFindTvRxClass(kNetReactorClassName);
         if (registered == cachedDescriptor) return;
         if (registered != nullptr) tvrx_abort(u"Class mismatch");
     }
-    cachedDescriptor = newTvRxClass(kClassName, u"TvDbObject", 33, 153, 0, &CreateNetReactor,
+    cachedDescriptor = newTvRxClass(kNetReactorClassName, u"TvDbObject", 33, 153, 0, &CreateNetReactor,
                                     u"IVRA_SVK_NET_NOTIFIER", u"RotateMoveEraseReactor", nullptr);
 }
 

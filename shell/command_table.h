@@ -1,8 +1,7 @@
 #pragma once
-// The module's command table: what the load message registers with the
-// host's command stack and the unload message removes.
+// An entry of the module's command table: what the load message registers
+// with the host's command stack and the unload message removes.
 #include <cstdint>
-#include <span>
 
 #include "host/rx.h"
 
@@ -16,5 +15,3 @@ struct CommandEntry {
     // Resource id of the local name; 0 when the local name is given.
     std::int32_t localNameResourceId;
 };
-
-std::span<const CommandEntry> CommandTable();

@@ -96,14 +96,22 @@ std::string Digits(unsigned long long v, int base) {
     return std::string(buffer.data(), result.ptr);
 }
 
+// Pads text with spaces to the width: on the left, or on the right for '-'.
+void AppendFilled(std::u16string& out, const Directive& directive, std::u16string_view text) {
+    const std::size_t fill =
+        directive.width > 0 && static_cast<std::size_t>(directive.width) > text.size()
+            ? directive.width - text.size()
+            : 0;
+    if (!directive.left) out.append(fill, u' ');
+    out += text;
+    if (directive.left) out.append(fill, u' ');
+}
+
 void FormatInteger(std::u16string& out, const Directive& directive, long long value) {
     const char16_t c = directive.conversion;
     if (c == u'c') {
-        const std::u16string one(1, static_cast<char16_t>(value & 0xFFFF));
-        const std::size_t fill = directive.width > 1 ? directive.width - 1 : 0;
-        if (!directive.left) out.append(fill, u' ');
-        out += one;
-        if (directive.left) out.append(fill, u' ');
+        const char16_t one = static_cast<char16_t>(value & 0xFFFF);
+        AppendFilled(out, directive, std::u16string_view(&one, 1));
         return;
     }
 
@@ -202,7 +210,7 @@ void FormatReal(std::u16string& out, const Directive& directive, double value) {
     const double a = std::fabs(value);
 
     std::string body;
-    bool finite = std::isfinite(value);
+    const bool finite = std::isfinite(value);
     if (!finite) {
         body = std::isnan(value) ? "nan" : "inf";
     } else if (lower == 'f') {
@@ -233,13 +241,7 @@ void FormatReal(std::u16string& out, const Directive& directive, double value) {
 void FormatTextArg(std::u16string& out, const Directive& directive, std::u16string_view text) {
     if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
         text = text.substr(0, directive.precision);
-    const std::size_t fill =
-        directive.width > 0 && static_cast<std::size_t>(directive.width) > text.size()
-            ? directive.width - text.size()
-            : 0;
-    if (!directive.left) out.append(fill, u' ');
-    out += text;
-    if (directive.left) out.append(fill, u' ');
+    AppendFilled(out, directive, text);
 }
 
 // Digits at format[i...] as a field size, capped; i is moved past them.

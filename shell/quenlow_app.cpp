@@ -3,9 +3,9 @@
 #include "host/editor.h"
 #include "shell/command_table.h"
 #include "shell/import_command.h"
+#include "shell/module_instance.h"
 #include "shell/reactor_registration.h"
 #include "shell/reactor_switch.h"
-#include "shell/module_instance.h"
 
 int reactorNotificationsEnabled = 0;
 
@@ -35,8 +35,6 @@ TvEdCommandStack* CommandStack() {
 
 }  // namespace
 
-std::span<const CommandEntry> CommandTable() { return kCommands; }
-
 CquenlowApp& TheQuenlowApp() { return theApp; }
 
 int CquenlowApp::OnLoadModule(void* packet) {
@@ -60,9 +58,8 @@ int CquenlowApp::OnLoadModule(void* packet) {
 }
 
 int CquenlowApp::OnUnloadModule(void*) {
-    for (const CommandEntry& c : kCommands) {
-        if (TvEdCommandStack* commands = CommandStack())
-            commands->removeCmd(c.groupName, c.globalName);
+    if (TvEdCommandStack* commands = CommandStack()) {
+        for (const CommandEntry& c : kCommands) commands->removeCmd(c.groupName, c.globalName);
     }
     reactorNotificationsEnabled = 0;
     DeleteNetReactorClass();

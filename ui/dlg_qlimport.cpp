@@ -82,13 +82,14 @@ void Trim(std::u16string& text) {
     text = text.substr(begin, end - begin);
 }
 
-// Index of the largest of the first n counts, the lower index on ties; -1
-// when there is none.
-int BestIndex(const std::vector<std::int32_t>& hits, std::size_t n) {
-    n = std::min(n, hits.size());
+// The name of the tally with the most hits, the first on ties; -1 when no
+// name has any.
+int MostUsed(const std::vector<std::u16string>& names, const std::vector<std::int32_t>& hits) {
+    const std::size_t n = std::min(names.size(), hits.size());
     int best = -1;
     for (std::size_t i = 0; i < n; ++i)
-        if (best < 0 || hits[i] > hits[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
+        if (hits[i] > 0 && (best < 0 || hits[i] > hits[static_cast<std::size_t>(best)]))
+            best = static_cast<int>(i);
     return best;
 }
 
@@ -249,13 +250,12 @@ void DlgQlImport::ApplyFileAnalysis() {
 
     Trim(importer.networkName);
     Trim(importer.pipePrefix);
-    const std::size_t n = tally.networkNames.size();
-    if (n == 0) {
+    if (tally.networkNames.empty()) {
         if (!importer.networkName.empty())
             SetText(*this, kIdNewNetworkName, importer.networkName);
     } else {
-        const int best = BestIndex(tally.networkPipeHits, n);
-        if (best >= 0 && tally.networkPipeHits[static_cast<std::size_t>(best)] > 0) {
+        const int best = MostUsed(tally.networkNames, tally.networkPipeHits);
+        if (best >= 0) {
             SelectByName(*this, kIdExistingNetworks,
                          tally.networkNames[static_cast<std::size_t>(best)]);
             Check(*this, kIdAddToExisting, true);
@@ -269,12 +269,10 @@ void DlgQlImport::ApplyFileAnalysis() {
     }
     if (!importer.pipePrefix.empty()) SetText(*this, kIdPrefix, importer.pipePrefix);
 
-    const int pipeStyle = BestIndex(tally.pipeStyleHits, tally.pipeStyleNames.size());
-    if (pipeStyle >= 0 && tally.pipeStyleHits[static_cast<std::size_t>(pipeStyle)] > 0)
-        SelectByName(*this, kIdPipeStyles,
-                     tally.pipeStyleNames[static_cast<std::size_t>(pipeStyle)]);
-    const int structStyle = BestIndex(tally.structStyleHits, tally.structStyleNames.size());
-    if (structStyle >= 0 && tally.structStyleHits[static_cast<std::size_t>(structStyle)] > 0)
+    if (const int pipeStyle = MostUsed(tally.pipeStyleNames, tally.pipeStyleHits); pipeStyle >= 0)
+        SelectByName(*this, kIdPipeStyles, tally.pipeStyleNames[static_cast<std::size_t>(pipeStyle)]);
+    if (const int structStyle = MostUsed(tally.structStyleNames, tally.structStyleHits);
+        structStyle >= 0)
         SelectByName(*this, kIdStructureStyles,
                      tally.structStyleNames[static_cast<std::size_t>(structStyle)]);
 

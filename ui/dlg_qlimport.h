@@ -17,6 +17,7 @@ public:
     ~DlgQlImport() override;
 
     bool OnInitDialog() override;
+    // The dialog exchanges no data through it; only the base runs.
     void DoDataExchange(void* exchange) override;
     bool OnCommand(int controlId, int notification) override;
 

@@ -448,7 +448,6 @@ public:
     // Adds a network; a taken name gives "Name (1)", "Name (2)", ...; an
     // empty name gives "Network - (n)".
     Network* addNetwork(const std::u16string& name);
-    bool removeNetwork(Network* network);
 
     std::vector<PartsList*> partsLists() const;
     PartsList* findPartsList(const std::u16string& name) const;

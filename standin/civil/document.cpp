@@ -1,7 +1,5 @@
 // The civil document: networks, parts lists, styles, style defaults, and
 // the document-level automation objects.
-#include <algorithm>
-
 #include "standin/civil/civil_internal.h"
 
 namespace standin::civil {
@@ -201,16 +199,6 @@ Network* CivilDocument::addNetwork(const std::u16string& name) {
         given = NumberedName(name, u" ", taken);
     networks_.push_back(MakeObject<Network>(this, given));
     return networks_.back().get();
-}
-
-bool CivilDocument::removeNetwork(Network* network) {
-    auto it = std::find_if(networks_.begin(), networks_.end(),
-                           [network](const AutoRef<Network>& n) { return n.get() == network; });
-    if (it == networks_.end()) return false;
-    AutoRef<Network> keep = *it;
-    networks_.erase(it);
-    keep->document_ = nullptr;
-    return true;
 }
 
 std::vector<PartsList*> CivilDocument::partsLists() const {

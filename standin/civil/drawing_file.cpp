@@ -311,10 +311,14 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     }
     std::string why;
     bool ok = WriteAll(fd, text, &why);
-    if (ok && ::fchmod(fd, mode) != 0) ok = false, why = SystemError(errno);
-    if (ok && ::fsync(fd) != 0) ok = false, why = SystemError(errno);
-    if (::close(fd) != 0 && ok) ok = false, why = SystemError(errno);
-    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) ok = false, why = SystemError(errno);
+    auto failed = [&] {
+        ok = false;
+        why = SystemError(errno);
+    };
+    if (ok && ::fchmod(fd, mode) != 0) failed();
+    if (ok && ::fsync(fd) != 0) failed();
+    if (::close(fd) != 0 && ok) failed();
+    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) failed();
     if (!ok) {
         ::unlink(tempPath.c_str());
         return fail(why);

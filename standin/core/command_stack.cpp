@@ -81,7 +81,6 @@ public:
 
     std::recursive_mutex mutex;
     std::list<Group> groups;  // last registered group first
-    int running = 0;
 };
 
 CommandStack& Stack() {
@@ -118,15 +117,10 @@ std::optional<CommandInfo> FindCommand(std::u16string_view typed) {
 bool RunCommand(std::u16string_view typed) {
     std::optional<CommandInfo> command = FindCommand(typed);
     if (!command) return false;
-    CommandStack& s = Stack();
     ScopedCommandResources resources(command->resources);
-    ++s.running;
     command->function();
-    --s.running;
     return true;
 }
-
-bool CommandRunning() { return Stack().running > 0; }
 
 std::vector<CommandInfo> RegisteredCommands() {
     CommandStack& s = Stack();

@@ -28,8 +28,6 @@ std::optional<CommandInfo> FindCommand(std::u16string_view typed);
 // Runs the command found for the typed name, its resources current while it
 // runs. False when there is no such command.
 bool RunCommand(std::u16string_view typed);
-// True while a command runs.
-bool CommandRunning();
 // Commands in the order of their groups (last registered first).
 std::vector<CommandInfo> RegisteredCommands();
 // Removes every command whose function the predicate picks; returns their

@@ -8,14 +8,12 @@
 
 namespace {
 std::atomic<std::size_t> liveBlocks{0};
-std::atomic<std::size_t> allocations{0};
 }  // namespace
 
 void* tvHeapAlloc(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();  // as operator new does: the framework's out-of-memory error
     ++liveBlocks;
-    ++allocations;
     return p;
 }
 
@@ -27,5 +25,4 @@ void tvHeapFree(void* p) {
 
 namespace standin {
 std::size_t HostHeapLiveBlocks() { return liveBlocks.load(); }
-std::size_t HostHeapAllocations() { return allocations.load(); }
 }  // namespace standin

@@ -19,33 +19,31 @@ Extensions& State() {
     return *state;
 }
 
+// Appends a valid entry whose name is not taken yet; false otherwise.
+template <class Entry>
+bool AddNamed(std::vector<Entry>& all, Entry entry, bool valid) {
+    if (!valid) return false;
+    for (const Entry& e : all)
+        if (e.name == entry.name) return false;
+    all.push_back(std::move(entry));
+    return true;
+}
+
 }  // namespace
 
 bool RegisterHostOption(HostOption option) {
-    auto& all = State().options;
-    if (option.name.size() < 3 || option.name.rfind("--", 0) != 0 || !option.apply) return false;
-    for (const HostOption& o : all)
-        if (o.name == option.name) return false;
-    all.push_back(std::move(option));
-    return true;
+    const bool valid = option.name.size() >= 3 && option.name.rfind("--", 0) == 0 && option.apply;
+    return AddNamed(State().options, std::move(option), valid);
 }
 
 bool RegisterHostPhase(HostPhase phase) {
-    auto& all = State().phases;
-    if (phase.name.empty()) return false;
-    for (const HostPhase& p : all)
-        if (p.name == phase.name) return false;
-    all.push_back(std::move(phase));
-    return true;
+    const bool valid = !phase.name.empty();
+    return AddNamed(State().phases, std::move(phase), valid);
 }
 
 bool RegisterHostCommand(HostCommand command) {
-    auto& all = State().commands;
-    if (command.name.empty() || !command.run) return false;
-    for (const HostCommand& c : all)
-        if (c.name == command.name) return false;
-    all.push_back(std::move(command));
-    return true;
+    const bool valid = !command.name.empty() && command.run;
+    return AddNamed(State().commands, std::move(command), valid);
 }
 
 bool RegisterClassDeletionStep(ClassDeletionStep step) {

@@ -7,7 +7,5 @@ namespace standin {
 
 // Blocks allocated and not yet freed.
 std::size_t HostHeapLiveBlocks();
-// Blocks allocated since the process started.
-std::size_t HostHeapAllocations();
 
 }  // namespace standin

@@ -32,8 +32,8 @@ RegistryKeyNode* RegistryTree::find(int hive, const std::vector<std::u16string>&
     return node;
 }
 
-RegistryValue* RegistryKeyNode::findValue(std::u16string_view name) {
-    auto it = index.find(Folded(name));
+RegistryValue* RegistryKeyNode::findValue(std::u16string_view valueName) {
+    auto it = index.find(Folded(valueName));
     return it == index.end() ? nullptr : &values[it->second];
 }
 

@@ -28,7 +28,7 @@ struct RegistryKeyNode {
     std::map<std::u16string, std::unique_ptr<RegistryKeyNode>> children;  // by folded name
     std::vector<RegistryValue> values;                                     // file order
     std::map<std::u16string, std::size_t> index;                           // folded name -> values[i]
-    RegistryValue* findValue(std::u16string_view name);
+    RegistryValue* findValue(std::u16string_view valueName);
     // Drops deleted values and rebuilds the index, in this key and below.
     void compact();
 };

@@ -375,23 +375,6 @@ Telv::ErrorStatus AddPersistentReactor(TvDbHandle watched, TvDbHandle reactor) {
     return Close(object);
 }
 
-Telv::ErrorStatus RemovePersistentReactor(TvDbHandle watched, TvDbHandle reactor) {
-    Enter();
-    StepScope step;
-    TvDbObject* object = nullptr;
-    if (const Telv::ErrorStatus s = OpenObject(watched, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
-    std::vector<TvDbHandle>& list = object->impl()->reactors;
-    const auto it = std::find(list.begin(), list.end(), reactor);
-    if (it == list.end()) {
-        Close(object);
-        return Fail(Telv::eInvalidInput,
-                    "object " + FormatHandle(reactor) + " is not a reactor of " + Describe(object));
-    }
-    object->assertWriteEnabled(true, false);
-    list.erase(std::find(list.begin(), list.end(), reactor));
-    return Close(object);
-}
-
 Telv::ErrorStatus CreateReactor(const std::u16string& className, TvDbHandle watched, TvDbHandle* reactor) {
     Enter();
     TvDbObject* target = Find(watched);

@@ -39,7 +39,6 @@ Telv::ErrorStatus CreateReactor(const std::u16string& className, TvDbHandle watc
 // Attaches an existing object as a persistent reactor (no modified
 // notification: the reactor list is the host's bookkeeping).
 Telv::ErrorStatus AddPersistentReactor(TvDbHandle watched, TvDbHandle reactor);
-Telv::ErrorStatus RemovePersistentReactor(TvDbHandle watched, TvDbHandle reactor);
 // Erases (erasing true) or un-erases; the reactors receive erased(watched,
 // erasing) and then modified.
 Telv::ErrorStatus EraseObject(TvDbHandle handle, bool erasing);

@@ -6,7 +6,8 @@
 #include "standin/dialog/dialog_runtime.h"
 #include "standin/ui_driver.h"
 
-CTvUiDialog::CTvUiDialog(int templateId, void* parent) : templateId_(templateId), parent_(parent) {}
+// The stand-in has no parent windows: dialogs are modal to the whole session.
+CTvUiDialog::CTvUiDialog(int templateId, void*) : templateId_(templateId) {}
 
 CTvUiDialog::~CTvUiDialog() {
     // A dialog destroyed while running (from a handler) leaves nothing behind.
@@ -69,14 +70,11 @@ bool CTvUiDialog::OnCommand(int controlId, int notification) {
     return false;
 }
 
-TvFileDialog::TvFileDialog(bool openMode, const char16_t* defaultExtension, const char16_t* fileName,
-                           std::uint32_t flags, const char16_t* filter, void*, std::uint32_t, bool vistaStyle)
-    : openMode_(openMode),
-      defaultExtension_(defaultExtension ? defaultExtension : u""),
-      fileName_(fileName ? fileName : u""),
-      flags_(flags),
-      filter_(filter ? filter : u""),
-      vistaStyle_(vistaStyle) {}
+// The driver is given the filter and the default extension only; the mode,
+// initial name, flags, parent, size and look have no counterpart here.
+TvFileDialog::TvFileDialog(bool, const char16_t* defaultExtension, const char16_t*, std::uint32_t,
+                           const char16_t* filter, void*, std::uint32_t, bool)
+    : defaultExtension_(defaultExtension ? defaultExtension : u""), filter_(filter ? filter : u"") {}
 
 std::intptr_t TvFileDialog::DoModal() {
     std::u16string chosen;

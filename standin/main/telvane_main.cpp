@@ -42,7 +42,6 @@ void Error(const std::string& text) {
 struct Settings {
     std::vector<std::string> registryFiles;
     std::vector<std::string> modules;
-    bool moduleGiven = false;
     bool noModule = false;
     bool help = false;
     std::vector<std::string> commands;
@@ -153,7 +152,6 @@ bool ReadOptions(int argc, char** argv, Settings* s) {
         } else if (name == "--module") {
             if (!takeValue("a FILE")) return false;
             s->modules.push_back(value);
-            s->moduleGiven = true;
         } else if (name == "--no-module") {
             if (!noValue()) return false;
             s->noModule = true;
@@ -180,7 +178,7 @@ bool ReadOptions(int argc, char** argv, Settings* s) {
             }
         }
     }
-    if (s->noModule && s->moduleGiven) {
+    if (s->noModule && !s->modules.empty()) {
         Error("--no-module and --module exclude each other");
         return false;
     }

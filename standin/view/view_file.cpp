@@ -77,13 +77,17 @@ bool LoadView(const json& value, const std::string& where, ViewportView* v, std:
         return false;
     }
     double c[2], d[3], t[3];
-    return Numbers(value, "center", 2, c, where, error) && Number(value, "height", &v->height, where, error) &&
-           Number(value, "width", &v->width, where, error) && Numbers(value, "direction", 3, d, where, error) &&
-           Numbers(value, "target", 3, t, where, error) &&
-           Number(value, "lensLength", &v->lensLength, where, error) &&
-           Number(value, "twist", &v->twist, where, error) && Integer(value, "viewMode", &v->viewMode, where, error) &&
-           Number(value, "frontZ", &v->frontZ, where, error) && Number(value, "backZ", &v->backZ, where, error) &&
-           ((v->center = {c[0], c[1]}), (v->direction = {d[0], d[1], d[2]}), (v->target = {t[0], t[1], t[2]}), true);
+    if (!Numbers(value, "center", 2, c, where, error) || !Number(value, "height", &v->height, where, error) ||
+        !Number(value, "width", &v->width, where, error) || !Numbers(value, "direction", 3, d, where, error) ||
+        !Numbers(value, "target", 3, t, where, error) ||
+        !Number(value, "lensLength", &v->lensLength, where, error) ||
+        !Number(value, "twist", &v->twist, where, error) || !Integer(value, "viewMode", &v->viewMode, where, error) ||
+        !Number(value, "frontZ", &v->frontZ, where, error) || !Number(value, "backZ", &v->backZ, where, error))
+        return false;
+    v->center = {c[0], c[1]};
+    v->direction = {d[0], d[1], d[2]};
+    v->target = {t[0], t[1], t[2]};
+    return true;
 }
 
 void Reset() { ResetViewState(); }
