@@ -50,7 +50,7 @@ class TvDbObjectImpl;
 
 // Base of every database object. The base filing methods write and read the
 // object's own data: handle, owner and reactor list.
-class TvDbObject : public TvGiDrawable, public TvHeapOperators {
+class TvDbObject : public TvGiDrawable {
 public:
     TvDbObject();
     ~TvDbObject() override;

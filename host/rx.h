@@ -20,7 +20,7 @@ public:
 };
 
 // Root of the runtime class system.
-class TvRxObject {
+class TvRxObject : public TvHeapOperators {
 public:
     virtual ~TvRxObject();
     virtual TvRxClass* isA() const;

@@ -7,7 +7,7 @@
 
 namespace {
 
-class Sample : public TvRxObject, public TvHeapOperators {
+class Sample : public TvRxObject {  // on the host heap through TvRxObject
 public:
     static TvRxClass* cls;
     TvRxClass* isA() const override { return cls; }
