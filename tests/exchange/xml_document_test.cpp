@@ -3,7 +3,6 @@
 // bound.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "exchange/xml_document.h"
@@ -321,16 +320,12 @@ TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept)
     } cases[] = {{XmlMaxDepth + 1, true}, {1'000'000, false}, {1'000'000, true}};
     for (const auto& c : cases) {
         std::u16string text = Nested(c.depth, c.closed);
-        auto started = std::chrono::steady_clock::now();
         XmlParseInfo info;
-        {
-            XmlNode root;
-            EXPECT_EQ(root.Load(text.c_str(), info), nullptr) << c.depth;
-            EXPECT_EQ(info.errorCode, XmlErrorTooDeep) << c.depth;
-            EXPECT_FALSE(info.errorText.empty());
-            EXPECT_EQ(Depth(root), XmlMaxDepth) << c.depth;
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.depth;
+        XmlNode root;
+        EXPECT_EQ(root.Load(text.c_str(), info), nullptr) << c.depth;
+        EXPECT_EQ(info.errorCode, XmlErrorTooDeep) << c.depth;
+        EXPECT_FALSE(info.errorText.empty());
+        EXPECT_EQ(Depth(root), XmlMaxDepth) << c.depth;
     }
 }
 

@@ -143,6 +143,22 @@ TEST_F(ImportRunTest, NewNetworkReceivesEveryItemWithPrefixLevelsAndConnections)
     ExpectFramed(50, 40, 110, 88);
 }
 
+TEST_F(ImportRunTest, FramedViewHasTheMarginOnBothAxes) {
+    // A wide screen fits the view to the rectangle's height, a tall one to
+    // its width: between them both margins are seen.
+    const struct {
+        const char* desc;
+        double width, height;
+    } screens[] = {{"wide screen", 2000, 1000}, {"tall screen", 1000, 2000}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.desc);
+        ResetHost();
+        standin::view::SetScreenSize(screen.width, screen.height);
+        EXPECT_EQ(Prepared("harbour.qlx", u"Harbour", u"SW ")->RunImport(), 1);
+        ExpectFramed(50, 40, 110, 88);
+    }
+}
+
 TEST_F(ImportRunTest, SecondImportUpdatesTheSameObjectsAndCreatesNothing) {
     Prepared("harbour.qlx", u"Harbour", u"SW ")->RunImport();
     sc::Network* net = Doc().findNetwork(u"Harbour");

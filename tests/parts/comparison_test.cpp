@@ -61,6 +61,8 @@ TEST_F(ComparisonTest, StructureDifferencesAndTheirThresholds) {
         {"x exactly 0.01 away", true, nullptr, u"MH1", 1200, 1800, 0.01, 0, 10, 9,
          {u"M1046 MH1 0.000 0.000 10.000 0.010 0.000 10.000"}},
         {"y 0.0099 away", true, nullptr, u"MH1", 1200, 1800, 0, 0.0099, 10, 9, {}},
+        {"y exactly 0.01 away", true, nullptr, u"MH1", 1200, 1800, 0, 0.01, 10, 9,
+         {u"M1046 MH1 0.000 0.000 10.000 0.000 0.010 10.000"}},
         {"cover 0.0009 away", true, nullptr, u"MH1", 1200, 1800, 0, 0, 10.0009, 9, {}},
         {"cover 0.002 away", true, nullptr, u"MH1", 1200, 1800, 0, 0, 9.998, 9,
          {u"M1046 MH1 0.000 0.000 10.000 0.000 0.000 9.998"}},
@@ -188,14 +190,26 @@ TEST_F(ComparisonTest, RectangularPipeSizeTextHasBothDimensions) {
     // Centre line half the height (0.5) above the inverts.
     sc::Pipe* drawn = network->addPipe(rectangular, {0, 0, 10.5}, {50, 0, 10.0}, u"R1");
     ASSERT_NE(drawn, nullptr);
-    PipeRecord record;
-    record.pipe.name = u"R1";
-    record.pipe.shapeCode = 11;
-    record.pipe.diameter = 600;
-    record.pipe.height = 800;
-    Lines lines;
-    ComparePipe(record.pipe, drawn, lines);
-    EXPECT_EQ(lines, (Lines{u"M1058 R1 600x1000 600x800"}));
+    struct Case {
+        double height;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {800, {u"M1058 R1 600x1000 600x800"}},
+        {1001, {}},  // exactly 1 mm higher
+        {1002, {u"M1058 R1 600x1000 600x1002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        PipeRecord record;
+        record.pipe.name = u"R1";
+        record.pipe.shapeCode = 11;
+        record.pipe.diameter = 600;
+        record.pipe.height = c.height;
+        Lines lines;
+        ComparePipe(record.pipe, drawn, lines);
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST(SizeTextTest, SecondDimensionZeroGivesOneNumber) {

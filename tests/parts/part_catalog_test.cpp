@@ -2,6 +2,7 @@
 // parts: which registry values and files are candidates, which file wins,
 // and which parts are collected in which order.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,8 @@ TEST(PartCatalogCollect, WithoutPartTypeEveryPartWithAnIdIsCollected) {
 
 TEST(PartCatalogCollect, DeeplyNestedChaptersAreWalked) {
     const std::filesystem::path dir =
-        std::filesystem::path(testing::TempDir()) / "Pipes Catalog deep";
+        std::filesystem::path(testing::TempDir()) /
+        ("Pipes Catalog deep " + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "deep.xml";
     {
@@ -144,7 +146,8 @@ TEST(PartCatalogCollect, DeeplyNestedChaptersAreWalked) {
 
 TEST(PartCatalogLookup, FileIsReadInTextMode) {
     const std::filesystem::path dir =
-        std::filesystem::path(testing::TempDir()) / "Pipes Catalog text";
+        std::filesystem::path(testing::TempDir()) /
+        ("Pipes Catalog text " + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "crlf.xml";
     {

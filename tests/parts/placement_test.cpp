@@ -301,6 +301,8 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
     const Case cases[] = {
         {"rectangular part matching in height only: moved by 0", 12, 600, 1000, nullptr,
          {u"M1352 P1 600 1000 700 1000"}, 9.5},
+        {"lowest rectangular shape code, part higher: moved by half the difference", 9, 700, 900,
+         nullptr, {u"M1352 P1 700 900 700 1000"}, 9.5},
         {"inner diameter unreadable: no check, no move", 0, 300, 0, "PipeInnerDiameter", {}, 9.15},
         {"exact circular part: no report", 0, 375, 0, nullptr, {}, 9.1875},
     };

@@ -1,6 +1,7 @@
 // The reactor class in the stand-in's drawing database: notifications,
 // undo, module unload, and drawing files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -93,14 +94,18 @@ TEST_F(ReactorInDrawing, NothingDuringUndoOrAfterErase) {
 }
 
 namespace {
-// Answers the box and meanwhile erases a second watched object.
+// Answers the box and meanwhile moves and erases a second watched object.
 class NestingDriver : public standin::UiDriver {
 public:
     int AnswerMessageBox(const standin::MessageBoxRecord&) override {
         switchSeen.push_back(reactorNotificationsEnabled);
-        if (other) db::EraseObject(other, true);
+        if (other) {
+            moved = db::MovePoint(other, {6, 6, 0});
+            db::EraseObject(other, true);
+        }
         return kIdOk;
     }
+    Telv::ErrorStatus moved = Telv::eGeneralFailure;
     std::vector<int> switchSeen;
     TvDbHandle other = 0;
 };
@@ -114,8 +119,9 @@ TEST_F(ReactorInDrawing, TheSwitchIsOffWhileTheBoxIsOpen) {
     driver.other = second;
     standin::SetUiDriver(&driver);
     ASSERT_EQ(db::MovePoint(point, {2, 2, 0}), Telv::eOk);
+    EXPECT_EQ(driver.moved, Telv::eOk);
     EXPECT_EQ(driver.switchSeen, std::vector<int>{0});
-    EXPECT_EQ(Boxes(), 1u);
+    EXPECT_EQ(Boxes(), 1u);  // the move while the box was open showed none
     EXPECT_EQ(reactorNotificationsEnabled, 1);
     db::ObjectInfo info;
     ASSERT_TRUE(db::DescribeObject(secondReactor, &info));
@@ -165,9 +171,17 @@ TEST_F(ReactorInDrawing, AProxyIsSavedByteForByteWithoutTheModule) {
     ASSERT_EQ(db::EraseObject(other, false), Telv::eOk);
     ASSERT_EQ(db::EraseObject(other, true), Telv::eOk);
 
-    const std::string dir = ::testing::TempDir();
-    const std::string withModule = dir + "reactor_with_module.json";
-    const std::string withoutModule = dir + "reactor_without_module.json";
+    const std::string dir = ::testing::TempDir() + std::to_string(::getpid());
+    const std::string withModule = dir + "_reactor_with_module.json";
+    const std::string withoutModule = dir + "_reactor_without_module.json";
+    struct Removed {
+        const std::string& a;
+        const std::string& b;
+        ~Removed() {
+            std::remove(a.c_str());
+            std::remove(b.c_str());
+        }
+    } removed{withModule, withoutModule};
     std::string error;
     ASSERT_TRUE(standin::SaveDrawing(withModule, &error)) << error;
     const std::string saved = ReadFile(withModule);
@@ -188,8 +202,6 @@ TEST_F(ReactorInDrawing, AProxyIsSavedByteForByteWithoutTheModule) {
     EXPECT_EQ(Count(), 0);
     ASSERT_EQ(db::EraseObject(point, true), Telv::eOk);
     EXPECT_EQ(Count(), -1);
-    std::remove(withModule.c_str());
-    std::remove(withoutModule.c_str());
 }
 
 TEST_F(ReactorInDrawing, ADrawingFileWithReactorObjects) {

@@ -2,6 +2,7 @@
 // read once on the first lookup, with the fallback and the error message
 // box. The catalog is built once per process, so each case runs in a child.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -29,9 +30,19 @@ constexpr char16_t kCatalogTail[] = u"\\Data\\Reports\\Pendrel\\Halvorn.txt";
 std::string Utf8(const std::u16string& s) { return standin::ToUtf8(s); }
 std::u16string Wide(const std::string& s) { return standin::FromUtf8(s); }
 
+// One folder per test process for the cases' folders, removed when the
+// process ends (children end with _exit and leave it alone).
+struct CaseRoot {
+    fs::path path = fs::path(::testing::TempDir()) / ("halvorn_catalog_" + std::to_string(::getpid()));
+    ~CaseRoot() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+} gCaseRoot;
+
 // A folder for the case with the catalog file (when content is given).
 std::string CatalogFolder(const std::string& name, const std::optional<std::string>& content) {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("halvorn_catalog_" + name);
+    const fs::path folder = gCaseRoot.path / name;
     fs::remove_all(folder);
     fs::create_directories(folder / "Data" / "Reports" / "Pendrel");
     if (content) {

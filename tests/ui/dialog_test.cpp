@@ -267,6 +267,16 @@ TEST_F(ImportDialogTest, RejectedOrCancelledChoiceKeepsTheEarlierFileAndOverview
                      u"new structure MH3", u"new structure MH1"}));
 }
 
+TEST_F(ImportDialogTest, AcceptedSecondFileReplacesTheOverview) {
+    const Outcome alone = Run({Browse("culverts.txt"), "press cancel"});
+    const Outcome second = Run({Browse("harbour.qlx"), Browse("culverts.txt"), "press cancel"});
+
+    EXPECT_EQ(second.failure, "");
+    ASSERT_FALSE(alone.state.controls.at(109).items.empty());
+    EXPECT_EQ(second.state.controls.at(109).items, alone.state.controls.at(109).items);
+    EXPECT_EQ(second.state.controls.at(101).text, WideDataFile("culverts.txt"));
+}
+
 TEST_F(ImportDialogTest, NetworkWithTheMostMatchedPipesIsPreselected) {
     struct Case {
         const char* desc;
@@ -320,6 +330,18 @@ TEST_F(ImportDialogTest, FileMatchingNothingProposesANewNetworkNamedAfterTheFile
     EXPECT_FALSE(s.at(104).enabled);
     EXPECT_EQ(s.at(116).text, u"Harbour");  // trimmed
     EXPECT_EQ(s.at(122).text, u"SW");
+}
+
+TEST_F(ImportDialogTest, FileWithoutNetworkNameOrPrefixKeepsWhatWasTyped) {
+    const Outcome out =
+        Run({"type 116 Mine", "type 122 P", Browse("culverts.txt"), "press cancel"});
+
+    EXPECT_EQ(out.failure, "");
+    EXPECT_TRUE(out.messages.empty());
+    const auto& s = out.state.controls;
+    EXPECT_FALSE(s.at(109).items.empty());  // the file was taken
+    EXPECT_EQ(s.at(116).text, u"Mine");
+    EXPECT_EQ(s.at(122).text, u"P");
 }
 
 TEST_F(ImportDialogTest, EachInvalidEntryIsReportedAndTheDialogStaysOpen) {

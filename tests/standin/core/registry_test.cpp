@@ -1,9 +1,13 @@
 // The registry read from REGEDIT text, and its read functions.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,7 +168,7 @@ TEST_F(Registry, FilesReportTheirNameAndProblems) {
     std::string error;
     EXPECT_FALSE(standin::LoadRegistryFile(TEST_DATA "/no-such.reg", &error));
     EXPECT_NE(error.find("no-such.reg: cannot open"), std::string::npos) << error;
-    std::string path = ::testing::TempDir() + "odd.reg";
+    std::string path = ::testing::TempDir() + "odd_" + std::to_string(::getpid()) + ".reg";
     {
         std::ofstream f(path, std::ios::binary);
         f << "\xFF\xFE" << "W";
@@ -264,12 +268,17 @@ TEST(RegistryEnvironmentDeathTest, FirstReadLoadsTheEnvironmentsFiles) {
     // A fresh process (as a program that only loads the module is): its
     // first registry read loads TELVANE_REGISTRY and reports refused files.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string good = ::testing::TempDir() + "tvenv_good.reg", bad = ::testing::TempDir() + "tvenv_bad.reg";
+    // The re-run child writes the same files: the name comes from the program's
+    // path, which both share and which differs between build trees.
+    const std::string stem =
+        ::testing::TempDir() + "tvenv_" +
+        std::to_string(std::hash<std::string>{}(std::filesystem::read_symlink("/proc/self/exe").string()));
+    std::string good = stem + "_good.reg", bad = stem + "_bad.reg";
     std::ofstream(good) << "REGEDIT4\n[HKCU\\Software\\TvEnv]\n\"Name\"=\"env\"\n";
     std::ofstream(bad) << "REGEDIT4\n[HKCU\\Software\\TvEnv]\n\"Name\"=\"bad\n";
     setenv("TELVANE_REGISTRY", (good + "::" + bad).c_str(), 1);
     EXPECT_EXIT(std::exit(ReadValue(TvHiveCurrentUser(), u"Software\\TvEnv", u"Name").data == Wide(u"env") ? 7 : 1),
-                ::testing::ExitedWithCode(7), "registry file refused: .*tvenv_bad.reg:3: missing closing quotation mark");
+                ::testing::ExitedWithCode(7), "registry file refused: .*tvenv_[0-9]+_bad.reg:3: missing closing quotation mark");
     unsetenv("TELVANE_REGISTRY");
     std::remove(good.c_str());
     std::remove(bad.c_str());

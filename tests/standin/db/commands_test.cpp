@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -90,7 +91,11 @@ TEST(DbFaults, FilingFailsByHandleAndASaveThatWouldLoseDataIsRefused) {
     EXPECT_EQ(RunCommand("db.copy", {"1"}), "error: object 1 (TvDbPoint) could not be copied (status 70)");
     EXPECT_EQ(RunCommand("db.copy", {"1"}), "object 1 copied to 3\n");
 
-    const std::string path = ::testing::TempDir() + "/db_fault_save.json";
+    const std::string path = ::testing::TempDir() + "/db_fault_save_" + std::to_string(::getpid()) + ".json";
+    struct Removed {
+        const std::string& path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{path};
     std::string error;
     ASSERT_TRUE(standin::SaveDrawing(path, &error)) << error;
     const std::string saved = standin::DrawingText();
@@ -102,6 +107,5 @@ TEST(DbFaults, FilingFailsByHandleAndASaveThatWouldLoseDataIsRefused) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved);
     EXPECT_TRUE(standin::SaveDrawing(path, &error)) << error;  // the fault was spent
     standin::ClearFaults();
-    std::remove(path.c_str());
     db::Clear();
 }
