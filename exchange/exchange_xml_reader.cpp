@@ -10,6 +10,7 @@
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/message_catalog.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -73,14 +74,14 @@ std::u16string NormalisedPipeNumber(const std::u16string& value)
 // Links one end of the pipe to the structure the manhole element names,
 // creating the structure when it is new.
 // An end without a Name attribute gets a generated name: "NoName_<n>"
-// upstream, the text of message 1255 followed by <n> downstream.
+// upstream, the catalog's downstream name base followed by <n> downstream.
 void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*& end, QlStructArray& structs)
 {
     std::u16string name;
     if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
         name = nameAttribute->value;
     else
-        name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(1255));
+        name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(kMsgDownstreamNameBase));
     if (LinkExistingStructure(structs, name, invert, end)) return;
     auto structure = std::make_unique<QlStruct>();
     structure->name = std::move(name);

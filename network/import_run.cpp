@@ -12,12 +12,9 @@
 #include "shell/format.h"
 #include "shell/import_log.h"
 #include "shell/message_catalog.h"
+#include "shell/message_ids.h"
 
 namespace {
-
-constexpr int kMsgStructureMeter = 1202;
-constexpr int kMsgPipeMeter = 1203;
-constexpr int kMsgTargetNetworkMissing = 1510;
 
 // Share of the framed rectangle's size added as a margin on each side.
 constexpr double kFrameMargin = 0.05;

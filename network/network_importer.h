@@ -3,11 +3,14 @@
 // the file, the session with the host and the two part catalogs. The dialog
 // fills it, asks it for the update analysis and finally runs the import.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_model.h"
+#include "network/import_choices.h"
 #include "parts/civil_session.h"
+#include "parts/finding.h"
 #include "parts/part_catalog.h"
 #include "parts/usage_tally.h"
 
@@ -20,11 +23,26 @@ public:
     NetworkImporter(const NetworkImporter&) = delete;
     NetworkImporter& operator=(const NetworkImporter&) = delete;
 
-    // Compares the model with the drawing's networks: appends one overview
-    // line per finding to lines and counts the networks and styles of the
-    // matched items in tally (whose name lists must be empty). Changes
-    // nothing in the drawing or the model. Returns the number of lines.
+    // Compares the model with the drawing's networks: returns the findings,
+    // pipes before structures in model order, and counts the networks and
+    // styles of the matched items in tally (whose name lists must be empty).
+    // Changes nothing in the drawing or the model.
+    std::vector<Finding> FindUpdates(UsageTally& tally);
+    // The same analysis, appending one overview line per finding to lines.
+    // Returns the number of lines.
     std::int32_t AnalyseUpdates(std::vector<std::u16string>& lines, UsageTally& tally);
+
+    // The message number of the first choice that cannot be used, in the
+    // order the dialog reports them, or none. The chosen existing network is
+    // selected in the session on the way.
+    std::optional<int> ValidateChoices(const ImportChoices& choices,
+                                       const std::vector<std::u16string>& existingNetworkNames);
+    // After ValidateChoices accepted the same choices: creates the new
+    // network or renames the selected one, selects the styles and the parts
+    // list, and stores the network name and the pipe-name prefix. Returns
+    // the message number when no parts list is selected (the network stays
+    // created or renamed, the prefix is not stored), else none.
+    std::optional<int> PrepareTarget(const ImportChoices& choices);
 
     // Places every structure, then every pipe, into the network named
     // networkName, reusing drawing items that already represent them; writes

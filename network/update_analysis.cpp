@@ -6,17 +6,10 @@
 #include "host/editor.h"
 #include "network/network_importer.h"
 #include "parts/comparison.h"
-#include "shell/format.h"
 #include "shell/message_catalog.h"
+#include "shell/message_ids.h"
 
 namespace {
-
-constexpr int kMsgAnalysisMeter = 1201;
-constexpr int kMsgStructureNew = 1041;
-constexpr int kMsgStructureElsewhere = 1043;
-constexpr int kMsgPipeNew = 1051;
-constexpr int kMsgPipeStartMoved = 1053;
-constexpr int kMsgPipeEndMoved = 1054;
 
 // A pipe found by name whose end lies further than this (plan distance) from
 // the model's structure has moved.
@@ -33,10 +26,8 @@ bool ReadPipeEnds(IPipe* pipe, PlanPoint& start, PlanPoint& end) {
     return ReadPlanPoint(startPoint.get(), start) && ReadPlanPoint(endPoint.get(), end);
 }
 
-}  // namespace
-
-std::int32_t NetworkImporter::AnalyseUpdates(std::vector<std::u16string>& lines,
-                                             UsageTally& tally) {
+// The drawing's network and style names, each with a zero count.
+void StartTally(CivilSession& session, UsageTally& tally) {
     session.GetNetworkNames(tally.networkNames);
     session.GetPipeStyleNames(tally.pipeStyleNames);
     session.GetStructureStyleNames(tally.structStyleNames);
@@ -44,64 +35,89 @@ std::int32_t NetworkImporter::AnalyseUpdates(std::vector<std::u16string>& lines,
     tally.networkStructHits.assign(tally.networkNames.size(), 0);
     tally.pipeStyleHits.assign(tally.pipeStyleNames.size(), 0);
     tally.structStyleHits.assign(tally.structStyleNames.size(), 0);
+}
+
+// A pipe that no drawing pipe joins by its ends: new, unless a pipe of that
+// name exists with an end elsewhere.
+Finding UnmatchedPipe(CivilSession& session, const QlPipe& pipe, PlanPoint a, PlanPoint b) {
+    AutoRef<IPipe> found;
+    PlanPoint start;
+    PlanPoint end;
+    if (session.FindPipeByName(pipe.name, found) && ReadPipeEnds(found.get(), start, end)) {
+        if (PlanDistance(a, start) > kMovedEnd)
+            return {FindingKind::PipeStartMoved, pipe.name, {a.x, a.y, start.x, start.y}};
+        if (PlanDistance(b, end) > kMovedEnd)
+            return {FindingKind::PipeEndMoved, pipe.name, {b.x, b.y, end.x, end.y}};
+    }
+    return {FindingKind::PipeNew, pipe.name, {}};
+}
+
+void AnalysePipe(CivilSession& session, const QlPipe& pipe, std::vector<Finding>& findings,
+                 UsageTally& tally) {
+    if (!pipe.usStruct || !pipe.dsStruct) return;
+    const PlanPoint a{pipe.usStruct->easting, pipe.usStruct->northing};
+    const PlanPoint b{pipe.dsStruct->easting, pipe.dsStruct->northing};
+    AutoRef<IPipe> found;
+    if (session.FindPipeByEnds(a, b, found)) {
+        ComparePipe(pipe, found.get(), findings);
+        TallyPipeUsage(tally, found.get(), session.currentNetwork.get());
+        return;
+    }
+    findings.push_back(UnmatchedPipe(session, pipe, a, b));
+}
+
+// A structure that no drawing structure stands at: found elsewhere by its
+// name, or new. One found by name whose position cannot be read from the
+// host cannot be shown as moved; it is reported as new, like one that no
+// drawing structure carries the name of.
+Finding UnmatchedStructure(CivilSession& session, const QlStruct& structure, PlanPoint p) {
+    AutoRef<IStructure> found;
+    AutoRef<IPoint> position;
+    PlanPoint at;
+    if (session.FindStructureByName(structure.name, found) &&
+        HostSucceeded(found->StructurePosition(position.put())) &&
+        ReadPlanPoint(position.get(), at))
+        return {FindingKind::StructureElsewhere, structure.name, {p.x, p.y, at.x, at.y}};
+    return {FindingKind::StructureNew, structure.name, {}};
+}
+
+void AnalyseStructure(CivilSession& session, const QlStruct& structure,
+                      std::vector<Finding>& findings, UsageTally& tally) {
+    const PlanPoint p{structure.easting, structure.northing};
+    AutoRef<IStructure> found;
+    if (session.FindStructureAt(p, found)) {
+        CompareStructure(structure, found.get(), findings);
+        TallyStructureUsage(tally, found.get(), session.currentNetwork.get());
+        return;
+    }
+    findings.push_back(UnmatchedStructure(session, structure, p));
+}
+
+}  // namespace
+
+std::vector<Finding> NetworkImporter::FindUpdates(UsageTally& tally) {
+    StartTally(session, tally);
 
     const int pipeCount = pipes.GetCount();
     const std::u16string meterLabel = msgText(kMsgAnalysisMeter);
     tvedSetStatusBarProgressMeter(meterLabel.c_str(), 0, pipeCount + structs.GetCount());
 
+    std::vector<Finding> findings;
     for (int i = 0; i < pipeCount; ++i) {
-        const QlPipe& pipe = *pipes.GetAt(i);
-        if (pipe.usStruct && pipe.dsStruct) {
-            const PlanPoint a{pipe.usStruct->easting, pipe.usStruct->northing};
-            const PlanPoint b{pipe.dsStruct->easting, pipe.dsStruct->northing};
-            AutoRef<IPipe> found;
-            if (session.FindPipeByEnds(a, b, found)) {
-                ComparePipe(pipe, found.get(), lines);
-                TallyPipeUsage(tally, found.get(), session.currentNetwork.get());
-            } else {
-                // New, unless a pipe of that name exists with an end elsewhere.
-                std::u16string line = FormatText(msgText(kMsgPipeNew), {pipe.name});
-                PlanPoint start;
-                PlanPoint end;
-                if (session.FindPipeByName(pipe.name, found) &&
-                    ReadPipeEnds(found.get(), start, end)) {
-                    if (PlanDistance(a, start) > kMovedEnd)
-                        line = FormatText(msgText(kMsgPipeStartMoved),
-                                          {pipe.name, a.x, a.y, start.x, start.y});
-                    else if (PlanDistance(b, end) > kMovedEnd)
-                        line = FormatText(msgText(kMsgPipeEndMoved),
-                                          {pipe.name, b.x, b.y, end.x, end.y});
-                }
-                lines.push_back(std::move(line));
-            }
-        }
+        AnalysePipe(session, *pipes.GetAt(i), findings, tally);
         tvedSetStatusBarProgressMeterPos(i);
     }
-
     for (int j = 0; j < structs.GetCount(); ++j) {
-        const QlStruct& structure = *structs.GetAt(j);
-        const PlanPoint p{structure.easting, structure.northing};
-        AutoRef<IStructure> found;
-        if (session.FindStructureAt(p, found)) {
-            CompareStructure(structure, found.get(), lines);
-            TallyStructureUsage(tally, found.get(), session.currentNetwork.get());
-        } else {
-            // A structure found by name whose position cannot be read from
-            // the host cannot be shown as moved; it is reported as new, like
-            // one that no drawing structure carries the name of.
-            PlanPoint at;
-            AutoRef<IPoint> position;
-            if (session.FindStructureByName(structure.name, found) &&
-                HostSucceeded(found->StructurePosition(position.put())) &&
-                ReadPlanPoint(position.get(), at))
-                lines.push_back(FormatText(msgText(kMsgStructureElsewhere),
-                                           {structure.name, p.x, p.y, at.x, at.y}));
-            else
-                lines.push_back(FormatText(msgText(kMsgStructureNew), {structure.name}));
-        }
+        AnalyseStructure(session, *structs.GetAt(j), findings, tally);
         tvedSetStatusBarProgressMeterPos(pipeCount + j);
     }
 
     tvedRestoreStatusBar();
+    return findings;
+}
+
+std::int32_t NetworkImporter::AnalyseUpdates(std::vector<std::u16string>& lines,
+                                             UsageTally& tally) {
+    AppendOverviewLines(FindUpdates(tally), lines);
     return static_cast<std::int32_t>(lines.size());
 }

@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "exchange/exchange_model.h"
 #include "shell/format.h"
-#include "shell/message_catalog.h"
 
 namespace {
-
-// Message numbers of the change lines.
-constexpr int kMsgStructName = 1042;
-constexpr int kMsgStructBottom = 1044;
-constexpr int kMsgStructSize = 1045;
-constexpr int kMsgStructPosition = 1046;
-constexpr int kMsgPipeName = 1052;
-constexpr int kMsgPipeStartInvert = 1055;
-constexpr int kMsgPipeEndInvert = 1056;
-constexpr int kMsgPipeSlope = 1057;
-constexpr int kMsgPipeSize = 1058;
 
 // Thresholds: plan positions, levels (drawing units), sizes (mm), slope.
 constexpr double kPlanTolerance = 0.01;
@@ -30,9 +19,9 @@ constexpr double kSlopeTolerance = 0.000001;
 // Section code of a pipe whose section has a single dimension.
 constexpr std::int32_t kSingleDimensionSection = 2;
 
-void AddLine(std::vector<std::u16string>& lines, int message,
-             std::initializer_list<FormatArg> args) {
-    lines.push_back(FormatText(msgText(message), args));
+void Add(std::vector<Finding>& findings, FindingKind kind, const std::u16string& item,
+         std::vector<FindingValue> values) {
+    findings.push_back(Finding{kind, item, std::move(values)});
 }
 
 // The elevation of a point object; false when it cannot be read.
@@ -68,12 +57,12 @@ std::u16string SizeText(double first, double second) {
 }
 
 void CompareStructure(const QlStruct& record, IStructure* structure,
-                      std::vector<std::u16string>& lines) {
+                      std::vector<Finding>& findings) {
     if (!structure) return;
 
     AutoString name;
     if (HostSucceeded(structure->StructureName(&name)) && name != record.name)
-        AddLine(lines, kMsgStructName, {record.name, name, record.name});
+        Add(findings, FindingKind::StructureRenamed, record.name, {name, record.name});
 
     AutoRef<IPoint> position;
     double x = 0, y = 0, z = 0;
@@ -82,14 +71,14 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
         if (std::fabs(x - record.easting) >= kPlanTolerance ||
             std::fabs(y - record.northing) >= kPlanTolerance ||
             std::fabs(z - record.coverLevel) >= kLevelTolerance)
-            AddLine(lines, kMsgStructPosition,
-                    {record.name, x, y, z, record.easting, record.northing, record.coverLevel});
+            Add(findings, FindingKind::StructurePosition, record.name,
+                {x, y, z, record.easting, record.northing, record.coverLevel});
     }
 
     double bottom = 0;
     if (HostSucceeded(structure->StructureBottomLevel(&bottom)) &&
         std::fabs(bottom - record.invertLevel) >= kLevelTolerance)
-        AddLine(lines, kMsgStructBottom, {record.name, bottom, record.invertLevel});
+        Add(findings, FindingKind::StructureBottom, record.name, {bottom, record.invertLevel});
 
     double innerDiameter = 0;
     if (HostSucceeded(structure->StructureInnerDiameter(&innerDiameter))) {
@@ -98,12 +87,12 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
         const double b = HostSucceeded(structure->StructureInnerLength(&innerLength)) ? innerLength * 1000 : 0;
         if (std::fabs(record.diameter - a) >= kSizeTolerance ||
             std::fabs(record.width - b) > kSizeTolerance)
-            AddLine(lines, kMsgStructSize,
-                    {record.name, SizeText(a, b), SizeText(record.diameter, record.width)});
+            Add(findings, FindingKind::StructureSize, record.name,
+                {SizeText(a, b), SizeText(record.diameter, record.width)});
     }
 }
 
-void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>& lines) {
+void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<Finding>& findings) {
     if (!pipe) return;
 
     // The drawing name may carry a prefix in front of the record's name.
@@ -111,7 +100,7 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
     if (HostSucceeded(pipe->PipeName(&name))) {
         const std::size_t n = std::min(name.size(), record.name.size());
         if (name.compare(name.size() - n, n, record.name) != 0)
-            AddLine(lines, kMsgPipeName, {record.name, name, record.name});
+            Add(findings, FindingKind::PipeRenamed, record.name, {name, record.name});
     }
 
     // Without the section's size there is no centre-line offset, so the
@@ -125,8 +114,8 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
     if (HostSucceeded(pipe->PipeSectionShape(&section)) && section == kSingleDimensionSection) b = 0;
     if (std::fabs(a - record.diameter) >= kSizeTolerance ||
         std::fabs(b - record.height) > kSizeTolerance)
-        AddLine(lines, kMsgPipeSize,
-                {record.name, SizeText(a, b), SizeText(record.diameter, record.height)});
+        Add(findings, FindingKind::PipeSize, record.name,
+            {SizeText(a, b), SizeText(record.diameter, record.height)});
 
     const double h = (b != 0 ? b : a) * 0.0005;
 
@@ -135,14 +124,14 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
     const bool haveStart = HostSucceeded(pipe->PipeStartPoint(start.put())) && ReadZ(start, &startZ);
     const double startInvert = startZ - h;
     if (haveStart && std::fabs(startInvert - record.usInvert) >= kLevelTolerance)
-        AddLine(lines, kMsgPipeStartInvert, {record.name, startInvert, record.usInvert});
+        Add(findings, FindingKind::PipeStartInvert, record.name, {startInvert, record.usInvert});
 
     AutoRef<IPoint> end;
     double endZ = 0;
     const bool haveEnd = HostSucceeded(pipe->PipeEndPoint(end.put())) && ReadZ(end, &endZ);
     const double endInvert = endZ - h;
     if (haveEnd && std::fabs(endInvert - record.dsInvert) >= kLevelTolerance)
-        AddLine(lines, kMsgPipeEndInvert, {record.name, endInvert, record.dsInvert});
+        Add(findings, FindingKind::PipeEndInvert, record.name, {endInvert, record.dsInvert});
 
     // The slope over the file's plan distance; none when the two end
     // structures share a position or an invert is unknown.
@@ -154,7 +143,20 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>&
     if (!HostSucceeded(pipe->PipeSlope(&slope))) return;
     const double computed = (startInvert - endInvert) / distance;
     if (std::fabs(computed - slope) > kSlopeTolerance)
-        AddLine(lines, kMsgPipeSlope, {record.name, slope, computed});
+        Add(findings, FindingKind::PipeSlope, record.name, {slope, computed});
+}
+
+void CompareStructure(const QlStruct& record, IStructure* structure,
+                      std::vector<std::u16string>& lines) {
+    std::vector<Finding> findings;
+    CompareStructure(record, structure, findings);
+    AppendOverviewLines(findings, lines);
+}
+
+void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<std::u16string>& lines) {
+    std::vector<Finding> findings;
+    ComparePipe(record, pipe, findings);
+    AppendOverviewLines(findings, lines);
 }
 
 void TallyPipeUsage(UsageTally& tally, IPipe* pipe, INetwork* network) {

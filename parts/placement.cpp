@@ -8,22 +8,9 @@
 #include "parts/part_catalog.h"
 #include "parts/reporting.h"
 #include "parts/size_selection.h"
+#include "shell/message_ids.h"
 
 namespace {
-
-// Message numbers of the placement reports.
-constexpr int kMsgPipeNotPlaced = 1300;
-constexpr int kMsgPipeNoSize = 1302;
-constexpr int kMsgPipeRoundMisfit = 1351;
-constexpr int kMsgPipeRectMisfit = 1352;
-constexpr int kMsgPipeStartOpen = 1353;
-constexpr int kMsgPipeEndOpen = 1354;
-constexpr int kMsgStructNoSize = 1402;
-constexpr int kMsgStructRoundMisfit = 1451;
-constexpr int kMsgStructBoxMisfit = 1452;
-constexpr int kMsgStructLevels = 1453;
-constexpr int kMsgStructNotCreated = 1502;
-constexpr int kMsgNameRefused = 1506;
 
 // A chosen size whose score lies further from 0 than this is reported.
 constexpr double kMisfitScore = 0.01;

@@ -254,8 +254,8 @@ int ReadField(std::u16string_view format, std::size_t& i) {
 
 }  // namespace
 
-std::u16string FormatText(std::u16string_view format, std::initializer_list<FormatArg> args) {
-    const FormatArg* const argv = args.begin();
+std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> args) {
+    const FormatArg* const argv = args.data();
     const std::size_t argc = args.size();
     std::size_t nextArg = 0;
 

@@ -5,6 +5,7 @@
 // its own text and reads nothing; %n is never honoured; %% is a percent sign.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,4 +36,8 @@ private:
 // Fills format with args, printf-style ('.' as the decimal point in every
 // locale). Integer conversions: d i u o x X c; real: f F e E g G a A;
 // wide text: s ls S.
-std::u16string FormatText(std::u16string_view format, std::initializer_list<FormatArg> args);
+std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> args);
+inline std::u16string FormatText(std::u16string_view format,
+                                 std::initializer_list<FormatArg> args) {
+    return FormatText(format, std::span<const FormatArg>(args.begin(), args.size()));
+}

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "exchange/exchange_model.h"
 #include "shell/format.h"
 #include "shell/message_catalog.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -32,26 +34,21 @@ constexpr int kIdPartsListLabel = 120;
 constexpr int kIdPrefixLabel = 121;
 constexpr int kIdPrefix = 122;
 
-// Catalog texts.
-constexpr int kMsgTitle = 1000;
-constexpr int kMsgFileLabel = 1001;
-constexpr int kMsgPartsListLabel = 1002;
-constexpr int kMsgFileFilter = 1101;
-constexpr int kMsgNoPipes = 1102;
-constexpr int kMsgNameEmpty = 1250;
-constexpr int kMsgNameTaken = 1251;
-constexpr int kMsgNetworkNotFound = 1253;
-constexpr int kMsgNoPartsList = 1254;
-
 // Captions set when the dialog opens, in the order they are set.
 struct Caption {
     int control;
     int message;
 };
 constexpr Caption kCaptions[] = {
-    {kIdPrefixLabel, 1003}, {kIdNetworkGroup, 1010},        {kIdCreateNew, 1011},
-    {kIdAddToExisting, 1012}, {kIdRename, 1013},            {kIdStylesGroup, 1020},
-    {kIdPipeStyleLabel, 1021}, {kIdStructureStyleLabel, 1022}, {kIdUpdatesLabel, 1031},
+    {kIdPrefixLabel, kMsgPrefixLabel},
+    {kIdNetworkGroup, kMsgNetworkGroup},
+    {kIdCreateNew, kMsgCreateNew},
+    {kIdAddToExisting, kMsgAddToExisting},
+    {kIdRename, kMsgRename},
+    {kIdStylesGroup, kMsgStylesGroup},
+    {kIdPipeStyleLabel, kMsgPipeStyleLabel},
+    {kIdStructureStyleLabel, kMsgStructureStyleLabel},
+    {kIdUpdatesLabel, kMsgUpdatesLabel},
 };
 
 // Notifications and their handlers.
@@ -91,10 +88,6 @@ int MostUsed(const std::vector<std::u16string>& names, const std::vector<std::in
         if (hits[i] > 0 && (best < 0 || hits[i] > hits[static_cast<std::size_t>(best)]))
             best = static_cast<int>(i);
     return best;
-}
-
-bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Adds the first count names to a list control.
@@ -282,44 +275,28 @@ void DlgQlImport::ApplyFileAnalysis() {
     }
 }
 
+ImportChoices DlgQlImport::ReadChoices() const {
+    ImportChoices choices;
+    choices.target = IsChecked(*this, kIdCreateNew) ? TargetNetwork::New : TargetNetwork::Existing;
+    choices.newNetworkName = Text(*this, kIdNewNetworkName);
+    choices.existingNetworkName = SelectedItem(*this, kIdExistingNetworks);
+    choices.rename = IsChecked(*this, kIdRename);
+    choices.renamedNetworkName = Text(*this, kIdRenamedNetworkName);
+    choices.pipeStyle = SelectedItem(*this, kIdPipeStyles);
+    choices.structureStyle = SelectedItem(*this, kIdStructureStyles);
+    choices.partsList = SelectedItem(*this, kIdPartsLists);
+    choices.pipePrefix = Text(*this, kIdPrefix);
+    return choices;
+}
+
 void DlgQlImport::OnConfirm() {
     if (importer.structs.IsEmpty()) return;
 
-    if (IsChecked(*this, kIdCreateNew)) {
-        chosenNetworkName = Text(*this, kIdNewNetworkName);
-        if (chosenNetworkName.empty()) return ShowMessage(*this, msgText(kMsgNameEmpty));
-        if (Contains(existingNetworkNames, chosenNetworkName))
-            return ShowMessage(*this, msgText(kMsgNameTaken));
-        importer.session.CreateNetwork(chosenNetworkName);
-    } else {
-        chosenNetworkName = SelectedItem(*this, kIdExistingNetworks);
-        if (chosenNetworkName.empty()) return ShowMessage(*this, msgText(kMsgNameEmpty));
-        if (!importer.session.SelectNetworkByName(chosenNetworkName))
-            return ShowMessage(*this, msgText(kMsgNetworkNotFound));
-        if (IsChecked(*this, kIdRename)) {
-            const std::u16string newName = Text(*this, kIdRenamedNetworkName);
-            if (newName.empty()) return ShowMessage(*this, msgText(kMsgNameEmpty));
-            if (newName != chosenNetworkName) {
-                if (Contains(existingNetworkNames, newName))
-                    return ShowMessage(*this, msgText(kMsgNameTaken));
-                chosenNetworkName = newName;
-                if (importer.session.currentNetwork)
-                    importer.session.currentNetwork->SetNetworkName(chosenNetworkName);
-            }
-        }
-    }
-    importer.networkName = chosenNetworkName;
-
-    if (const std::u16string style = SelectedItem(*this, kIdPipeStyles); !style.empty())
-        importer.session.SelectPipeStyle(style);
-    if (const std::u16string style = SelectedItem(*this, kIdStructureStyles); !style.empty())
-        importer.session.SelectStructureStyle(style);
-    if (const std::u16string list = SelectedItem(*this, kIdPartsLists); !list.empty())
-        importer.session.SelectPartsList(list);
-    if (!importer.session.selectedPartsList) return ShowMessage(*this, msgText(kMsgNoPartsList));
-
-    importer.pipePrefix = Text(*this, kIdPrefix);
-    if (!importer.pipePrefix.empty()) importer.pipePrefix += u' ';
+    const ImportChoices choices = ReadChoices();
+    if (const std::optional<int> message = importer.ValidateChoices(choices, existingNetworkNames))
+        return ShowMessage(*this, msgText(*message));
+    if (const std::optional<int> message = importer.PrepareTarget(choices))
+        return ShowMessage(*this, msgText(*message));
 
     CTvUiDialog::OnOK();
     importer.RunImport();

@@ -35,10 +35,11 @@ public:
     // Reads filePath into the importer, shows its analysis and preselects
     // the network mode, the network and the styles.
     void ApplyFileAnalysis();
+    // What the controls hold when the user confirms.
+    ImportChoices ReadChoices() const;
 
     std::u16string fileFilter;
     std::u16string filePath;
-    std::u16string chosenNetworkName;
     std::vector<std::u16string> existingNetworkNames;
     NetworkImporter importer;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// What the update analysis found for one model item, as data: the kind of
+// finding, the item's name and the values that go with it. The overview
+// shows findings as catalog lines; other reports can read them as they are.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "shell/message_ids.h"
+
+// Each kind is the number of the catalog text that shows it.
+enum class FindingKind {
+    StructureNew = kMsgStructureNew,              // no values
+    StructureRenamed = kMsgStructureRenamed,      // drawing name, new name
+    StructureElsewhere = kMsgStructureElsewhere,  // file x, y; drawing x, y
+    StructureBottom = kMsgStructureBottom,        // drawing bottom, file invert
+    StructureSize = kMsgStructureSize,            // drawing size, file size (texts)
+    StructurePosition = kMsgStructurePosition,    // drawing x, y, z; file x, y, cover
+    PipeNew = kMsgPipeNew,                        // no values
+    PipeRenamed = kMsgPipeRenamed,                // drawing name, new name
+    PipeStartMoved = kMsgPipeStartMoved,          // file x, y; drawing x, y
+    PipeEndMoved = kMsgPipeEndMoved,              // file x, y; drawing x, y
+    PipeStartInvert = kMsgPipeStartInvert,        // drawing invert, file invert
+    PipeEndInvert = kMsgPipeEndInvert,            // drawing invert, file invert
+    PipeSlope = kMsgPipeSlope,                    // drawing slope, slope from the file
+    PipeSize = kMsgPipeSize,                      // drawing size, file size (texts)
+};
+
+// A name or size text, or a length, level or slope.
+using FindingValue = std::variant<std::u16string, double>;
+
+struct Finding {
+    FindingKind kind;
+    std::u16string item;  // name of the model pipe or structure
+    std::vector<FindingValue> values;
+    bool operator==(const Finding&) const = default;
+};
+
+// The overview line of a finding: its catalog text filled with the item's
+// name and then its values.
+std::u16string FindingText(const Finding& finding);
+
+// Appends the overview line of every finding, in order.
+void AppendOverviewLines(const std::vector<Finding>& findings, std::vector<std::u16string>& lines);

@@ -1,0 +1,71 @@
+#pragma once
+// Numbers of the module's texts in the message catalog, grouped as the
+// catalog file groups them. Every text the module shows, prints or logs is
+// looked up by one of these.
+
+// Import dialog: title and captions.
+inline constexpr int kMsgTitle = 1000;
+inline constexpr int kMsgFileLabel = 1001;
+inline constexpr int kMsgPartsListLabel = 1002;
+inline constexpr int kMsgPrefixLabel = 1003;
+inline constexpr int kMsgNetworkGroup = 1010;
+inline constexpr int kMsgCreateNew = 1011;
+inline constexpr int kMsgAddToExisting = 1012;
+inline constexpr int kMsgRename = 1013;
+inline constexpr int kMsgStylesGroup = 1020;
+inline constexpr int kMsgPipeStyleLabel = 1021;
+inline constexpr int kMsgStructureStyleLabel = 1022;
+inline constexpr int kMsgUpdatesLabel = 1031;
+
+// Overview of updates: structures.
+inline constexpr int kMsgStructureNew = 1041;
+inline constexpr int kMsgStructureRenamed = 1042;
+inline constexpr int kMsgStructureElsewhere = 1043;
+inline constexpr int kMsgStructureBottom = 1044;
+inline constexpr int kMsgStructureSize = 1045;
+inline constexpr int kMsgStructurePosition = 1046;
+
+// Overview of updates: pipes.
+inline constexpr int kMsgPipeNew = 1051;
+inline constexpr int kMsgPipeRenamed = 1052;
+inline constexpr int kMsgPipeStartMoved = 1053;
+inline constexpr int kMsgPipeEndMoved = 1054;
+inline constexpr int kMsgPipeStartInvert = 1055;
+inline constexpr int kMsgPipeEndInvert = 1056;
+inline constexpr int kMsgPipeSlope = 1057;
+inline constexpr int kMsgPipeSize = 1058;
+
+// Choosing and checking the exchange file.
+inline constexpr int kMsgFileFilter = 1101;
+inline constexpr int kMsgNoPipes = 1102;
+
+// Progress meter labels.
+inline constexpr int kMsgAnalysisMeter = 1201;
+inline constexpr int kMsgStructureMeter = 1202;
+inline constexpr int kMsgPipeMeter = 1203;
+
+// Checks of the dialog entries.
+inline constexpr int kMsgNameEmpty = 1250;
+inline constexpr int kMsgNameTaken = 1251;
+inline constexpr int kMsgNetworkNotFound = 1253;
+inline constexpr int kMsgNoPartsList = 1254;
+
+// Base of the generated names of unnamed downstream structures.
+inline constexpr int kMsgDownstreamNameBase = 1255;
+
+// Command line and log: pipes.
+inline constexpr int kMsgPipeNotPlaced = 1300;
+inline constexpr int kMsgPipeNoSize = 1302;
+inline constexpr int kMsgPipeRoundMisfit = 1351;
+inline constexpr int kMsgPipeRectMisfit = 1352;
+inline constexpr int kMsgPipeStartOpen = 1353;
+inline constexpr int kMsgPipeEndOpen = 1354;
+
+// Command line and log: structures and names.
+inline constexpr int kMsgStructNoSize = 1402;
+inline constexpr int kMsgStructRoundMisfit = 1451;
+inline constexpr int kMsgStructBoxMisfit = 1452;
+inline constexpr int kMsgStructLevels = 1453;
+inline constexpr int kMsgStructNotCreated = 1502;
+inline constexpr int kMsgNameRefused = 1506;
+inline constexpr int kMsgTargetNetworkMissing = 1510;
