@@ -1,5 +1,6 @@
 // The overview of updates: lines for new, moved and matched items in their
-// order, the tally of networks and styles of matched items, and the meter.
+// order, the same findings as data, the tally of networks and styles of
+// matched items, and the meter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "network/network_importer.h"
+#include "parts/finding.h"
 #include "tests/network/import_host.h"
 
 namespace {
@@ -278,6 +280,95 @@ TEST_F(UpdateAnalysisTest, WithoutTheHostEveryItemIsNewAndTheTallyEmpty) {
     EXPECT_TRUE(tally.structStyleNames.empty());
     ASSERT_EQ(standin::MessageBoxesShown().size(), 1u);
     EXPECT_EQ(standin::MessageBoxesShown()[0].text, u"No Corvanta Telvane 1!");
+}
+
+TEST_F(UpdateAnalysisTest, EachFindingKindFillsItsCatalogTextWithNameAndValues) {
+    struct Case {
+        Finding finding;
+        const char16_t* line;
+    };
+    using K = FindingKind;
+    const Case cases[] = {
+        {{K::StructureNew, u"S", {}}, u"new structure S"},
+        {{K::StructureRenamed, u"S", {u"T", u"S"}}, u"structure S named T, becomes S"},
+        {{K::StructureElsewhere, u"S", {1.0, 2.0, 3.5, 4.25}},
+         u"structure S at 1.00 2.00 is at 3.50 4.25"},
+        {{K::StructureBottom, u"S", {9.0, 8.998}}, u"structure S bottom 9.000, invert 8.998"},
+        {{K::StructureSize, u"S", {u"1200", u"1000x800"}}, u"structure S size 1200, file 1000x800"},
+        {{K::StructurePosition, u"S", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}},
+         u"structure S at 1.00 2.00 3.00, file 4.00 5.00 6.00"},
+        {{K::PipeNew, u"P", {}}, u"new pipe P"},
+        {{K::PipeRenamed, u"P", {u"Q", u"P"}}, u"pipe P named Q, becomes P"},
+        {{K::PipeStartMoved, u"P", {0.0, 0.0, 0.5, 0.0}},
+         u"pipe P starts at 0.00 0.00, drawing 0.50 0.00"},
+        {{K::PipeEndMoved, u"P", {10.0, 0.0, 10.0, 5.0}},
+         u"pipe P ends at 10.00 0.00, drawing 10.00 5.00"},
+        {{K::PipeStartInvert, u"P", {8.1, 8.0}}, u"pipe P start invert 8.100, file 8.000"},
+        {{K::PipeEndInvert, u"P", {7.8, 7.9}}, u"pipe P end invert 7.800, file 7.900"},
+        {{K::PipeSlope, u"P", {0.01, 0.0125}}, u"pipe P slope 0.010000, file 0.012500"},
+        {{K::PipeSize, u"P", {u"300", u"250"}}, u"pipe P size 300, file 250"},
+    };
+    Lines expected{u"earlier"};
+    std::vector<Finding> findings;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindingText(c.finding), c.line) << static_cast<int>(c.finding.kind);
+        findings.push_back(c.finding);
+        expected.push_back(c.line);
+    }
+    Lines lines{u"earlier"};
+    AppendOverviewLines(findings, lines);
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(UpdateAnalysisTest, FindingsAreTheDataBehindTheOverviewLines) {
+    // The drawing pipe P starts 0.5 away from the model's A; A and B are new.
+    Doc().addNetwork(u"N")->addPipe(Pipe300(), {0.5, 0, 9}, {20, 0, 9}, u"P");
+    NetworkImporter importer;
+    OnePipeModel(importer);
+    UsageTally tally;
+
+    const std::vector<Finding> findings = importer.FindUpdates(tally);
+
+    const std::vector<Finding> expected = {
+        {FindingKind::PipeStartMoved, u"P", {0.0, 0.0, 0.5, 0.0}},
+        {FindingKind::StructureNew, u"A", {}},
+        {FindingKind::StructureNew, u"B", {}},
+    };
+    EXPECT_EQ(findings, expected);
+    EXPECT_EQ(tally.networkNames, (Lines{u"N"}));
+    Lines lines;
+    AppendOverviewLines(findings, lines);
+    EXPECT_EQ(lines, (Lines{u"pipe P starts at 0.00 0.00, drawing 0.50 0.00", u"new structure A",
+                            u"new structure B"}));
+}
+
+TEST_F(UpdateAnalysisTest, ComparedItemsGiveFindingsWhoseLinesAreTheOverview) {
+    {
+        ScratchDirectory scratch;
+        NetworkImporter first;
+        first.ReadExchangeFile(WideDataFile("harbour.qlx"));
+        first.session.CreateNetwork(u"Net");
+        first.session.SelectPartsList(u"Standard");
+        first.networkName = u"Net";
+        first.RunImport();
+    }
+    NetworkImporter importer;
+    importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
+    UsageTally findingsTally;
+    const std::vector<Finding> findings = importer.FindUpdates(findingsTally);
+    Lines lines;
+    UsageTally linesTally;
+    importer.AnalyseUpdates(lines, linesTally);
+
+    // The size the parts list could not give is a finding with both sizes.
+    EXPECT_NE(std::find(findings.begin(), findings.end(),
+                        Finding{FindingKind::PipeSize, u"2.000", {u"300", u"250"}}),
+              findings.end());
+    Lines formatted;
+    AppendOverviewLines(findings, formatted);
+    EXPECT_EQ(formatted, lines);
+    EXPECT_EQ(findingsTally.networkPipeHits, linesTally.networkPipeHits);
+    EXPECT_EQ(findingsTally.networkPipeHits, (Counts{3}));
 }
 
 }  // namespace
