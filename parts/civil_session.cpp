@@ -159,60 +159,66 @@ CivilSession::~CivilSession() {
     // A pipe application kept after a failed connection goes with the members.
 }
 
-std::int32_t CivilSession::ConnectToHost() {
-    if (connected != 0) return connected;
+namespace {
 
+// The running host application, queried for its interface, into host.
+// Shows the fixed message and returns false when it cannot be had.
+bool AttachRunningHost(AutoRef<IHostApplication>& host) {
     ClassId classId;
     if (!HostSucceeded(TvClassIdFromProgId(kHostProgId, &classId))) {
         ShowConnectionError(u"No Corvanta Telvane 1!");
-        return 0;
+        return false;
     }
 
-    hostApplication.reset();
+    host.reset();
     AutoRef<IAutoObject> running;
     HostStatus s = TvGetActiveObject(classId, running.put());
     if (HostSucceeded(s) && running)
-        s = running.QueryTo(hostApplication);
+        s = running.QueryTo(host);
     else if (HostSucceeded(s))
         s = kHostUnavailable;
     running.reset();
     if (!HostSucceeded(s)) {
-        hostApplication.reset();
+        host.reset();
         ShowConnectionError(u"No Corvanta Telvane 1!");
-        return 0;
+        return false;
     }
-    if (!hostApplication) {
+    if (!host) {
         ShowConnectionError(u"No Corvanta Telvane 2!");
-        return 0;
+        return false;
     }
+    return true;
+}
 
+// A civil application created inside the host by ProgID, queried for its
+// interface into app. False without a message when the host cannot create
+// it (civil product absent); false with the fixed message when the object
+// lacks the interface.
+template <class Application>
+bool CreateCivilApplication(IHostApplication* host, const char16_t* progId,
+                            AutoRef<Application>& app) {
+    AutoRef<IAutoObject> created;
+    if (!HostSucceeded(host->CreateObjectInHost(progId, created.put()))) return false;
+    created.QueryTo(app);
+    created.reset();
+    if (app) return true;
+    ShowConnectionError(u"No Corvanta Telvane Sorvik!");
+    return false;
+}
+
+}  // namespace
+
+std::int32_t CivilSession::ConnectToHost() {
+    if (connected != 0) return connected;
+    if (!AttachRunningHost(hostApplication)) return 0;
     hostApplication->SetApplicationFlag(kAutoTrue);
 
-    AutoRef<IAutoObject> created;
-    if (HostSucceeded(hostApplication->CreateObjectInHost(kPipeProgId, created.put()))) {
-        created.QueryTo(pipeApplication);
-        created.reset();
-        if (!pipeApplication) {
-            connected = 0;
-            ShowConnectionError(u"No Corvanta Telvane Sorvik!");
-        } else {
-            connected = 1;
-        }
-    }
+    connected = CreateCivilApplication(hostApplication.get(), kPipeProgId, pipeApplication) ? 1 : 0;
+    if (connected == 1 &&
+        !CreateCivilApplication(hostApplication.get(), kLandProgId, landApplication))
+        connected = 0;
 
-    if (connected == 1) {
-        if (!HostSucceeded(hostApplication->CreateObjectInHost(kLandProgId, created.put()))) {
-            connected = 0;
-        } else {
-            created.QueryTo(landApplication);
-            created.reset();
-            if (!landApplication) {
-                connected = 0;
-                ShowConnectionError(u"No Corvanta Telvane Sorvik!");
-            }
-        }
-    }
-
+    // A pipe application obtained before a failure stays held until destruction.
     if (connected == 0) hostApplication.reset();
     return connected;
 }

@@ -1,7 +1,10 @@
 #include "parts/placement.h"
 
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "exchange/exchange_model.h"
 #include "parts/civil_session.h"
@@ -22,171 +25,265 @@ constexpr double kHalfMillimetre = 0.0005;
 
 }  // namespace
 
+namespace {
+
+// The size search of a placement: a choice only when the host handed a size
+// over, since nothing can be placed without one.
+std::optional<SizeChoice> ChooseSize(const PartCatalog& catalog, SizeKind kind,
+                                     std::span<const double> wanted, const CivilSession& session) {
+    std::optional<SizeChoice> choice =
+        FindNearestSize(catalog, kind, wanted, session.selectedPartsList.get());
+    if (choice && !choice->size) choice.reset();
+    return choice;
+}
+
+bool IsBox(const QlStruct& record) { return record.width != 0; }
+
+// The style an existing structure has before its part is swapped.
+AutoRef<IStyle> StyleOfStructure(IStructure* existing) {
+    AutoRef<IStyle> style;
+    if (existing && !HostSucceeded(existing->StructureStyle(style.put()))) style.reset();
+    return style;
+}
+
+// A box is sized by (diameter, width) against SIW and SIL, a round
+// structure by its diameter against SID.
+std::optional<SizeChoice> ChooseStructureSize(const QlStruct& record, const CivilSession& session,
+                                              const PartCatalog& structCatalog) {
+    const double wanted[2] = {record.diameter, record.width};
+    const SizeKind kind = IsBox(record) ? SizeKind::BoxStructure : SizeKind::CylindricalStructure;
+    return ChooseSize(structCatalog, kind, wanted, session);
+}
+
+void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice) {
+    if (std::fabs(choice.score) <= kMisfitScore) return;
+    const std::vector<double>& chosen = choice.dimensions;
+    if (IsBox(record))
+        ReportOnConsoleAndLog(kMsgStructBoxMisfit,
+                              {record.name, record.diameter, record.width, chosen[0], chosen[1]});
+    else
+        ReportOnConsoleAndLog(kMsgStructRoundMisfit, {record.name, record.diameter, chosen[0]});
+}
+
+// Adds a new structure to the current network, or re-sizes and moves the
+// existing one (held in structure). structure is empty when creation failed.
+void CreateOrUpdateStructure(const CivilSession& session, const SizeChoice& choice,
+                             const Variant& location, bool isNew, AutoRef<IStructure>& structure) {
+    if (isNew) {
+        // Without a current network there is nowhere to create the structure.
+        if (session.currentStructures &&
+            !HostSucceeded(session.currentStructures->AddStructure(choice.partId, choice.size.get(),
+                                                                   location, 0.0, structure.put())))
+            structure.reset();
+        return;
+    }
+    structure->SwapStructurePart(choice.partId, choice.size.get());
+    structure->SetStructureLocation(location);
+    structure->SetStructureRotation(0.0);
+}
+
+void NameStructure(IStructure* structure, const std::u16string& name) {
+    if (HostSucceeded(structure->SetStructureName(name))) return;
+    AutoString actual;
+    structure->StructureName(&actual);
+    ReportOnConsole(kMsgNameRefused, {name, actual});
+}
+
+// An existing structure gets back the style it had; a new one the selected
+// style, if any.
+void StyleStructure(IStructure* structure, bool isNew, const AutoRef<IStyle>& savedStyle,
+                    const CivilSession& session) {
+    IStyle* style = isNew ? session.selectedStructureStyle.get() : savedStyle.get();
+    if (style) structure->SetStructureStyle(style);
+}
+
+void FitLevelsOfRecord(IStructure* structure, const QlStruct& record,
+                       const std::u16string& partId) {
+    if (HostSucceeded(structure->FitStructureLevels(partId, record.coverLevel, record.invertLevel)))
+        return;
+    double bottom = 0;
+    structure->StructureBottomLevel(&bottom);
+    ReportOnConsoleAndLog(kMsgStructLevels, {record.name, record.invertLevel, bottom});
+}
+
+// The pipe's end points on its centre line: the plan positions of its end
+// structures, at the inverts raised by half the section height.
+struct PipeEnds {
+    Variant start;
+    Variant end;
+};
+
+PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct& down) {
+    const double sectionHeightMm = record.height != 0 ? record.height : record.diameter;
+    const double centreOffset = sectionHeightMm * kHalfMillimetre;
+    return {Variant::Point(up.easting, up.northing, record.usInvert + centreOffset),
+            Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset)};
+}
+
+bool IsCircular(const QlPipe& record) { return record.shapeCode == 0; }
+bool IsRectangular(const QlPipe& record) { return record.shapeCode >= 9; }
+
+AutoRef<IStyle> StyleOfPipe(IPipe* existing) {
+    AutoRef<IStyle> style;
+    if (existing && !HostSucceeded(existing->PipeStyle(style.put()))) style.reset();
+    return style;
+}
+
+// Shape code 0 is circular, 9 and above rectangular; other codes have no
+// section to search for.
+std::optional<SizeChoice> ChoosePipeSize(const QlPipe& record, const CivilSession& session,
+                                         const PartCatalog& pipeCatalog) {
+    const double wanted[2] = {record.diameter, record.height};
+    if (IsCircular(record)) return ChooseSize(pipeCatalog, SizeKind::CircularPipe, wanted, session);
+    if (IsRectangular(record))
+        return ChooseSize(pipeCatalog, SizeKind::RectangularPipe, wanted, session);
+    return std::nullopt;
+}
+
+// Adds a new pipe to the current network, or swaps the part of the existing
+// one (held in pipe) and moves its ends. Returns the placement status; pipe
+// is empty when creation failed.
+HostStatus CreateOrUpdatePipe(const CivilSession& session, const SizeChoice& choice,
+                              const PipeEnds& ends, bool isNew, AutoRef<IPipe>& pipe) {
+    if (!isNew) {
+        pipe->SwapPipePart(choice.partId, choice.size.get());
+        return pipe->SetPipeEndPoints(ends.start, ends.end);
+    }
+    HostStatus placed = kHostFail;
+    // Without a current network there is nowhere to create the pipe.
+    if (session.currentPipes)
+        placed = session.currentPipes->AddPipe(choice.partId, choice.size.get(), ends.start,
+                                               ends.end, pipe.put());
+    if (HostSucceeded(placed) && !pipe) placed = kHostFail;
+    if (!HostSucceeded(placed)) pipe.reset();
+    return placed;
+}
+
+void NamePipe(IPipe* pipe, const std::u16string& name) {
+    if (HostSucceeded(pipe->SetPipeName(name))) return;
+    AutoString actual;
+    pipe->PipeName(&actual);
+    ReportOnConsoleAndLog(kMsgNameRefused, {name, actual});
+}
+
+// Compares the section the pipe now has with the wanted one and reports a
+// difference. Returns the wanted minus the part's section height in mm when
+// it reported one, nothing otherwise.
+std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidthMm,
+                                          double partHeightMm) {
+    const auto differs = [](double wanted, double part) {
+        return std::fabs(wanted - part) > kSectionTolerance;
+    };
+    if (IsCircular(record)) {
+        if (!differs(record.diameter, partWidthMm)) return std::nullopt;
+        ReportOnConsoleAndLog(kMsgPipeRoundMisfit, {record.name, record.diameter, partWidthMm});
+        return record.diameter - partWidthMm;
+    }
+    if (IsRectangular(record)) {
+        if (!differs(record.diameter, partWidthMm) && !differs(record.height, partHeightMm))
+            return std::nullopt;
+        ReportOnConsoleAndLog(kMsgPipeRectMisfit, {record.name, record.diameter, record.height,
+                                                   partWidthMm, partHeightMm});
+        return record.height - partHeightMm;
+    }
+    return std::nullopt;
+}
+
+// Keeps the inverts at the file's levels when the part's section differs
+// from the wanted one: the pipe is moved by half the difference in height.
+// Without a readable inner diameter nothing is checked.
+void CorrectSection(IPipe* pipe, const QlPipe& record, const Variant& start) {
+    double innerDiameter = 0;
+    if (!HostSucceeded(pipe->PipeInnerDiameter(&innerDiameter))) return;
+    const double partWidthMm = innerDiameter * 1000;
+    double innerHeight = 0;
+    const double partHeightMm =
+        HostSucceeded(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
+    const std::optional<double> heightDifferenceMm =
+        ReportSectionMisfit(record, partWidthMm, partHeightMm);
+    if (!heightDifferenceMm) return;
+    const Variant lowered = Variant::Point(start.point[0], start.point[1],
+                                           start.point[2] - *heightDifferenceMm * kHalfMillimetre);
+    pipe->MovePipe(start, lowered);
+}
+
+void StylePipe(IPipe* pipe, bool isNew, const AutoRef<IStyle>& savedStyle,
+               const CivilSession& session) {
+    IStyle* style = isNew ? session.selectedPipeStyle.get() : savedStyle.get();
+    if (style) pipe->SetPipeStyle(style);
+}
+
+// Connects both ends to the structures found at their plan positions; the
+// end is still tried when the start fails.
+void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
+    const QlStruct& up = *record.usStruct;
+    const QlStruct& down = *record.dsStruct;
+    AutoRef<IStructure> atStart;
+    if (!session.FindStructureAt({up.easting, up.northing}, atStart) ||
+        !HostSucceeded(ConnectPipeToStructure(pipe, atStart.get(), 0)))
+        ReportOnConsoleAndLog(kMsgPipeStartOpen, {record.name, up.name, up.easting, up.northing});
+
+    AutoRef<IStructure> atEnd;
+    if (!session.FindStructureAt({down.easting, down.northing}, atEnd) ||
+        !HostSucceeded(ConnectPipeToStructure(pipe, atEnd.get(), 1)))
+        ReportOnConsoleAndLog(kMsgPipeEndOpen,
+                              {record.name, down.name, down.easting, down.northing});
+}
+
+}  // namespace
+
 void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,
                     IStructure* existing) {
+    const bool isNew = existing == nullptr;
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
-    AutoRef<IStyle> savedStyle;
-    if (existing && !HostSucceeded(existing->StructureStyle(savedStyle.put()))) savedStyle.reset();
+    const AutoRef<IStyle> savedStyle = StyleOfStructure(existing);
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
-    const bool box = record.width != 0;
-    double values[2] = {record.diameter, record.width};
-    std::u16string partId;
-    AutoRef<IPartSize> size;
-    const double score =
-        box ? FindNearestSize(structCatalog, u"BoundingShape_Box", SizeKind::BoxStructure, values,
-                              session.selectedPartsList.get(), partId, size)
-            : FindNearestSize(structCatalog, u"BoundingShape_Cylinder",
-                              SizeKind::CylindricalStructure, std::span<double>(values, 1),
-                              session.selectedPartsList.get(), partId, size);
-    if (!size) {
+    std::optional<SizeChoice> choice = ChooseStructureSize(record, session, structCatalog);
+    if (!choice) {
         ReportOnConsole(kMsgStructNoSize, {record.name});
         return;
     }
-    if (std::fabs(score) > kMisfitScore) {
-        if (box)
-            ReportOnConsoleAndLog(kMsgStructBoxMisfit, {record.name, record.diameter, record.width,
-                                                        values[0], values[1]});
-        else
-            ReportOnConsoleAndLog(kMsgStructRoundMisfit, {record.name, record.diameter, values[0]});
-    }
+    ReportStructureMisfit(record, *choice);
 
-    if (!existing) {
-        // Without a current network there is nowhere to create the structure.
-        if (session.currentStructures && !HostSucceeded(session.currentStructures->AddStructure(
-                                             partId, size.get(), location, 0.0, structure.put())))
-            structure.reset();
-    } else {
-        structure->SwapStructurePart(partId, size.get());
-        structure->SetStructureLocation(location);
-        structure->SetStructureRotation(0.0);
-    }
-    size.reset();
-
+    CreateOrUpdateStructure(session, *choice, location, isNew, structure);
+    choice->size.reset();
     if (!structure) {
         ReportOnConsoleAndLog(kMsgStructNotCreated, {record.name});
         return;
     }
 
-    if (!HostSucceeded(structure->SetStructureName(record.name))) {
-        AutoString actual;
-        structure->StructureName(&actual);
-        ReportOnConsole(kMsgNameRefused, {record.name, actual});
-    }
-
-    if (existing) {
-        if (savedStyle) structure->SetStructureStyle(savedStyle.get());
-    } else if (session.selectedStructureStyle) {
-        structure->SetStructureStyle(session.selectedStructureStyle.get());
-    }
-
-    if (!HostSucceeded(structure->FitStructureLevels(partId, record.coverLevel, record.invertLevel))) {
-        double bottom = 0;
-        structure->StructureBottomLevel(&bottom);
-        ReportOnConsoleAndLog(kMsgStructLevels, {record.name, record.invertLevel, bottom});
-    }
+    NameStructure(structure.get(), record.name);
+    StyleStructure(structure.get(), isNew, savedStyle, session);
+    FitLevelsOfRecord(structure.get(), record, choice->partId);
 }
 
 void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
                IPipe* existing) {
+    const bool isNew = existing == nullptr;
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
-    AutoRef<IStyle> savedStyle;
-    if (existing && !HostSucceeded(existing->PipeStyle(savedStyle.put()))) savedStyle.reset();
-
+    const AutoRef<IStyle> savedStyle = StyleOfPipe(existing);
     if (!record.usStruct || !record.dsStruct) return;
-    const QlStruct& up = *record.usStruct;
-    const QlStruct& down = *record.dsStruct;
 
-    const double offset = (record.height != 0 ? record.height : record.diameter) * kHalfMillimetre;
-    const Variant start = Variant::Point(up.easting, up.northing, record.usInvert + offset);
-    const Variant end = Variant::Point(down.easting, down.northing, record.dsInvert + offset);
-
-    double values[2] = {record.diameter, record.height};
-    std::u16string partId;
-    AutoRef<IPartSize> size;
-    if (record.shapeCode == 0)
-        FindNearestSize(pipeCatalog, u"SweptShape_Circular", SizeKind::CircularPipe,
-                        std::span<double>(values, 1), session.selectedPartsList.get(), partId,
-                        size);
-    else if (record.shapeCode >= 9)
-        FindNearestSize(pipeCatalog, u"SweptShape_Rectangular", SizeKind::RectangularPipe, values,
-                        session.selectedPartsList.get(), partId, size);
-    if (!size) {
+    const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct);
+    std::optional<SizeChoice> choice = ChoosePipeSize(record, session, pipeCatalog);
+    if (!choice) {
         ReportOnConsoleAndLog(kMsgPipeNoSize, {record.name});
         return;
     }
 
-    HostStatus placed = kHostFail;
-    if (!existing) {
-        // Without a current network there is nowhere to create the pipe.
-        if (session.currentPipes)
-            placed = session.currentPipes->AddPipe(partId, size.get(), start, end, pipe.put());
-        if (HostSucceeded(placed) && !pipe) placed = kHostFail;
-        if (!HostSucceeded(placed)) pipe.reset();
-    } else {
-        pipe->SwapPipePart(partId, size.get());
-        placed = pipe->SetPipeEndPoints(start, end);
-    }
-    size.reset();
+    const HostStatus placed = CreateOrUpdatePipe(session, *choice, ends, isNew, pipe);
+    choice->size.reset();
     if (!HostSucceeded(placed)) {
         ReportOnConsole(kMsgPipeNotPlaced, {record.name});
         return;
     }
 
-    if (!HostSucceeded(pipe->SetPipeName(record.name))) {
-        AutoString actual;
-        pipe->PipeName(&actual);
-        ReportOnConsoleAndLog(kMsgNameRefused, {record.name, actual});
-    }
+    NamePipe(pipe.get(), record.name);
     pipe->ResetPipeOption(0);
-
-    // Keep the inverts at the file's levels when the part's section differs
-    // from the wanted one: move by half the difference in height.
-    double innerDiameter = 0;
-    if (HostSucceeded(pipe->PipeInnerDiameter(&innerDiameter))) {
-        const double a = innerDiameter * 1000;
-        double innerHeight = 0;
-        const double b = HostSucceeded(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
-        bool misfit = false;
-        double c = 0;
-        if (record.shapeCode == 0) {
-            if (std::fabs(record.diameter - a) > kSectionTolerance) {
-                ReportOnConsoleAndLog(kMsgPipeRoundMisfit, {record.name, record.diameter, a});
-                misfit = true;
-                c = record.diameter - a;
-            }
-        } else if (record.shapeCode >= 9) {
-            if (std::fabs(record.diameter - a) > kSectionTolerance ||
-                std::fabs(record.height - b) > kSectionTolerance) {
-                ReportOnConsoleAndLog(kMsgPipeRectMisfit,
-                                      {record.name, record.diameter, record.height, a, b});
-                misfit = true;
-                c = record.height - b;
-            }
-        }
-        if (misfit) {
-            const Variant lowered = Variant::Point(start.point[0], start.point[1],
-                                                   start.point[2] - c * kHalfMillimetre);
-            pipe->MovePipe(start, lowered);
-        }
-    }
-
-    if (existing) {
-        if (savedStyle) pipe->SetPipeStyle(savedStyle.get());
-    } else if (session.selectedPipeStyle) {
-        pipe->SetPipeStyle(session.selectedPipeStyle.get());
-    }
-
-    AutoRef<IStructure> atStart;
-    if (!session.FindStructureAt({up.easting, up.northing}, atStart) ||
-        !HostSucceeded(ConnectPipeToStructure(pipe.get(), atStart.get(), 0)))
-        ReportOnConsoleAndLog(kMsgPipeStartOpen, {record.name, up.name, up.easting, up.northing});
-
-    AutoRef<IStructure> atEnd;
-    if (!session.FindStructureAt({down.easting, down.northing}, atEnd) ||
-        !HostSucceeded(ConnectPipeToStructure(pipe.get(), atEnd.get(), 1)))
-        ReportOnConsoleAndLog(kMsgPipeEndOpen,
-                              {record.name, down.name, down.easting, down.northing});
+    CorrectSection(pipe.get(), record, ends.start);
+    StylePipe(pipe.get(), isNew, savedStyle, session);
+    ConnectPipeEnds(pipe.get(), record, session);
 }
 
 HostStatus ConnectPipeToStructure(IPipe* pipe, IStructure* structure, std::int32_t end) {

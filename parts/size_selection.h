@@ -2,39 +2,60 @@
 // Choice of the existing part size of a parts list that fits wanted
 // dimensions best, among the families the catalog lists with a shape.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/automation.h"
 #include "host/civil.h"
 
 class PartCatalog;
 
-// What is being sized; selects the part-data fields compared.
+// What is being sized; selects the catalog shape and the part-data fields.
 enum class SizeKind : std::int32_t {
-    CircularPipe = 1,          // "SweptShape_Circular": PID
-    RectangularPipe = 2,       // "SweptShape_Rectangular": PIW, PIH
-    CylindricalStructure = 3,  // "BoundingShape_Cylinder": SID
-    BoxStructure = 4,          // "BoundingShape_Box": SIW, SIL
+    CircularPipe = 1,
+    RectangularPipe = 2,
+    CylindricalStructure = 3,
+    BoxStructure = 4,
 };
 
-// Part-data field names compared with the wanted dimensions.
-extern const std::array<const char16_t*, 6> PartDataFieldNames;
-// Fields of kind k: PartDataFieldNames[SizeFieldRanges[k-1]] up to, not
-// including, PartDataFieldNames[SizeFieldRanges[k]].
-extern const std::array<int, 5> SizeFieldRanges;
+// The catalog shape of a kind and the part-data fields compared with its
+// wanted dimensions, in the order of those dimensions.
+struct SizeShape {
+    SizeKind kind;
+    const char16_t* shape;
+    std::array<const char16_t*, 2> fieldNames;
+    std::size_t fieldCount;
 
-// Score returned when no size was chosen.
-constexpr double kNoSizeScore = 1e15;
+    std::span<const char16_t* const> fields() const { return {fieldNames.data(), fieldCount}; }
+};
 
-// Searches partsList for the size that fits values best (one wanted value
-// per field of the kind). Returns kNoSizeScore without a choice, else the
-// score: 0 exact, positive when at least as large in every field, negative
-// when smaller in some field. On return values holds the chosen size's
-// dimensions (0 where unknown), partId the family's part id and size the
-// size (or nothing). A kind outside 1 to 4, or values shorter than the
-// kind's fields, returns kNoSizeScore and touches nothing.
-double FindNearestSize(const PartCatalog& catalog, const std::u16string& shape, SizeKind kind,
-                       std::span<double> values, IPartsList* partsList, std::u16string& partId,
-                       AutoRef<IPartSize>& size);
+// One row per kind.
+extern const std::array<SizeShape, 4> SizeShapes;
+
+// The row of a kind, or null for a value outside the enumeration.
+const SizeShape* SizeShapeOf(SizeKind kind);
+
+// The size chosen for wanted dimensions.
+struct SizeChoice {
+    // 0 exact, positive when at least as large in every field, negative when
+    // smaller in some field; -1e15 when no readable size existed.
+    double score = 0;
+    // The chosen family's part id; empty when it could not be read again.
+    std::u16string partId;
+    // The chosen size; null when the host could not hand it over again.
+    AutoRef<IPartSize> size;
+    // The chosen size's dimensions, one per field of the kind; 0 where
+    // unknown.
+    std::vector<double> dimensions;
+};
+
+// Searches partsList for the size of the families that the catalog lists
+// with the kind's shape that fits wanted best (one value per field of the
+// kind). Empty when no size could be chosen, and for a kind outside the
+// table, wanted shorter than its fields, or no parts list.
+std::optional<SizeChoice> FindNearestSize(const PartCatalog& catalog, SizeKind kind,
+                                          std::span<const double> wanted, IPartsList* partsList);

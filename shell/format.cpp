@@ -12,6 +12,10 @@
 // incomplete conversion, and every %n are copied to the output as they stand
 // and consume no argument: the argument that did not fit stays for the next
 // conversion. Arguments left over are ignored.
+//
+// Each conversion is first read into a directive, which takes only the '*'
+// field sizes; then the argument it would take is checked against it; only
+// then is it written.
 #include "shell/format.h"
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -107,6 +112,31 @@ void AppendFilled(std::u16string& out, const Directive& directive, std::u16strin
     if (directive.left) out.append(fill, u' ');
 }
 
+// The digits' value of an integer conversion, narrowed by its length as
+// printf narrows; negative is set for a signed conversion of a value below 0.
+unsigned long long IntegerMagnitude(const Directive& directive, long long value, bool* negative) {
+    const char16_t c = directive.conversion;
+    *negative = false;
+    if (c == u'd' || c == u'i') {
+        long long v = value;
+        if (directive.length == Length::Char) v = static_cast<signed char>(value);
+        else if (directive.length == Length::Short) v = static_cast<short>(value);
+        *negative = v < 0;
+        return *negative ? 0ull - static_cast<unsigned long long>(v)
+                         : static_cast<unsigned long long>(v);
+    }
+    switch (directive.length) {
+    case Length::Char: return static_cast<unsigned char>(value);
+    case Length::Short: return static_cast<unsigned short>(value);
+    case Length::None:
+        // An int or unsigned argument reads as unsigned int, as printf does.
+        return value >= INT32_MIN && value <= static_cast<long long>(UINT32_MAX)
+                   ? static_cast<std::uint32_t>(value)
+                   : static_cast<unsigned long long>(value);
+    default: return static_cast<unsigned long long>(value);
+    }
+}
+
 void FormatInteger(std::u16string& out, const Directive& directive, long long value) {
     const char16_t c = directive.conversion;
     if (c == u'c') {
@@ -116,28 +146,7 @@ void FormatInteger(std::u16string& out, const Directive& directive, long long va
     }
 
     bool negative = false;
-    unsigned long long magnitude = 0;
-    if (c == u'd' || c == u'i') {
-        long long v = value;
-        if (directive.length == Length::Char) v = static_cast<signed char>(value);
-        else if (directive.length == Length::Short) v = static_cast<short>(value);
-        negative = v < 0;
-        magnitude = negative ? 0ull - static_cast<unsigned long long>(v)
-                             : static_cast<unsigned long long>(v);
-    } else {
-        switch (directive.length) {
-        case Length::Char: magnitude = static_cast<unsigned char>(value); break;
-        case Length::Short: magnitude = static_cast<unsigned short>(value); break;
-        case Length::None:
-            // An int or unsigned argument reads as unsigned int, as printf does.
-            magnitude = value >= INT32_MIN && value <= static_cast<long long>(UINT32_MAX)
-                            ? static_cast<std::uint32_t>(value)
-                            : static_cast<unsigned long long>(value);
-            break;
-        default: magnitude = static_cast<unsigned long long>(value); break;
-        }
-    }
-
+    const unsigned long long magnitude = IntegerMagnitude(directive, value, &negative);
     const int base = c == u'o' ? 8 : (c == u'x' || c == u'X') ? 16 : 10;
     std::string digits = Digits(magnitude, base);
     if (c == u'X') std::transform(digits.begin(), digits.end(), digits.begin(), Upper);
@@ -252,13 +261,138 @@ int ReadField(std::u16string_view format, std::size_t& i) {
     return static_cast<int>(v);
 }
 
+// The arguments that '*' fields take, in order from the first one that no
+// conversion has used yet.
+struct StarArguments {
+    std::span<const FormatArg> args;
+    std::size_t next = 0;
+
+    // The next argument as a field size; false (v untouched, nothing taken)
+    // when it is missing or not an Integer.
+    bool Take(long long* v) {
+        if (next >= args.size() || args[next].kind() != FormatArg::Kind::Integer) return false;
+        *v = args[next++].integer();
+        return true;
+    }
+};
+
+void ReadFlags(std::u16string_view format, std::size_t& i, Directive& directive) {
+    for (; i < format.size(); ++i) {
+        switch (format[i]) {
+        case u'-': directive.left = true; break;
+        case u'+': directive.plus = true; break;
+        case u' ': directive.space = true; break;
+        case u'#': directive.alternate = true; break;
+        case u'0': directive.zero = true; break;
+        default: return;
+        }
+    }
+}
+
+// Digits or '*'; a negative '*' width means '-' and its size. False when a
+// '*' found no Integer argument (the width is then 0).
+bool ReadWidth(std::u16string_view format, std::size_t& i, StarArguments& stars,
+               Directive& directive) {
+    if (i >= format.size() || format[i] != u'*') {
+        directive.width = ReadField(format, i);
+        return true;
+    }
+    ++i;
+    long long w = 0;
+    const bool taken = stars.Take(&w);
+    if (w < 0) {
+        directive.left = true;
+        directive.width = w == LLONG_MIN ? kMaxField : Capped(-w);
+    } else {
+        directive.width = Capped(w);
+    }
+    return taken;
+}
+
+// '.' followed by digits or '*'; a negative '*' precision means none. False
+// when a '*' found no Integer argument.
+bool ReadPrecision(std::u16string_view format, std::size_t& i, StarArguments& stars,
+                   Directive& directive) {
+    if (i >= format.size() || format[i] != u'.') return true;
+    ++i;
+    if (i >= format.size() || format[i] != u'*') {
+        directive.precision = ReadField(format, i);
+        return true;
+    }
+    ++i;
+    long long p = 0;
+    const bool taken = stars.Take(&p);
+    directive.precision = p < 0 ? -1 : Capped(p);
+    return taken;
+}
+
+void ReadLength(std::u16string_view format, std::size_t& i, Directive& directive) {
+    if (i >= format.size()) return;
+    const char16_t c = format[i];
+    if (c == u'h' || c == u'l') {
+        const bool twice = i + 1 < format.size() && format[i + 1] == c;
+        directive.length = c == u'h' ? (twice ? Length::Char : Length::Short)
+                                     : (twice ? Length::LongLong : Length::Long);
+        i += twice ? 2 : 1;
+    } else if (c == u'L') {
+        directive.length = Length::LongDouble;
+        ++i;
+    }
+}
+
+// A conversion as read from the format, before any argument is written.
+struct ParsedConversion {
+    Directive directive;
+    bool complete = false;     // false: the format ends inside the conversion
+    std::size_t end = 0;       // index after the conversion character
+    bool starsFilled = true;   // every '*' field found its Integer argument
+    std::size_t argument = 0;  // index of the argument the conversion would take
+};
+
+// Reads the conversion that starts with the '%' at format[start]; its '*'
+// fields take arguments from nextArg on.
+ParsedConversion ParseConversion(std::u16string_view format, std::size_t start,
+                                 std::span<const FormatArg> args, std::size_t nextArg) {
+    ParsedConversion parsed;
+    StarArguments stars{args, nextArg};
+    std::size_t i = start + 1;
+    ReadFlags(format, i, parsed.directive);
+    const bool widthFilled = ReadWidth(format, i, stars, parsed.directive);
+    const bool precisionFilled = ReadPrecision(format, i, stars, parsed.directive);
+    ReadLength(format, i, parsed.directive);
+    parsed.starsFilled = widthFilled && precisionFilled;
+    parsed.argument = stars.next;
+    if (i >= format.size()) return parsed;
+    parsed.directive.conversion = format[i];
+    parsed.end = i + 1;
+    parsed.complete = true;
+    return parsed;
+}
+
+// The argument a complete conversion writes: null when the conversion is
+// unknown (%n included), a '*' went without its argument, or the argument
+// is missing or of another kind.
+const FormatArg* MatchingArgument(const ParsedConversion& parsed, std::span<const FormatArg> args) {
+    const char16_t c = parsed.directive.conversion;
+    const bool known = IsIntegerConversion(c) || IsRealConversion(c) || IsTextConversion(c);
+    if (!known || !parsed.starsFilled || parsed.argument >= args.size()) return nullptr;
+    const FormatArg& arg = args[parsed.argument];
+    return arg.kind() == KindOf(c) ? &arg : nullptr;
+}
+
+// Writes a conversion whose argument matched it.
+void WriteConversion(std::u16string& out, const Directive& directive, const FormatArg& arg) {
+    switch (arg.kind()) {
+    case FormatArg::Kind::Integer: FormatInteger(out, directive, arg.integer()); break;
+    case FormatArg::Kind::Real: FormatReal(out, directive, arg.real()); break;
+    case FormatArg::Kind::Text: FormatTextArg(out, directive, arg.text()); break;
+    }
+}
+
 }  // namespace
 
-std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> args) {
-    const FormatArg* const argv = args.data();
-    const std::size_t argc = args.size();
+std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> argv) {
     std::size_t nextArg = 0;
-
     std::u16string out;
     out.reserve(format.size());
     std::size_t i = 0;
@@ -267,92 +401,25 @@ std::u16string FormatText(std::u16string_view format, std::span<const FormatArg>
             out.push_back(format[i++]);
             continue;
         }
-        const std::size_t start = i++;
-        if (i < format.size() && format[i] == u'%') {
+        if (i + 1 < format.size() && format[i + 1] == u'%') {
             out.push_back(u'%');
-            ++i;
+            i += 2;
             continue;
         }
-
-        Directive directive;
-        std::size_t argIndex = nextArg;
-        bool usable = true;
-        auto takeInteger = [&](long long* v) {
-            if (argIndex < argc && argv[argIndex].kind() == FormatArg::Kind::Integer) {
-                *v = argv[argIndex++].integer();
-                return true;
-            }
-            return false;
-        };
-
-        for (bool more = true; more && i < format.size(); ) {
-            switch (format[i]) {
-            case u'-': directive.left = true; ++i; break;
-            case u'+': directive.plus = true; ++i; break;
-            case u' ': directive.space = true; ++i; break;
-            case u'#': directive.alternate = true; ++i; break;
-            case u'0': directive.zero = true; ++i; break;
-            default: more = false; break;
-            }
-        }
-        if (i < format.size() && format[i] == u'*') {
-            ++i;
-            long long w = 0;
-            if (!takeInteger(&w)) usable = false;
-            if (w < 0) {
-                directive.left = true;
-                directive.width = w == LLONG_MIN ? kMaxField : Capped(-w);
-            } else {
-                directive.width = Capped(w);
-            }
-        } else {
-            directive.width = ReadField(format, i);
-        }
-        if (i < format.size() && format[i] == u'.') {
-            ++i;
-            if (i < format.size() && format[i] == u'*') {
-                ++i;
-                long long p = 0;
-                if (!takeInteger(&p)) usable = false;
-                directive.precision = p < 0 ? -1 : Capped(p);
-            } else {
-                directive.precision = ReadField(format, i);
-            }
-        }
-        if (i < format.size()) {
-            const char16_t c = format[i];
-            if (c == u'h' || c == u'l') {
-                const bool twice = i + 1 < format.size() && format[i + 1] == c;
-                directive.length = c == u'h' ? (twice ? Length::Char : Length::Short)
-                                        : (twice ? Length::LongLong : Length::Long);
-                i += twice ? 2 : 1;
-            } else if (c == u'L') {
-                directive.length = Length::LongDouble;
-                ++i;
-            }
-        }
-
-        if (i >= format.size()) {
-            out.append(format.substr(start));
+        const ParsedConversion parsed = ParseConversion(format, i, argv, nextArg);
+        if (!parsed.complete) {
+            // Cut off at the end of the format: shown as it stands.
+            out.append(format.substr(i));
             break;
         }
-        directive.conversion = format[i++];
-        const bool known = IsIntegerConversion(directive.conversion) ||
-                           IsRealConversion(directive.conversion) ||
-                           IsTextConversion(directive.conversion);
-        if (!known || !usable || argIndex >= argc ||
-            argv[argIndex].kind() != KindOf(directive.conversion)) {
-            out.append(format.substr(start, i - start));
-            continue;
+        if (const FormatArg* arg = MatchingArgument(parsed, argv)) {
+            WriteConversion(out, parsed.directive, *arg);
+            nextArg = parsed.argument + 1;
+        } else {
+            // Shown as it stands; its argument stays for the next conversion.
+            out.append(format.substr(i, parsed.end - i));
         }
-
-        const FormatArg& arg = argv[argIndex++];
-        switch (arg.kind()) {
-        case FormatArg::Kind::Integer: FormatInteger(out, directive, arg.integer()); break;
-        case FormatArg::Kind::Real: FormatReal(out, directive, arg.real()); break;
-        case FormatArg::Kind::Text: FormatTextArg(out, directive, arg.text()); break;
-        }
-        nextArg = argIndex;
+        i = parsed.end;
     }
     return out;
 }

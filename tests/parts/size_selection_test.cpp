@@ -70,6 +70,15 @@ protected:
 constexpr auto kPipe = sc::PartDomain::Pipe;
 constexpr auto kStruct = sc::PartDomain::Structure;
 
+// Requests that cannot be answered: nothing is chosen and no family is read.
+void ExpectNoChoiceWithoutHostCalls(const PartCatalog& catalog, SizeKind kind,
+                                    const std::vector<double>& wanted, sc::PartsList* list) {
+    standin::ClearFaults();  // resets the call counts
+    EXPECT_FALSE(FindNearestSize(catalog, kind, wanted, list));
+    EXPECT_EQ(standin::FaultCallCount("FamilyCount"), 0);
+    EXPECT_EQ(standin::FaultCallCount("FamilyAt"), 0);
+}
+
 }  // namespace
 
 TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
@@ -80,7 +89,7 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
         std::vector<double> wanted;
         std::u16string partId;  // empty: nothing chosen
         std::vector<double> chosen;
-        double score;
+        std::optional<double> score;
     };
     const auto circ = sc::kShapeCircularPipe;
     const auto rect = sc::kShapeRectangularPipe;
@@ -112,14 +121,14 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
          {{u"Circ-B", kPipe, circ, {{375}}}, {u"Circ-A", kPipe, circ, {{375}}}},
          SizeKind::CircularPipe, {300}, u"Circ-A", {375}, 75},
         {"catalog lists the family with another shape", {{u"Listed-Rect", kPipe, circ, {{300}}}},
-         SizeKind::CircularPipe, {300}, u"", {0}, kNoSizeScore},
+         SizeKind::CircularPipe, {300}, u"", {}, std::nullopt},
         {"family not in the catalog", {{u"Unlisted", kPipe, circ, {{300}}}},
-         SizeKind::CircularPipe, {300}, u"", {0}, kNoSizeScore},
+         SizeKind::CircularPipe, {300}, u"", {}, std::nullopt},
         {"cylindrical structure", {{u"Cyl-A", kStruct, cylinder, {{1500}, {1200}}}},
          SizeKind::CylindricalStructure, {1200}, u"Cyl-A", {1200}, 0},
         {"box structure fields in order", {{u"Box-A", kStruct, boxShape, {{1200, 1800}}}},
          SizeKind::BoxStructure, {1200, 1500}, u"Box-A", {1200, 1800}, 300},
-        {"no families", {}, SizeKind::CircularPipe, {300}, u"", {0}, kNoSizeScore},
+        {"no families", {}, SizeKind::CircularPipe, {300}, u"", {}, std::nullopt},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -128,28 +137,17 @@ TEST_F(SizeSelectionTest, ScoringRuleChoosesTheBestSize) {
         sc::PartsList* list = BuildPartsList(c.families);
         const bool structure =
             c.kind == SizeKind::CylindricalStructure || c.kind == SizeKind::BoxStructure;
-        const std::u16string shape =
-            c.kind == SizeKind::CircularPipe      ? sc::kShapeCircularPipe
-            : c.kind == SizeKind::RectangularPipe ? sc::kShapeRectangularPipe
-            : c.kind == SizeKind::BoxStructure    ? sc::kShapeBoxStructure
-                                                  : sc::kShapeCylinderStructure;
-        std::vector<double> values = c.wanted;
-        std::u16string partId = u"untouched";
-        AutoRef<IPartSize> size;
-        const double score = FindNearestSize(structure ? *structCatalog : *pipeCatalog, shape,
-                                             c.kind, values, list, partId, size);
-        if (c.score == kNoSizeScore)
-            EXPECT_EQ(score, kNoSizeScore);
-        else
-            EXPECT_NEAR(score, c.score, 1e-9);
-        EXPECT_EQ(static_cast<bool>(size), !c.partId.empty());
-        EXPECT_EQ(partId, c.partId.empty() ? u"untouched" : c.partId);
-        ASSERT_EQ(values.size(), c.chosen.size());
-        for (std::size_t i = 0; i < values.size(); ++i) EXPECT_DOUBLE_EQ(values[i], c.chosen[i]);
-        if (size) {
-            auto* chosen = static_cast<sc::PartSize*>(size.get());
-            EXPECT_EQ(chosen->partId(), c.partId);
-        }
+        const std::optional<SizeChoice> choice =
+            FindNearestSize(structure ? *structCatalog : *pipeCatalog, c.kind, c.wanted, list);
+        ASSERT_EQ(choice.has_value(), c.score.has_value());
+        if (!choice) continue;
+        EXPECT_NEAR(choice->score, *c.score, 1e-9);
+        ASSERT_TRUE(choice->size);
+        EXPECT_EQ(choice->partId, c.partId);
+        ASSERT_EQ(choice->dimensions.size(), c.chosen.size());
+        for (std::size_t i = 0; i < c.chosen.size(); ++i)
+            EXPECT_DOUBLE_EQ(choice->dimensions[i], c.chosen[i]);
+        EXPECT_EQ(static_cast<sc::PartSize*>(choice->size.get())->partId(), c.partId);
     }
 }
 
@@ -158,15 +156,14 @@ TEST_F(SizeSelectionTest, ExactFitStopsTheSearch) {
         BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}, {375}}},
                         {u"Circ-B", kPipe, sc::kShapeCircularPipe, {{300}}}});
     standin::ClearFaults();  // resets the call counts
-    double values[1] = {300};
-    std::u16string partId;
-    AutoRef<IPartSize> size;
-    EXPECT_EQ(FindNearestSize(*pipeCatalog, sc::kShapeCircularPipe, SizeKind::CircularPipe, values,
-                              list, partId, size),
-              0);
+    const double wanted[1] = {300};
+    const std::optional<SizeChoice> choice =
+        FindNearestSize(*pipeCatalog, SizeKind::CircularPipe, wanted, list);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->score, 0);
     // One size read while searching, one to hand it over.
     EXPECT_EQ(standin::FaultCallCount("SizeAt"), 2);
-    EXPECT_EQ(partId, u"Circ-A");
+    EXPECT_EQ(choice->partId, u"Circ-A");
 }
 
 TEST_F(SizeSelectionTest, UnreadableSizeIsChosenOnlyWithoutAReadableOne) {
@@ -181,56 +178,84 @@ TEST_F(SizeSelectionTest, UnreadableSizeIsChosenOnlyWithoutAReadableOne) {
     };
     const Case cases[] = {
         {"first unreadable, second readable", 1, 75, 375, u"S1"},
-        {"none readable", 0, -kNoSizeScore, 0, u"S0"},
+        {"none readable", 0, -1e15, 0, u"S0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         standin::ClearFaults();
         standin::SetFault("FieldValue", nullptr, 1, c.failures);
-        double values[1] = {300};
-        std::u16string partId;
-        AutoRef<IPartSize> size;
-        EXPECT_EQ(FindNearestSize(*pipeCatalog, sc::kShapeCircularPipe, SizeKind::CircularPipe,
-                                  values, list, partId, size),
-                  c.score);
-        EXPECT_EQ(values[0], c.chosen);
-        ASSERT_TRUE(size);
-        EXPECT_EQ(static_cast<sc::PartSize*>(size.get())->name(), c.sizeName);
+        const double wanted[1] = {300};
+        const std::optional<SizeChoice> choice =
+            FindNearestSize(*pipeCatalog, SizeKind::CircularPipe, wanted, list);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->score, c.score);
+        ASSERT_EQ(choice->dimensions.size(), 1u);
+        EXPECT_EQ(choice->dimensions[0], c.chosen);
+        ASSERT_TRUE(choice->size);
+        EXPECT_EQ(static_cast<sc::PartSize*>(choice->size.get())->name(), c.sizeName);
     }
 }
 
 TEST_F(SizeSelectionTest, KindOutsideTheTableTouchesNothing) {
     sc::PartsList* list = BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}}}});
-    AutoRef<IPartSize> held = AutoRef<IPartSize>::Share(list->families()[0]->sizes()[0]);
     for (int kind : {0, 5, -1}) {
         SCOPED_TRACE(kind);
-        double values[2] = {300, 7};
-        std::u16string partId = u"untouched";
-        AutoRef<IPartSize> size = held;
-        EXPECT_EQ(FindNearestSize(*pipeCatalog, sc::kShapeCircularPipe, static_cast<SizeKind>(kind),
-                                  values, list, partId, size),
-                  kNoSizeScore);
-        EXPECT_EQ(values[0], 300);
-        EXPECT_EQ(values[1], 7);
-        EXPECT_EQ(partId, u"untouched");
-        EXPECT_EQ(size.get(), held.get());
+        ExpectNoChoiceWithoutHostCalls(*pipeCatalog, static_cast<SizeKind>(kind), {300, 7}, list);
     }
+    // The same list answers a kind of the table.
+    EXPECT_TRUE(
+        FindNearestSize(*pipeCatalog, SizeKind::CircularPipe, std::vector<double>{300}, list));
 }
 
-TEST_F(SizeSelectionTest, PreviousSizeIsReleasedWhenNothingIsChosen) {
+TEST_F(SizeSelectionTest, TooFewWantedValuesOrNoPartsListChooseNothing) {
+    sc::PartsList* list =
+        BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}}},
+                        {u"Rect-A", kPipe, sc::kShapeRectangularPipe, {{600, 900}}}});
+    struct Case {
+        const char* desc;
+        SizeKind kind;
+        std::vector<double> wanted;
+        sc::PartsList* list;
+    };
+    const Case cases[] = {
+        {"fewer wanted values than fields", SizeKind::RectangularPipe, {600}, list},
+        {"no wanted values", SizeKind::CircularPipe, {}, list},
+        {"no parts list", SizeKind::CircularPipe, {300}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        ExpectNoChoiceWithoutHostCalls(*pipeCatalog, c.kind, c.wanted, c.list);
+    }
+    // The same list answers a complete request.
+    EXPECT_TRUE(FindNearestSize(*pipeCatalog, SizeKind::RectangularPipe,
+                                std::vector<double>{600, 900}, list));
+}
+
+TEST_F(SizeSelectionTest, NothingChosenHoldsNoReferenceToTheSizesRead) {
     sc::PartsList* list = BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}}}});
     sc::PartSize* existing = list->families()[0]->sizes()[0];
     const std::uint32_t references = existing->referenceCount();
-    AutoRef<IPartSize> size = AutoRef<IPartSize>::Share(existing);
-    double values[2] = {600, 900};
-    std::u16string partId;
-    EXPECT_EQ(FindNearestSize(*pipeCatalog, sc::kShapeRectangularPipe, SizeKind::RectangularPipe,
-                              values, list, partId, size),
-              kNoSizeScore);
-    EXPECT_FALSE(size);
+    // The size is fetched but its part data cannot be, so it is no candidate.
+    standin::ClearFaults();
+    standin::SetFault("SizeData");
+    const double wanted[1] = {300};
+    EXPECT_FALSE(FindNearestSize(*pipeCatalog, SizeKind::CircularPipe, wanted, list));
+    EXPECT_EQ(standin::FaultCallCount("SizeAt"), 1);
     EXPECT_EQ(existing->referenceCount(), references);
-    EXPECT_EQ(values[0], 0);
-    EXPECT_EQ(values[1], 0);
+}
+
+TEST_F(SizeSelectionTest, ChosenSizeIsHeldOnlyByTheChoice) {
+    sc::PartsList* list = BuildPartsList({{u"Circ-A", kPipe, sc::kShapeCircularPipe, {{300}}}});
+    sc::PartSize* existing = list->families()[0]->sizes()[0];
+    const std::uint32_t references = existing->referenceCount();
+    const double wanted[1] = {300};
+    std::optional<SizeChoice> choice =
+        FindNearestSize(*pipeCatalog, SizeKind::CircularPipe, wanted, list);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->size.get(), existing);
+    EXPECT_EQ(existing->referenceCount(), references + 1);
+    choice.reset();
+    EXPECT_EQ(existing->referenceCount(), references);
 }
 
 TEST_F(SizeSelectionTest, BestSizeThatCannotBeFetchedAgainKeepsItsScore) {
@@ -242,25 +267,23 @@ TEST_F(SizeSelectionTest, BestSizeThatCannotBeFetchedAgainKeepsItsScore) {
         bool sized;
     };
     const Case cases[] = {
-        {"FamilyAt", u"untouched", false},
-        {"FamilySizes", u"Circ-A", false},
-        {"SizeAt", u"Circ-A", false},
-        {"SizeData", u"Circ-A", true},
+        {"FamilyAt", u"", false},        {"FamilySizes", u"Circ-A", false},
+        {"SizeAt", u"Circ-A", false},    {"SizeData", u"Circ-A", true},
         {"FieldValue", u"Circ-A", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         standin::ClearFaults();
         standin::SetFault(c.operation, nullptr, 2, 1);
-        double values[1] = {300};
-        std::u16string partId = u"untouched";
-        AutoRef<IPartSize> size;
-        EXPECT_EQ(FindNearestSize(*pipeCatalog, sc::kShapeCircularPipe, SizeKind::CircularPipe,
-                                  values, list, partId, size),
-                  0);
-        EXPECT_EQ(partId, c.partId);
-        EXPECT_EQ(static_cast<bool>(size), c.sized);
+        const double wanted[1] = {300};
+        const std::optional<SizeChoice> choice =
+            FindNearestSize(*pipeCatalog, SizeKind::CircularPipe, wanted, list);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->score, 0);
+        EXPECT_EQ(choice->partId, c.partId);
+        EXPECT_EQ(static_cast<bool>(choice->size), c.sized);
         // The dimensions of a size that cannot be read again stay 0.
-        EXPECT_EQ(values[0], 0);
+        ASSERT_EQ(choice->dimensions.size(), 1u);
+        EXPECT_EQ(choice->dimensions[0], 0);
     }
 }
