@@ -135,7 +135,7 @@ std::u16string DownstreamName(int n)
 TEST(ExchangeReader, RealisticNetworkInXml)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")), 12);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
     EXPECT_EQ(model.networkName, u"Storm A");
     EXPECT_EQ(model.pipePrefix, u"SW-");
     std::u16string outfall = DownstreamName(1);
@@ -209,7 +209,7 @@ TEST(ExchangeReader, RealisticNetworkInText)
         SCOPED_TRACE(file);
         ExchangeModel model;
         model.networkName = u"kept";
-        ASSERT_EQ(model.ReadExchangeFile(Fixture(file)), 12);
+        ASSERT_EQ(model.ReadExchangeFile(Fixture(file)).pipeCount, 12);
         EXPECT_EQ(model.networkName, u"kept");  // the text format names no network
         EXPECT_TRUE(model.pipePrefix.empty());
         ExpectPipes(model, kTextPipes);
@@ -220,7 +220,7 @@ TEST(ExchangeReader, RealisticNetworkInText)
 TEST(ExchangeReader, LongRecordLinesAndBytesAbove127InText)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("long_lines.txt")), 12);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("long_lines.txt")).pipeCount, 12);
     const QlPipe* first = model.pipes.GetAt(0);
     const QlPipe* second = model.pipes.GetAt(1);
     EXPECT_EQ(first->name, u"1.000");  // the rest of the long line was dropped, not read as the next line
@@ -254,7 +254,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
         ExchangeModel model;
         model.networkName = u"before";
         model.pipePrefix = u"before";
-        EXPECT_EQ(model.ReadExchangeFile(Fixture(c.file)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(Fixture(c.file)).pipeCount, c.pipes);
         EXPECT_EQ(model.pipes.GetCount(), c.pipes);
         EXPECT_EQ(model.networkName, c.networkName);
         if (c.pipes == 0 && std::u16string(c.networkName) == u"before") {
@@ -269,7 +269,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
 TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("cut_off.qlx")), 8);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("cut_off.qlx")).pipeCount, 8);
     const QlPipe* last = model.pipes.GetAt(7);
     EXPECT_EQ(last->name, u"1.300");
     EXPECT_NEAR(last->usInvert, 45.40, 1e-9);
@@ -283,7 +283,7 @@ TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
 TEST(ExchangeReader, CommentInsidePipesIsAnEmptyPipe)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")), 13);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")).pipeCount, 13);
     const QlPipe* comment = model.pipes.GetAt(3);
     EXPECT_TRUE(comment->name.empty());
     EXPECT_EQ(comment->usInvert + comment->dsInvert + comment->diameter, 0);
@@ -296,7 +296,7 @@ TEST(ExchangeReader, CommentInsidePipesIsAnEmptyPipe)
 TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")), 2);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")).pipeCount, 2);
     EXPECT_EQ(model.networkName, u"Case");
     ASSERT_EQ(model.structs.GetCount(), 2);
     EXPECT_EQ(model.structs.GetAt(0)->name, u"MH1");
@@ -307,7 +307,7 @@ TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot)
 TEST(ExchangeReader, BytesAbove127AndAByteOrderMarkInXml)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("high_bytes.qlx")), 1);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("high_bytes.qlx")).pipeCount, 1);
     EXPECT_EQ(model.networkName, u"Stra\u00dfe \u00c4");
     EXPECT_EQ(model.pipePrefix, u"\u00e9-");
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"7.500");
@@ -352,7 +352,7 @@ TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
         ExchangeModel model;
         model.networkName = u"before";
         model.pipePrefix = u"before";
-        EXPECT_EQ(model.ReadExchangeFile(dir.Write("d.qlx", c.xml)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(dir.Write("d.qlx", c.xml)).pipeCount, c.pipes);
         EXPECT_EQ(model.networkName, c.networkName);
         EXPECT_EQ(model.pipePrefix, c.pipePrefix);
     }
@@ -377,18 +377,18 @@ TEST(ExchangeReader, SuffixChoosesTheFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(dir.Copy(c.fixture, c.name)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(dir.Copy(c.fixture, c.name)).pipeCount, c.pipes);
     }
 }
 
 TEST(ExchangeReader, SecondReadStartsFromEmptyArrays)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")), 12);
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")), 2);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")).pipeCount, 2);
     EXPECT_EQ(model.structs.GetCount(), 2);
     EXPECT_EQ(model.structs.FindStruct(u"S1"), nullptr);
-    EXPECT_EQ(model.ReadExchangeFile(Fixture("wrong_root.qlx")), 0);
+    EXPECT_EQ(model.ReadExchangeFile(Fixture("wrong_root.qlx")).pipeCount, 0);
     EXPECT_EQ(model.pipes.GetCount(), 0);
     EXPECT_EQ(model.structs.GetCount(), 0);
     EXPECT_EQ(model.networkName, u"Case");
@@ -424,14 +424,14 @@ TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
         if (c.fault)
             standin::SetFault(c.fault);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(c.path), 0);
+        EXPECT_EQ(model.ReadExchangeFile(c.path).pipeCount, 0);
         EXPECT_EQ(model.pipes.GetCount(), 0);
         EXPECT_EQ(model.structs.GetCount(), 0);
     }
     standin::ClearFaults();
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(good), 12);  // the same files read once nothing fails
-    EXPECT_EQ(model.ReadExchangeFile(goodText), 12);
+    EXPECT_EQ(model.ReadExchangeFile(good).pipeCount, 12);  // the same files read once nothing fails
+    EXPECT_EQ(model.ReadExchangeFile(goodText).pipeCount, 12);
 }
 
 TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading)
@@ -445,9 +445,9 @@ TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading)
     // Sparse: takes no disk space.
     fs::resize_file(huge, static_cast<std::uintmax_t>(kMaxExchangeFileBytes) + 1);
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())), 0);
+    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())).pipeCount, 0);
     fs::resize_file(huge, 4096);
-    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())), 1);
+    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())).pipeCount, 1);
 }
 
 TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly)
@@ -457,7 +457,7 @@ TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly)
     for (int i = 0; i < 1'000'000; ++i)
         text += "<x>";
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(dir.Write("deep.qlx", text)), 1);
+    EXPECT_EQ(model.ReadExchangeFile(dir.Write("deep.qlx", text)).pipeCount, 1);
     EXPECT_EQ(model.networkName, u"Deep");
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"1.000");
 }
@@ -711,12 +711,12 @@ TEST(ExchangeReader, TextRecordCounts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(dir.Write("t.txt", c.text)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(dir.Write("t.txt", c.text)).pipeCount, c.pipes);
     }
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)), 3);
+    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)).pipeCount, 3);
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"2.5");  // record line 3 holds the file's line 2 of the record
-    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", nulBeforeCut)), 3);
+    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", nulBeforeCut)).pipeCount, 3);
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"AB");
     EXPECT_EQ(model.pipes.GetAt(0)->diameter, 7.5);
     EXPECT_EQ(model.pipes.GetAt(2)->name, u"pipe2");
