@@ -1,9 +1,10 @@
 #pragma once
 // A small, lenient XML parser: one wide text in, a tree of elements, comments
 // and CDATA sections out. It does not validate, accepts elements left open at
-// the end of the text, keeps everything it built when it fails, and records
-// only the first error in the parse settings. The tree is read-only once
-// parsed; nothing here writes XML.
+// the end of the text, and keeps everything it built when it fails. Each
+// parse gives its outcome by value (status, place, description); the parse
+// settings record only the first error since they were created. The tree is
+// read-only once parsed; nothing here writes XML.
 #include <array>
 #include <cstddef>
 #include <memory>

@@ -38,6 +38,8 @@ inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, con
     ExchangeReadResult result = model.ReadExchangeFile(std::u16string(path.begin(), path.end()));
     int count = result.pipeCount;
     FuzzCheck(count == model.pipes.GetCount());
+    FuzzCheck((result.status == ExchangeReadStatus::Ok) == result.description.empty());
+    FuzzCheck(result.line >= 0 && result.column >= 0);
     std::unordered_set<const QlStruct*> structs;
     std::unordered_set<std::u16string> names;
     for (const auto& s : model.structs) {
