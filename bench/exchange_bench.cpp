@@ -62,7 +62,7 @@ void ReadExchangeFile(benchmark::State& state)
     int pipes = 0;
     for (auto _ : state) {
         ExchangeModel model;
-        pipes = model.ReadExchangeFile(widePath);
+        pipes = model.ReadExchangeFile(widePath).pipeCount;
         benchmark::DoNotOptimize(pipes);
     }
     if (pipes == 0)

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exchange/exchange_read_result.h"
+
 struct QlStruct {
     std::u16string name;       // identity of the structure within the network
     double diameter = 0;       // mm; first plan dimension of a box
@@ -86,6 +88,10 @@ public:
     void RemoveAll();
     // First structure whose name equals the name exactly, or null.
     QlStruct* FindStruct(std::u16string_view name) const;
+    // The structure of that name as reached by a pipe end whose invert is
+    // given: its invertLevel is lowered to the invert when that lies below
+    // it. Null when no structure has the name.
+    QlStruct* ReachEnd(std::u16string_view name, double invert);
     // The first of prefix1, prefix2, prefix3 ... that no structure carries.
     std::u16string UnusedName(std::u16string_view prefix);
 
@@ -102,8 +108,9 @@ class ExchangeModel {
 public:
     // Reads the exchange file (XML for the suffix ".qlx" in any letter
     // case, the fixed-line text format otherwise) into pipes and structs.
-    // Returns the number of pipes read; 0 when nothing could be read.
-    int ReadExchangeFile(const std::u16string& path);
+    // The result counts the pipes read (0 when nothing could be read) and
+    // says why and where reading stopped short.
+    ExchangeReadResult ReadExchangeFile(const std::u16string& path);
 
     std::u16string networkName;
     std::u16string pipePrefix;

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -6,6 +5,8 @@
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
 #include "host/files.h"
+#include "shell/format.h"
+#include "shell/host_file.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ constexpr int kRecordLine = 256;    // 255 characters and the terminator
 
 // The bytes of a line become wide text through the ANSI code page, one
 // character per byte; a NUL byte ends the line's text as it ends a C string.
-std::u16string LineText(const char* buffer)
+std::u16string LineText(const std::string& piece)
 {
-    return TvAnsiToWide(std::string_view(buffer, std::strlen(buffer)));
+    return TvAnsiToWide(TextBeforeNul(piece));
 }
 
 std::u16string UpperAscii(std::u16string text)
@@ -28,32 +29,39 @@ std::u16string UpperAscii(std::u16string text)
     return text;
 }
 
-// Reads one piece of a line into the buffer and tells whether the piece
-// ends with the line's line feed. The buffer is filled beforehand so that a
-// line feed found in it was read now, even when NUL bytes in the line hide
-// the piece's length from strlen. False at the end of the file.
-bool ReadPiece(char (&buffer)[kRecordLine], TvFile* file, bool& endsLine)
+// The file being read, with the number of the file's line in which the
+// next read starts.
+struct TextFile {
+    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadText) {}
+
+    HostFile file;
+    int nextLine = 1;
+};
+
+// Reads one piece of a line, at most limit - 1 bytes, and tells whether the
+// piece ends its line. False at the end of the file.
+bool ReadPiece(TextFile& text, std::string& piece, int limit, bool& endsLine)
 {
-    std::memset(buffer, 1, sizeof buffer);
-    if (!TvFileGets(buffer, kRecordLine, file))
+    if (!text.file.ReadLine(piece, limit))
         return false;
-    endsLine = std::memchr(buffer, '\n', kRecordLine - 1) != nullptr;
+    endsLine = !piece.empty() && piece.back() == '\n';
+    if (endsLine)
+        ++text.nextLine;
     return true;
 }
 
-// Reads one record line into the record; the rest of a line longer than
-// the buffer is read and discarded. False at the end of the file.
-bool ReadRecordLine(TvFile* file, std::u16string& line)
+// Reads one record line; the rest of a line longer than 255 characters is
+// read and discarded. False at the end of the file.
+bool ReadRecordLine(TextFile& text, std::u16string& line)
 {
-    char buffer[kRecordLine];
+    std::string piece;
     bool endsLine = false;
-    if (!ReadPiece(buffer, file, endsLine))
+    if (!ReadPiece(text, piece, kRecordLine, endsLine))
         return false;
-    line = LineText(buffer);
+    line = LineText(piece);
     // A piece without a line feed was cut at the buffer's size, or the file
     // ended, and then there is nothing left to discard.
-    char rest[kRecordLine];
-    while (!endsLine && ReadPiece(rest, file, endsLine)) {
+    while (!endsLine && ReadPiece(text, piece, kRecordLine, endsLine)) {
     }
     return true;
 }
@@ -78,7 +86,10 @@ void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, Q
              QlStructArray& structs)
 {
     std::u16string name = TrimSpace(Line(record, lines.name));
-    if (LinkExistingStructure(structs, name, invert, end)) return;
+    if (QlStruct* found = structs.ReachEnd(name, invert)) {
+        end = found;
+        return;
+    }
     auto structure = std::make_unique<QlStruct>();
     structure->name = std::move(name);
     structure->diameter = NumberLine(record, lines.diameter);
@@ -88,6 +99,57 @@ void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, Q
     structure->coverLevel = NumberLine(record, lines.cover);
     structure->invertLevel = invert;
     end = structs.Add(std::move(structure));
+}
+
+ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string description)
+{
+    ExchangeReadResult result;
+    result.status = status;
+    result.line = line;
+    result.description = std::move(description);
+    return result;
+}
+
+// Reads the first line and skips the header lines after it, each counted
+// in pieces of at most 1023 characters. False with the reason in result.
+bool ReadHeader(TextFile& text, ExchangeReadResult& result)
+{
+    std::string piece;
+    bool endsLine = false;
+    if (!text.file.IsOpen()) {
+        result = Failed(ExchangeReadStatus::FileError, 0, text.file.ErrorText());
+        return false;
+    }
+    if (!ReadPiece(text, piece, kHeaderPiece, endsLine)) {
+        result = Failed(ExchangeReadStatus::EmptyFile, 0, u"The file holds no text.");
+        return false;
+    }
+    if (UpperAscii(TrimSpace(LineText(piece))) != kTextHeader) {
+        result = Failed(ExchangeReadStatus::NotExchangeFile, 1,
+                        u"The first line is not \"INTERNATIONAL SWS-FWS\".");
+        return false;
+    }
+    for (int i = 0; i < kTextSkippedLines; ++i) {
+        if (!ReadPiece(text, piece, kHeaderPiece, endsLine)) {
+            result = Failed(ExchangeReadStatus::CutOff, 1,
+                            FormatText(u"The file ends inside its header of %d lines.", {kTextSkippedLines + 1}));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads one record into the record's lines. Returns the number of its lines
+// that the file still held: fewer than kTextRecordLines at the end.
+int ReadRecord(TextFile& text, QlTextRecord& record)
+{
+    int read = 0;
+    for (std::u16string& line : record) {
+        if (!ReadRecordLine(text, line))
+            break;
+        ++read;
+    }
+    return read;
 }
 
 }  // namespace
@@ -106,37 +168,30 @@ void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& struc
     ReadEnd(record, downstream, pipe.dsInvert, pipe.dsStruct, structs);
 }
 
-int ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model)
+ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model)
 {
-    TvFile* file = TvFileOpen(path.c_str(), TvFileMode::ReadText);
-    if (!file)
-        return 0;
-    char piece[kHeaderPiece];
-    if (!TvFileGets(piece, kHeaderPiece, file) || UpperAscii(TrimSpace(LineText(piece))) != kTextHeader) {
-        TvFileClose(file);
-        return 0;
-    }
-    for (int i = 0; i < kTextSkippedLines; ++i)
-        if (!TvFileGets(piece, kHeaderPiece, file))
-            break;
-
-    int count = 0;
+    TextFile text(path);
+    ExchangeReadResult result;
+    if (!ReadHeader(text, result))
+        return result;
     auto record = std::make_unique<QlTextRecord>();
     for (;;) {
-        bool complete = true;
-        for (std::u16string& line : *record) {
-            if (!ReadRecordLine(file, line)) {
-                complete = false;
-                break;
-            }
+        const int firstLine = text.nextLine;
+        const int read = ReadRecord(text, *record);
+        if (read == 0)
+            break;
+        if (read < kTextRecordLines) {
+            // A last, incomplete record is not read.
+            result.status = ExchangeReadStatus::CutOff;
+            result.line = firstLine;
+            result.description = FormatText(u"The record at line %d ends after %d of its %d lines.",
+                                            {firstLine, read, kTextRecordLines});
+            break;
         }
-        if (!complete)
-            break;  // a last, incomplete record is ignored
         auto pipe = std::make_unique<QlPipe>();
         ReadTextPipe(*pipe, *record, model.structs);
         model.pipes.Add(std::move(pipe));
-        ++count;
+        ++result.pipeCount;
     }
-    TvFileClose(file);
-    return count;
+    return result;
 }

@@ -1,5 +1,4 @@
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "exchange/exchange_reader_internal.h"
 #include "host/files.h"
 #include "shell/format.h"
+#include "shell/host_file.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
 
@@ -82,7 +82,10 @@ void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*
         name = nameAttribute->value;
     else
         name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(kMsgDownstreamNameBase));
-    if (LinkExistingStructure(structs, name, invert, end)) return;
+    if (QlStruct* found = structs.ReachEnd(name, invert)) {
+        end = found;
+        return;
+    }
     auto structure = std::make_unique<QlStruct>();
     structure->name = std::move(name);
     structure->diameter = NumberAttribute(manhole, u"Diameter");
@@ -94,29 +97,72 @@ void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*
     end = structs.Add(std::move(structure));
 }
 
-// The whole file as bytes; false when it cannot be opened, sized or read,
-// or is larger than kMaxExchangeFileBytes.
-bool ReadWholeFile(const std::u16string& path, std::unique_ptr<char[]>& bytes, std::size_t& size)
+ExchangeReadResult Failed(ExchangeReadStatus status, std::u16string description)
 {
-    TvFile* file = TvFileOpen(path.c_str(), TvFileMode::ReadBinary);
-    if (!file)
+    ExchangeReadResult result;
+    result.status = status;
+    result.description = std::move(description);
+    return result;
+}
+
+// The file's bytes as wide text in the ANSI code page, one character per
+// byte, with no regard to a byte-order mark or an encoding declaration. The
+// file is closed before the text is made. False with the reason in result.
+bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeReadResult& result)
+{
+    HostFileContent content;
+    {
+        HostFile file(path, TvFileMode::ReadBinary);
+        if (!file.ReadAll(kMaxExchangeFileBytes, content)) {
+            result = Failed(ExchangeReadStatus::FileError, file.ErrorText());
+            return false;
+        }
+    }
+    text = TvAnsiToWide(content.View());
+    // The parser reads up to the first NUL.
+    if (text.empty() || text[0] == 0) {
+        result = Failed(ExchangeReadStatus::EmptyFile, u"The file holds no text.");
         return false;
-    std::int64_t length = 0;
-    bool ok = TvFileSize(file, &length) && length >= 0 && length <= kMaxExchangeFileBytes;
-    if (ok) {
-        size = static_cast<std::size_t>(length);
-        bytes.reset(new (std::nothrow) char[size + 1]);
-        ok = bytes != nullptr;
     }
-    std::size_t done = 0;
-    while (ok && done < size) {
-        std::size_t n = TvFileRead(file, bytes.get() + done, size - done);
-        if (n == 0)
-            ok = false;
-        done += n;
+    return true;
+}
+
+ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
+{
+    return Failed(ExchangeReadStatus::MissingElement,
+                  u"No <" + std::u16string(name) + u"> element in <" + parent.name + u">.");
+}
+
+// Descends from the root through the first Site, Networks, Network and
+// Pipes; takes the network's name and prefix on the way, then reads every
+// child of Pipes as a pipe.
+ExchangeReadResult ReadNetwork(const XmlNode& root, ExchangeModel& model)
+{
+    if (!SameNameIgnoringCase(root.name, u"Quenlow"))
+        return Failed(ExchangeReadStatus::NotExchangeFile,
+                      u"The root element is <" + root.name + u">, not <Quenlow>.");
+    const XmlNode* site = FirstChildNamed(root, u"Site");
+    if (!site)
+        return MissingChild(root, u"Site");
+    const XmlNode* networks = FirstChildNamed(*site, u"Networks");
+    if (!networks)
+        return MissingChild(*site, u"Networks");
+    const XmlNode* network = FirstChildNamed(*networks, u"Network");
+    if (!network)
+        return MissingChild(*networks, u"Network");
+    model.networkName = AttributeOrEmpty(*network, u"Name");
+    model.pipePrefix = AttributeOrEmpty(*network, u"PipePrefix");
+    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes");
+    if (!pipes)
+        return MissingChild(*network, u"Pipes");
+    ExchangeReadResult result;
+    for (const XmlNode* element : pipes->GetChildren()) {
+        auto pipe = std::make_unique<QlPipe>();
+        ReadXmlPipe(*pipe, *element, model.structs);
+        model.pipes.Add(std::move(pipe));
+        ++result.pipeCount;
     }
-    TvFileClose(file);
-    return ok;
+    return result;
 }
 
 }  // namespace
@@ -142,40 +188,22 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs)
     }
 }
 
-int ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model)
+ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model)
 {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    if (!ReadWholeFile(path, bytes, size))
-        return 0;
-    // The bytes are taken as text in the ANSI code page, with no regard to a
-    // byte-order mark or an encoding declaration; the parser reads up to the
-    // first NUL.
-    std::u16string text = TvAnsiToWide(std::string_view(bytes.get(), size));
-    bytes.reset();
-    if (text.empty() || text[0] == 0)
-        return 0;
-
+    ExchangeReadResult result;
+    std::u16string text;
+    if (!ReadFileText(path, text, result))
+        return result;
     XmlNode root;
-    root.Load(text.c_str(), DefaultParseInfo);  // a partial tree is read as far as it goes
-    if (!SameNameIgnoringCase(root.name, u"Quenlow"))
-        return 0;
-    const XmlNode* site = FirstChildNamed(root, u"Site");
-    const XmlNode* networks = site ? FirstChildNamed(*site, u"Networks") : nullptr;
-    const XmlNode* network = networks ? FirstChildNamed(*networks, u"Network") : nullptr;
-    if (!network)
-        return 0;
-    model.networkName = AttributeOrEmpty(*network, u"Name");
-    model.pipePrefix = AttributeOrEmpty(*network, u"PipePrefix");
-    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes");
-    if (!pipes)
-        return 0;
-    int count = 0;
-    for (const XmlNode* element : pipes->GetChildren()) {
-        auto pipe = std::make_unique<QlPipe>();
-        ReadXmlPipe(*pipe, *element, model.structs);
-        model.pipes.Add(std::move(pipe));
-        ++count;
+    XmlParseResult parse = root.Parse(text.c_str(), DefaultParseInfo);
+    // A text that breaks off or holds an error is read as far as the parser
+    // built the tree; the break is what the result reports.
+    result = ReadNetwork(root, model);
+    if (!parse) {
+        result.status = ExchangeReadStatus::XmlError;
+        result.line = parse.line;
+        result.column = parse.column;
+        result.description = parse.Description();
     }
-    return count;
+    return result;
 }

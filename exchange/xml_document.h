@@ -1,10 +1,12 @@
 #pragma once
 // A small, lenient XML parser: one wide text in, a tree of elements, comments
 // and CDATA sections out. It does not validate, accepts elements left open at
-// the end of the text, keeps everything it built when it fails, and records
-// only the first error in the parse settings. The tree is read-only once
-// parsed; nothing here writes XML.
+// the end of the text, and keeps everything it built when it fails. Each
+// parse gives its outcome by value (status, place, description); the parse
+// settings record only the first error since they were created. The tree is
+// read-only once parsed; nothing here writes XML.
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +68,36 @@ struct XmlParseInfo {
 // never reset: they describe the first error since the module started.
 extern XmlParseInfo DefaultParseInfo;
 
+// How a parse ended.
+enum class XmlParseStatus : int {
+    Ok = 0,      // the first element was read to its end
+    NoDocument,  // no element: an empty text, no '<', only declarations and comments, or an end tag first
+    BadSyntax,   // one of the errors 1 to 4 (errorCode)
+    TooDeep,     // elements nested deeper than XmlMaxDepth (error 5)
+    Unclosed,    // the text ends inside a start tag or an open element: a cut-off text
+};
+
+// The outcome of one parse, by value. The place is where the error was
+// detected, or for Ok where the parse stopped: offset counts characters of
+// the wide text from its start; line and column count from 1, a line feed,
+// a carriage return with a line feed and a lone carriage return each end a
+// line, and a surrogate pair is one column.
+struct XmlParseResult {
+    XmlParseStatus status = XmlParseStatus::Ok;
+    int errorCode = XmlErrorNone;   // the parser's code for BadSyntax and TooDeep
+    const char16_t* end = nullptr;  // what Load returns for the same text
+    std::ptrdiff_t offset = 0;
+    int line = 1;
+    int column = 1;
+    std::u16string message;  // what went wrong; empty for Ok
+
+    explicit operator bool() const { return status == XmlParseStatus::Ok; }
+    // Readable text of the outcome: "No error." or the message.
+    std::u16string Description() const;
+    // The description with its place: "Element must be closed. [3:3, offset=19]".
+    std::u16string Located() const;
+};
+
 class XmlNode;
 
 struct XmlAttribute {
@@ -86,6 +118,10 @@ public:
     // Returns the position just after that element, or null on failure; on
     // failure the nodes built so far stay in the tree.
     const char16_t* Load(const char16_t* text, XmlParseInfo& info = DefaultParseInfo);
+    // Parses as Load does and tells how the parse ended and where. An
+    // element left open at the end of the text is accepted by Load (end is
+    // not null) and reported here as Unclosed.
+    XmlParseResult Parse(const char16_t* text, XmlParseInfo& info = DefaultParseInfo);
 
     // Deletes all children and attributes (name and value stay).
     void Close();

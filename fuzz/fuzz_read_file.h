@@ -35,8 +35,11 @@ inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, con
     std::fclose(f);
 
     ExchangeModel model;
-    int count = model.ReadExchangeFile(std::u16string(path.begin(), path.end()));
+    ExchangeReadResult result = model.ReadExchangeFile(std::u16string(path.begin(), path.end()));
+    int count = result.pipeCount;
     FuzzCheck(count == model.pipes.GetCount());
+    FuzzCheck((result.status == ExchangeReadStatus::Ok) == result.description.empty());
+    FuzzCheck(result.line >= 0 && result.column >= 0);
     std::unordered_set<const QlStruct*> structs;
     std::unordered_set<std::u16string> names;
     for (const auto& s : model.structs) {
@@ -53,7 +56,7 @@ inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, con
             FuzzCheck(!(p->dsInvert < p->dsStruct->invertLevel));
     }
     // A second read of the same file gives the same count from empty arrays.
-    FuzzCheck(model.ReadExchangeFile(std::u16string(path.begin(), path.end())) == count);
+    FuzzCheck(model.ReadExchangeFile(std::u16string(path.begin(), path.end())).pipeCount == count);
     // The stand-in counts host calls per file object; dropping the counts
     // keeps each run's allocations balanced, as the leak check expects.
     standin::ClearFaults();

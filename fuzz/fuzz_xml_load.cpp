@@ -44,12 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     XmlNode root;
     const char16_t* begin = text.c_str();
-    const char16_t* end = root.Load(begin, info);
+    XmlParseResult result = root.Parse(begin, info);
+    const char16_t* end = result.end;
     std::size_t length = std::char_traits<char16_t>::length(begin);
     Check(!end || (end >= begin && end <= begin + length));
     Check(info.errorOccurred == (info.errorCode != XmlErrorNone));
     if (info.errorOccurred)
         Check(info.errorPosition >= begin && info.errorPosition <= begin + length);
+
+    // The result agrees with the settings' record, and its place lies
+    // inside the text.
+    bool coded = result.status == XmlParseStatus::BadSyntax || result.status == XmlParseStatus::TooDeep;
+    Check(coded == (result.errorCode != XmlErrorNone));
+    Check(coded == info.errorOccurred);
+    if (coded)
+        Check(info.errorPosition == begin + result.offset && info.errorCode == result.errorCode);
+    Check(result || !result.message.empty());
+    Check(!result || end);
+    Check(!coded || !end);
+    Check(result.offset >= 0 && static_cast<std::size_t>(result.offset) <= length);
+    Check(result.line >= 1 && result.column >= 1);
+    Check(static_cast<std::size_t>(result.line) <= length + 1 && static_cast<std::size_t>(result.column) <= length + 1);
 
     // Walk the tree without recursion; every link must be consistent.
     std::vector<const XmlNode*> pending{&root};

@@ -16,8 +16,17 @@ enum class TvFileMode {
     WriteBinary, // created or emptied; bytes as given
 };
 
+// Why a file could not be opened.
+enum class TvFileOpenError {
+    None,
+    CannotOpen,      // missing, not permitted, or refused by the host
+    NotRegularFile,  // a directory, device or pipe: only regular files are opened
+};
+
 // Null when the file cannot be opened.
 TvFile* TvFileOpen(const char16_t* path, TvFileMode mode);
+// As above; on failure *error (when not null) tells why.
+TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error);
 void TvFileClose(TvFile* file);
 
 // Size in bytes of the file (found by seeking to its end); false on failure.

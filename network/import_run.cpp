@@ -10,6 +10,7 @@
 #include "parts/placement.h"
 #include "parts/reporting.h"
 #include "shell/format.h"
+#include "shell/host_file.h"
 #include "shell/import_log.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
@@ -20,10 +21,9 @@ namespace {
 constexpr double kFrameMargin = 0.05;
 
 void WriteImportLog() {
-    TvFile* file = TvFileOpen(kImportLogFileName, TvFileMode::WriteText);
-    if (!file) return;  // a log that cannot be written is skipped silently
-    for (const std::u16string& line : ImportLog()) TvFilePutWide(file, line);
-    TvFileClose(file);
+    HostFile file(kImportLogFileName, TvFileMode::WriteText);
+    if (!file.IsOpen()) return;  // a log that cannot be written is skipped silently
+    for (const std::u16string& line : ImportLog()) file.WriteWide(line);
 }
 
 void FrameStructures(const QlStructArray& structs) {

@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/registry.h"
 #include "host/rx.h"
+#include "shell/host_file.h"
 #include "shell/registry_strings.h"
 
 namespace {
@@ -16,11 +17,10 @@ constexpr int kPieceLength = 1021;
 
 // The whole file in text mode as wide text; false when it cannot be opened.
 bool ReadWholeText(const std::u16string& path, std::u16string* text) {
-    TvFile* file = TvFileOpen(path.c_str(), TvFileMode::ReadText);
-    if (!file) return false;
-    char piece[kPieceLength + 1];
-    while (TvFileGets(piece, sizeof piece, file)) *text += TvAnsiToWide(std::string_view(piece));
-    TvFileClose(file);
+    HostFile file(path, TvFileMode::ReadText);
+    if (!file.IsOpen()) return false;
+    std::string piece;
+    while (file.ReadLine(piece, kPieceLength + 1)) *text += TvAnsiToWide(TextBeforeNul(piece));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "host/ui.h"
 #include "shell/catalog_parse.h"
 #include "shell/format.h"
+#include "shell/host_file.h"
 #include "shell/registry_strings.h"
 
 namespace {
@@ -35,12 +36,12 @@ void ReportUnreadableCatalog(const std::u16string& path) {
     TvMessageBox(text.c_str(), nullptr, kMbOk | kMbIconError);
 }
 
-// Reads the file in pieces of at most kCatalogPieceLimit - 1 bytes.
-void ReadCatalogFile(TvFile* file, CxMsg& catalog) {
-    char piece[kCatalogPieceLimit];
-    while (TvFileGets(piece, kCatalogPieceLimit, file)) {
-        if (auto entry = ParseCatalogLine(std::string_view(piece, std::strlen(piece))))
-            catalog.Append(std::move(*entry));
+// Reads the file in pieces of at most kCatalogPieceLimit - 1 bytes; a piece
+// is parsed as far as its first zero byte.
+void ReadCatalogFile(HostFile& file, CxMsg& catalog) {
+    std::string piece;
+    while (file.ReadLine(piece, kCatalogPieceLimit)) {
+        if (auto entry = ParseCatalogLine(TextBeforeNul(piece))) catalog.Append(std::move(*entry));
     }
 }
 
@@ -55,13 +56,12 @@ CxMsg BuildCatalog() {
     }
     while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
     const std::u16string path = folder + u"\\Data\\Reports\\Pendrel\\Halvorn.txt";
-    TvFile* file = TvFileOpen(path.c_str(), TvFileMode::ReadBinary);
-    if (!file) {
+    HostFile file(path, TvFileMode::ReadBinary);
+    if (!file.IsOpen()) {
         ReportUnreadableCatalog(path);
         return catalog;
     }
     ReadCatalogFile(file, catalog);
-    TvFileClose(file);
     return catalog;
 }
 

@@ -227,7 +227,7 @@ bool DlgQlImport::ChooseExchangeFile() {
     // Only the reading and its pipe count matter here, so the check needs the
     // model alone: no second host session and no second catalog read.
     ExchangeModel check;
-    if (check.ReadExchangeFile(path) <= 0) {
+    if (check.ReadExchangeFile(path).pipeCount <= 0) {
         ShowMessage(*this, FormatText(msgText(kMsgNoPipes), {path}));
         return false;
     }

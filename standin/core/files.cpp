@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,13 @@ std::string MapHostPath(std::u16string_view path) {
 }  // namespace standin
 
 TvFile* TvFileOpen(const char16_t* path, TvFileMode mode) {
+    return TvFileOpen(path, mode, nullptr);
+}
+
+TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error) {
+    TvFileOpenError ignored = TvFileOpenError::None;
+    TvFileOpenError& reason = error ? *error : ignored;
+    reason = TvFileOpenError::CannotOpen;
     if (!path || !*path) return nullptr;
     if (standin::FaultHit("TvFileOpen", nullptr, path)) return nullptr;
     std::string mapped = standin::MapHostPath(path);
@@ -56,20 +64,27 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode) {
         int fd = ::open(mapped.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        bool known = ::fstat(fd, &st) == 0;
+        if (known && !S_ISREG(st.st_mode)) reason = TvFileOpenError::NotRegularFile;
+        if (!known || !S_ISREG(st.st_mode) ||
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = ::fdopen(fd, "rb"))) {
             ::close(fd);
             return nullptr;
         }
     } else {
         f = std::fopen(mapped.c_str(), "wb");
-        if (!f) return nullptr;
+        if (!f) {
+            if (errno == EISDIR) reason = TvFileOpenError::NotRegularFile;
+            return nullptr;
+        }
         struct stat st {};
         if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
             std::fclose(f);
+            reason = TvFileOpenError::NotRegularFile;
             return nullptr;
         }
     }
+    reason = TvFileOpenError::None;
     return new TvFile{f, mode, false, path};
 }
 

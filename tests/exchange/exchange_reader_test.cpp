@@ -135,7 +135,7 @@ std::u16string DownstreamName(int n)
 TEST(ExchangeReader, RealisticNetworkInXml)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")), 12);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
     EXPECT_EQ(model.networkName, u"Storm A");
     EXPECT_EQ(model.pipePrefix, u"SW-");
     std::u16string outfall = DownstreamName(1);
@@ -209,7 +209,7 @@ TEST(ExchangeReader, RealisticNetworkInText)
         SCOPED_TRACE(file);
         ExchangeModel model;
         model.networkName = u"kept";
-        ASSERT_EQ(model.ReadExchangeFile(Fixture(file)), 12);
+        ASSERT_EQ(model.ReadExchangeFile(Fixture(file)).pipeCount, 12);
         EXPECT_EQ(model.networkName, u"kept");  // the text format names no network
         EXPECT_TRUE(model.pipePrefix.empty());
         ExpectPipes(model, kTextPipes);
@@ -220,7 +220,7 @@ TEST(ExchangeReader, RealisticNetworkInText)
 TEST(ExchangeReader, LongRecordLinesAndBytesAbove127InText)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("long_lines.txt")), 12);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("long_lines.txt")).pipeCount, 12);
     const QlPipe* first = model.pipes.GetAt(0);
     const QlPipe* second = model.pipes.GetAt(1);
     EXPECT_EQ(first->name, u"1.000");  // the rest of the long line was dropped, not read as the next line
@@ -254,7 +254,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
         ExchangeModel model;
         model.networkName = u"before";
         model.pipePrefix = u"before";
-        EXPECT_EQ(model.ReadExchangeFile(Fixture(c.file)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(Fixture(c.file)).pipeCount, c.pipes);
         EXPECT_EQ(model.pipes.GetCount(), c.pipes);
         EXPECT_EQ(model.networkName, c.networkName);
         if (c.pipes == 0 && std::u16string(c.networkName) == u"before") {
@@ -269,7 +269,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
 TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("cut_off.qlx")), 8);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("cut_off.qlx")).pipeCount, 8);
     const QlPipe* last = model.pipes.GetAt(7);
     EXPECT_EQ(last->name, u"1.300");
     EXPECT_NEAR(last->usInvert, 45.40, 1e-9);
@@ -283,7 +283,7 @@ TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
 TEST(ExchangeReader, CommentInsidePipesIsAnEmptyPipe)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")), 13);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")).pipeCount, 13);
     const QlPipe* comment = model.pipes.GetAt(3);
     EXPECT_TRUE(comment->name.empty());
     EXPECT_EQ(comment->usInvert + comment->dsInvert + comment->diameter, 0);
@@ -296,7 +296,7 @@ TEST(ExchangeReader, CommentInsidePipesIsAnEmptyPipe)
 TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")), 2);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")).pipeCount, 2);
     EXPECT_EQ(model.networkName, u"Case");
     ASSERT_EQ(model.structs.GetCount(), 2);
     EXPECT_EQ(model.structs.GetAt(0)->name, u"MH1");
@@ -307,7 +307,7 @@ TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot)
 TEST(ExchangeReader, BytesAbove127AndAByteOrderMarkInXml)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("high_bytes.qlx")), 1);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("high_bytes.qlx")).pipeCount, 1);
     EXPECT_EQ(model.networkName, u"Stra\u00dfe \u00c4");
     EXPECT_EQ(model.pipePrefix, u"\u00e9-");
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"7.500");
@@ -352,7 +352,7 @@ TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
         ExchangeModel model;
         model.networkName = u"before";
         model.pipePrefix = u"before";
-        EXPECT_EQ(model.ReadExchangeFile(dir.Write("d.qlx", c.xml)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(dir.Write("d.qlx", c.xml)).pipeCount, c.pipes);
         EXPECT_EQ(model.networkName, c.networkName);
         EXPECT_EQ(model.pipePrefix, c.pipePrefix);
     }
@@ -377,18 +377,18 @@ TEST(ExchangeReader, SuffixChoosesTheFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(dir.Copy(c.fixture, c.name)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(dir.Copy(c.fixture, c.name)).pipeCount, c.pipes);
     }
 }
 
 TEST(ExchangeReader, SecondReadStartsFromEmptyArrays)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")), 12);
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")), 2);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")).pipeCount, 2);
     EXPECT_EQ(model.structs.GetCount(), 2);
     EXPECT_EQ(model.structs.FindStruct(u"S1"), nullptr);
-    EXPECT_EQ(model.ReadExchangeFile(Fixture("wrong_root.qlx")), 0);
+    EXPECT_EQ(model.ReadExchangeFile(Fixture("wrong_root.qlx")).pipeCount, 0);
     EXPECT_EQ(model.pipes.GetCount(), 0);
     EXPECT_EQ(model.structs.GetCount(), 0);
     EXPECT_EQ(model.networkName, u"Case");
@@ -424,14 +424,14 @@ TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
         if (c.fault)
             standin::SetFault(c.fault);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(c.path), 0);
+        EXPECT_EQ(model.ReadExchangeFile(c.path).pipeCount, 0);
         EXPECT_EQ(model.pipes.GetCount(), 0);
         EXPECT_EQ(model.structs.GetCount(), 0);
     }
     standin::ClearFaults();
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(good), 12);  // the same files read once nothing fails
-    EXPECT_EQ(model.ReadExchangeFile(goodText), 12);
+    EXPECT_EQ(model.ReadExchangeFile(good).pipeCount, 12);  // the same files read once nothing fails
+    EXPECT_EQ(model.ReadExchangeFile(goodText).pipeCount, 12);
 }
 
 TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading)
@@ -445,9 +445,9 @@ TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading)
     // Sparse: takes no disk space.
     fs::resize_file(huge, static_cast<std::uintmax_t>(kMaxExchangeFileBytes) + 1);
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())), 0);
+    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())).pipeCount, 0);
     fs::resize_file(huge, 4096);
-    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())), 1);
+    EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())).pipeCount, 1);
 }
 
 TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly)
@@ -457,7 +457,7 @@ TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly)
     for (int i = 0; i < 1'000'000; ++i)
         text += "<x>";
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(dir.Write("deep.qlx", text)), 1);
+    EXPECT_EQ(model.ReadExchangeFile(dir.Write("deep.qlx", text)).pipeCount, 1);
     EXPECT_EQ(model.networkName, u"Deep");
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"1.000");
 }
@@ -711,15 +711,127 @@ TEST(ExchangeReader, TextRecordCounts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(dir.Write("t.txt", c.text)), c.pipes);
+        EXPECT_EQ(model.ReadExchangeFile(dir.Write("t.txt", c.text)).pipeCount, c.pipes);
     }
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)), 3);
+    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)).pipeCount, 3);
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"2.5");  // record line 3 holds the file's line 2 of the record
-    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", nulBeforeCut)), 3);
+    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", nulBeforeCut)).pipeCount, 3);
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"AB");
     EXPECT_EQ(model.pipes.GetAt(0)->diameter, 7.5);
     EXPECT_EQ(model.pipes.GetAt(2)->name, u"pipe2");
+}
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "folder.txt");
+    const std::string mismatch =
+        "<Quenlow>\n<Site>\n<Networks>\n<Network Name=\"A\">\n<Pipes>\n<Pipe PipeNumber=\"1\"/>\n</Pipe>\n";
+    std::string longHeaderLine = TextFile(3, 0);
+    longHeaderLine.replace(longHeaderLine.find("h5\n"), 2, std::string(1500, 'h'));
+    using S = ExchangeReadStatus;
+    struct {
+        const char* desc;
+        std::u16string path;
+        ExchangeReadStatus status;
+        int pipes, line, column;
+        const char* description;
+    } cases[] = {
+        {"complete XML", Fixture("network.qlx"), S::Ok, 12, 0, 0, ""},
+        {"complete text with CR LF", Fixture("crlf.txt"), S::Ok, 12, 0, 0, ""},
+        {"text header without records", dir.Write("h.txt", TextFile(0, 0)), S::Ok, 0, 0, 0, ""},
+        // Cut off after a blank in a start tag: the parser takes the end as an attribute name.
+        {"XML cut off inside a start tag", Fixture("cut_off.qlx"), S::XmlError, 8, 36, 42,
+         "<Pipe> attribute has error "},
+        {"XML cut off inside a value", dir.Write("v.qlx", "<Quenlow><Site><Networks>\n<Network Name=\"A"),
+         S::XmlError, 0, 2, 17, "The text ends inside a start tag."},
+        {"XML end tag of another element", dir.Write("m.qlx", mismatch), S::XmlError, 1, 7, 8,
+         "'<Pipes> ... </Pipe>' is not wel-formed."},
+        {"the same with CR LF", dir.Write("m2.qlx", WithCrLf(mismatch)), S::XmlError, 1, 7, 8,
+         "'<Pipes> ... </Pipe>' is not wel-formed."},
+        {"XML open at the end", dir.Write("o.qlx", "<Quenlow><Site><Networks><Network><Pipes><Pipe/>\n"),
+         S::XmlError, 1, 2, 1, "The text ends inside element <Pipes>."},
+        {"UTF-16 XML ends at its first zero byte", Fixture("utf16.qlx"), S::XmlError, 0, 1, 4,
+         "The text ends inside a start tag."},
+        {"XML without any element", dir.Write("t.qlx", "just text\n"), S::XmlError, 0, 2, 1, "No element found."},
+        {"wrong root", Fixture("wrong_root.qlx"), S::NotExchangeFile, 0, 0, 0,
+         "The root element is <Drainage>, not <Quenlow>."},
+        {"no Site", Fixture("no_site.qlx"), S::MissingElement, 0, 0, 0, "No <Site> element in <Quenlow>."},
+        {"no Pipes", Fixture("no_pipes.qlx"), S::MissingElement, 0, 0, 0, "No <Pipes> element in <Network>."},
+        {"empty XML", dir.Write("e.qlx", ""), S::EmptyFile, 0, 0, 0, "The file holds no text."},
+        {"empty text", dir.Write("e.txt", ""), S::EmptyFile, 0, 0, 0, "The file holds no text."},
+        {"missing XML", Wide((dir.path() / "missing.qlx").string()), S::FileError, 0, 0, 0,
+         "The file cannot be opened."},
+        {"a folder", Wide((dir.path() / "folder.txt").string()), S::FileError, 0, 0, 0,
+         "The path names no regular file."},
+        {"wrong first line", Fixture("wrong_header.txt"), S::NotExchangeFile, 0, 1, 0,
+         "The first line is not \"INTERNATIONAL SWS-FWS\"."},
+        {"header cut short", dir.Write("c.txt", TextFile(0, 0).substr(0, 60)), S::CutOff, 0, 1, 0,
+         "The file ends inside its header of 30 lines."},
+        {"partial last record", Fixture("partial_record.txt"), S::CutOff, 12, 1255, 0,
+         "The record at line 1255 ends after 60 of its 102 lines."},
+        {"partial record with CR LF", dir.Write("p.txt", WithCrLf(TextFile(1, 5))), S::CutOff, 1, 133, 0,
+         "The record at line 133 ends after 5 of its 102 lines."},
+        // The header counts its long line twice, so the records start one
+        // file line early and the last file line is a record of its own.
+        {"long header line", dir.Write("l.txt", longHeaderLine), S::CutOff, 3, 336, 0,
+         "The record at line 336 ends after 1 of its 102 lines."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desc);
+        ExchangeModel model;
+        ExchangeReadResult result = model.ReadExchangeFile(c.path);
+        EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(c.status));
+        EXPECT_EQ(result.pipeCount, c.pipes);
+        EXPECT_EQ(model.pipes.GetCount(), c.pipes);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_EQ(result.column, c.column);
+        EXPECT_EQ(Shown(result.description), c.description);
+    }
+}
+
+TEST(ExchangeReader, FileFailuresAreNamed)
+{
+    TempDir dir;
+    std::u16string good = dir.Copy("network.qlx", "good.qlx");
+    fs::path huge = dir.path() / "huge.qlx";
+    std::ofstream(huge, std::ios::binary) << "<Quenlow/>";
+    fs::resize_file(huge, static_cast<std::uintmax_t>(kMaxExchangeFileBytes) + 1);
+    struct {
+        const char* desc;
+        std::u16string path;
+        const char* fault;  // null: none
+        const char* description;
+    } cases[] = {
+        {"open refused", good, "TvFileOpen", "The file cannot be opened."},
+        {"size unknown", good, "TvFileSize", "The file cannot be read."},
+        {"read failing", good, "TvFileRead", "The file cannot be read."},
+        {"larger than the limit", Wide(huge.string()), nullptr, "The file is larger than 268435456 bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desc);
+        standin::ClearFaults();
+        if (c.fault)
+            standin::SetFault(c.fault);
+        ExchangeModel model;
+        ExchangeReadResult result = model.ReadExchangeFile(c.path);
+        EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(ExchangeReadStatus::FileError));
+        EXPECT_EQ(result.pipeCount, 0);
+        EXPECT_EQ(Shown(result.description), c.description);
+    }
+    standin::ClearFaults();
 }
 
 }  // namespace

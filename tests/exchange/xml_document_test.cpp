@@ -271,6 +271,145 @@ TEST(XmlDocument, DefaultParseInfoKeepsItsFirstError)
     EXPECT_EQ(DefaultParseInfo.errorText, text);
 }
 
+const char* StatusName(XmlParseStatus status)
+{
+    switch (status) {
+    case XmlParseStatus::Ok:
+        return "Ok";
+    case XmlParseStatus::NoDocument:
+        return "NoDocument";
+    case XmlParseStatus::BadSyntax:
+        return "BadSyntax";
+    case XmlParseStatus::TooDeep:
+        return "TooDeep";
+    case XmlParseStatus::Unclosed:
+        return "Unclosed";
+    }
+    return "?";
+}
+
+struct LocatedCase {
+    const char* desc;
+    const char16_t* text;
+    XmlParseStatus status;
+    int errorCode;
+    int line, column;
+    std::ptrdiff_t offset;
+};
+
+const LocatedCase kLocatedCases[] = {
+    {"empty element: stops after it", u"<a/>", XmlParseStatus::Ok, 0, 1, 5, 4},
+    {"stops after the root's end tag", u"<a>\n  <b/>\n</a>\ntail", XmlParseStatus::Ok, 0, 3, 5, 15},
+    {"empty text", u"", XmlParseStatus::NoDocument, 0, 1, 1, 0},
+    {"no '<': at the end of the text", u"plain\ntext", XmlParseStatus::NoDocument, 0, 2, 5, 10},
+    {"only a comment and a declaration", u"<?xml?>\n<!-- c -->\n", XmlParseStatus::NoDocument, 0, 3, 1, 19},
+    {"end tag first: at its '<'", u"\n  </a><b/>", XmlParseStatus::NoDocument, 0, 2, 3, 3},
+    {"'/' not followed by '>': after the '/'", u"<a>\n<b / >", XmlParseStatus::BadSyntax, 1, 2, 5, 8},
+    {"end tag to the end: at its name", u"<a>x</a", XmlParseStatus::BadSyntax, 2, 1, 7, 6},
+    {"mismatch after LF lines", u"<a>\n<b>\n  </c>", XmlParseStatus::BadSyntax, 3, 3, 7, 14},
+    {"mismatch after CR LF lines", u"<a>\r\n<b>\r\n  </c>", XmlParseStatus::BadSyntax, 3, 3, 7, 16},
+    {"mismatch after lone CR lines", u"<a>\r<b>\r  </c>", XmlParseStatus::BadSyntax, 3, 3, 7, 14},
+    {"CR, then CR LF: two line ends", u"<a>\r\r\n</b>", XmlParseStatus::BadSyntax, 3, 3, 5, 10},
+    {"LF, then CR: two line ends", u"<a>\n\r</b>", XmlParseStatus::BadSyntax, 3, 3, 5, 9},
+    {"attribute name to the end: at the name", u"<a\n  b", XmlParseStatus::BadSyntax, 4, 2, 3, 5},
+    {"surrogate pairs are one column each", u"<a>\U0001F600\U0001F600</b>", XmlParseStatus::BadSyntax, 3, 1, 10,
+     11},
+    {"characters beyond Latin-1 are one column each", u"<a>\u4e2d\u00e9</b>", XmlParseStatus::BadSyntax, 3, 1, 10,
+     9},
+    {"open element at the end", u"<a>\n<b>x", XmlParseStatus::Unclosed, 0, 2, 5, 8},
+    {"open element after a surrogate pair", u"<r>\n\u00e9\U00010000x", XmlParseStatus::Unclosed, 0, 2, 4, 8},
+    {"quoted value to the end", u"<a b=\"1", XmlParseStatus::Unclosed, 0, 1, 8, 7},
+    {"start tag to the end", u"\n<abc", XmlParseStatus::Unclosed, 0, 2, 5, 5},
+    {"nothing but a processing instruction in an element", u"<a><?pi", XmlParseStatus::Unclosed, 0, 1, 8, 7},
+    {"comment without terminator in an element", u"<a><!-- open", XmlParseStatus::Unclosed, 0, 1, 13, 12},
+    {"closed after CR LF lines", u"<a>\r\n<b/>\r\n</a>", XmlParseStatus::Ok, 0, 3, 5, 15},
+};
+
+TEST(XmlDocument, ParseResultsSayWhatAndWhere)
+{
+    for (const LocatedCase& c : kLocatedCases) {
+        XmlParseInfo info;
+        XmlNode root;
+        XmlParseResult result = root.Parse(c.text, info);
+        EXPECT_STREQ(StatusName(result.status), StatusName(c.status)) << c.desc;
+        EXPECT_EQ(result.errorCode, c.errorCode) << c.desc;
+        EXPECT_EQ(result.line, c.line) << c.desc;
+        EXPECT_EQ(result.column, c.column) << c.desc;
+        EXPECT_EQ(result.offset, c.offset) << c.desc;
+        EXPECT_EQ(static_cast<bool>(result), c.status == XmlParseStatus::Ok) << c.desc;
+        EXPECT_EQ(result.message.empty(), c.status == XmlParseStatus::Ok) << c.desc;
+        // Load gives the same end on a fresh node.
+        XmlParseInfo again;
+        XmlNode other;
+        EXPECT_EQ(other.Load(c.text, again), result.end) << c.desc;
+    }
+}
+
+TEST(XmlDocument, OnlyCodedErrorsReachTheSettingsRecord)
+{
+    struct {
+        const char16_t* text;
+        XmlParseStatus status;
+        bool recorded;
+        bool loaded;  // Load returns a position
+    } cases[] = {
+        {u"<a>x</b>", XmlParseStatus::BadSyntax, true, false},
+        {u"<a>x", XmlParseStatus::Unclosed, false, true},
+        {u"<a b=\"x", XmlParseStatus::Unclosed, false, false},
+        {u"text", XmlParseStatus::NoDocument, false, false},
+        {u"</a>", XmlParseStatus::NoDocument, false, true},
+    };
+    for (const auto& c : cases) {
+        XmlParseInfo info;
+        XmlNode root;
+        XmlParseResult result = root.Parse(c.text, info);
+        EXPECT_STREQ(StatusName(result.status), StatusName(c.status)) << Narrow(c.text);
+        EXPECT_EQ(info.errorOccurred, c.recorded) << Narrow(c.text);
+        EXPECT_EQ(result.end != nullptr, c.loaded) << Narrow(c.text);
+        if (c.recorded) {
+            EXPECT_EQ(info.errorCode, result.errorCode);
+            EXPECT_EQ(info.errorText, result.message);
+            EXPECT_EQ(info.errorPosition - c.text, result.offset);
+        }
+    }
+    // A settings record that already holds an error keeps it, while each
+    // result describes its own parse.
+    XmlParseInfo info;
+    XmlNode root;
+    EXPECT_EQ(root.Parse(u"<a / >", info).errorCode, XmlErrorSelfClosing);
+    XmlParseResult second = root.Parse(u"<q>\nx</z>", info);
+    EXPECT_EQ(second.errorCode, XmlErrorMismatch);
+    EXPECT_EQ(second.line, 2);
+    EXPECT_EQ(info.errorCode, XmlErrorSelfClosing);
+}
+
+TEST(XmlDocument, DescriptionsNameTheFaultAndItsPlace)
+{
+    struct {
+        const char16_t* text;
+        const char* located;
+    } cases[] = {
+        {u"<a/>", "No error. [1:5, offset=4]"},
+        {u"<a>\n<b / >", "Element must be closed. [2:5, offset=8]"},
+        {u"<r>\r\n  <a>x</b>", "'<a> ... </b>' is not wel-formed. [2:11, offset=15]"},
+        {u"<r><a>\n<b>x", "The text ends inside element <b>. [2:5, offset=11]"},
+        {u"<r><a x='1", "The text ends inside a start tag. [1:11, offset=10]"},
+        {u"<r><?pi", "The text ends inside element <r>. [1:8, offset=7]"},
+        {u" \n ", "No element found. [2:2, offset=3]"},
+        {u"</r>", "An end tag comes before any element. [1:1, offset=0]"},
+    };
+    for (const auto& c : cases) {
+        XmlNode root;
+        XmlParseInfo info;
+        EXPECT_EQ(Narrow(root.Parse(c.text, info).Located()), c.located) << Narrow(c.text);
+    }
+    XmlNode root;
+    XmlParseResult none = root.Parse(nullptr);
+    EXPECT_STREQ(StatusName(none.status), "NoDocument");
+    EXPECT_EQ(none.end, nullptr);
+    EXPECT_EQ(Narrow(none.Located()), "No text. [1:1, offset=0]");
+}
+
 TEST(XmlDocument, DecodeEntitiesOnItsOwn)
 {
     EXPECT_EQ(XmlEntities.DecodeEntities(u"a&amp;amp;&lt;&gt;&quot;&apos;&"), u"a&amp;<>\"'&");
@@ -326,6 +465,14 @@ TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept)
         EXPECT_EQ(info.errorCode, XmlErrorTooDeep) << c.depth;
         EXPECT_FALSE(info.errorText.empty());
         EXPECT_EQ(Depth(root), XmlMaxDepth) << c.depth;
+        // The deepest start tag accepted is at level XmlMaxDepth; the next
+        // one, three characters further each level, is reported.
+        XmlNode again;
+        XmlParseResult result = again.Parse(text.c_str());
+        EXPECT_STREQ(StatusName(result.status), "TooDeep") << c.depth;
+        EXPECT_EQ(result.errorCode, XmlErrorTooDeep) << c.depth;
+        EXPECT_EQ(result.offset, 3 * XmlMaxDepth) << c.depth;
+        EXPECT_EQ(result.line, 1);
     }
 }
 

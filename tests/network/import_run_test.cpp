@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<NetworkImporter> Prepared(const std::string& file, const std::u16string& network,
                                               const std::u16string& prefix, bool create = true) {
         auto importer = std::make_unique<NetworkImporter>();
-        EXPECT_GT(importer->ReadExchangeFile(WideDataFile(file)), 0) << file;
+        EXPECT_GT(importer->ReadExchangeFile(WideDataFile(file)).pipeCount, 0) << file;
         if (create)
             EXPECT_EQ(importer->session.CreateNetwork(network), 1);
         else

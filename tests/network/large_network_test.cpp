@@ -67,7 +67,7 @@ void WriteLargeNetwork(const std::filesystem::path& path) {
 double ImportOnce(const std::u16string& path, bool create) {
     const auto start = std::chrono::steady_clock::now();
     NetworkImporter importer;
-    EXPECT_EQ(importer.ReadExchangeFile(path), kPipeCount);
+    EXPECT_EQ(importer.ReadExchangeFile(path).pipeCount, kPipeCount);
     if (create)
         importer.session.CreateNetwork(u"Large");
     else

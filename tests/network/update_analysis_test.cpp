@@ -47,7 +47,7 @@ protected:
 
 TEST_F(UpdateAnalysisTest, EverythingIsNewInADrawingWithoutNetworks) {
     NetworkImporter importer;
-    ASSERT_EQ(importer.ReadExchangeFile(WideDataFile("harbour.qlx")), 4);
+    ASSERT_EQ(importer.ReadExchangeFile(WideDataFile("harbour.qlx")).pipeCount, 4);
     Lines lines{u"kept"};
     UsageTally tally;
 

@@ -144,6 +144,37 @@ TEST_F(Files, OpenFailuresGiveNull) {
     TvFileClose(f);
 }
 
+TEST_F(Files, OpenFailuresSayWhy) {
+    Spit(path(), "x");
+    const std::string fifo = dir_ + name() + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* desc;
+        std::u16string path;
+        TvFileMode mode;
+        bool fault;
+        TvFileOpenError error;
+    } cases[] = {
+        {"regular file", hostPath(), TvFileMode::ReadBinary, false, TvFileOpenError::None},
+        {"missing file", u"T:\\missing\\none.txt", TvFileMode::ReadText, false, TvFileOpenError::CannotOpen},
+        {"directory to read", u"T:\\", TvFileMode::ReadBinary, false, TvFileOpenError::NotRegularFile},
+        {"directory to write", u"T:\\", TvFileMode::WriteText, false, TvFileOpenError::NotRegularFile},
+        {"FIFO", hostPath() + u".fifo", TvFileMode::ReadText, false, TvFileOpenError::NotRegularFile},
+        {"empty path", u"", TvFileMode::ReadBinary, false, TvFileOpenError::CannotOpen},
+        {"injected fault", hostPath(), TvFileMode::ReadBinary, true, TvFileOpenError::CannotOpen},
+    };
+    for (const Case& c : cases) {
+        standin::ClearFaults();
+        if (c.fault) standin::SetFaultForName("TvFileOpen", c.path);
+        TvFileOpenError error = TvFileOpenError::NotRegularFile;
+        TvFile* f = TvFileOpen(c.path.c_str(), c.mode, &error);
+        EXPECT_EQ(f != nullptr, c.error == TvFileOpenError::None) << c.desc;
+        EXPECT_EQ(static_cast<int>(error), static_cast<int>(c.error)) << c.desc;
+        TvFileClose(f);
+    }
+    std::remove(fifo.c_str());
+}
+
 TEST(CodePage, ConversionsFollowThePage) {
     struct Case {
         std::uint32_t page;

@@ -1,0 +1,93 @@
+#include "shell/host_file.h"
+
+#include <algorithm>
+#include <new>
+
+#include "shell/format.h"
+
+HostFile::HostFile(const std::u16string& path, TvFileMode mode) : mode_(mode) {
+    TvFileOpenError openError = TvFileOpenError::None;
+    file_ = TvFileOpen(path.c_str(), mode, &openError);
+    if (!file_)
+        error_ = openError == TvFileOpenError::NotRegularFile ? HostFileError::NotRegularFile
+                                                              : HostFileError::CannotOpen;
+}
+
+HostFile::~HostFile() {
+    Close();
+}
+
+void HostFile::Close() {
+    if (file_) TvFileClose(file_);
+    file_ = nullptr;
+}
+
+std::u16string HostFile::ErrorText() const {
+    switch (error_) {
+    case HostFileError::None: return u"";
+    case HostFileError::CannotOpen: return u"The file cannot be opened.";
+    case HostFileError::NotRegularFile: return u"The path names no regular file.";
+    case HostFileError::TooLarge:
+        return FormatText(u"The file is larger than %lld bytes.", {static_cast<long long>(limit_)});
+    case HostFileError::NoMemory: return u"There is no memory for the file's content.";
+    case HostFileError::ReadFailed: return u"The file cannot be read.";
+    case HostFileError::WriteFailed: return u"The file cannot be written.";
+    }
+    return u"";
+}
+
+bool HostFile::Fail(HostFileError error) {
+    if (error_ == HostFileError::None) error_ = error;
+    return false;
+}
+
+bool HostFile::ReadAll(std::int64_t limit, HostFileContent& content) {
+    content = HostFileContent();
+    if (!file_) return false;
+    std::int64_t length = 0;
+    if (!TvFileSize(file_, &length) || length < 0) return Fail(HostFileError::ReadFailed);
+    if (length > limit) {
+        limit_ = limit;
+        return Fail(HostFileError::TooLarge);
+    }
+    const auto size = static_cast<std::size_t>(length);
+    content.bytes.reset(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
+    if (!content.bytes) return Fail(HostFileError::NoMemory);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t n = TvFileRead(file_, content.bytes.get() + done, size - done);
+        if (n == 0) break;
+        done += n;
+    }
+    // A binary read delivers every byte the size promised; a text read
+    // delivers fewer when carriage returns were dropped.
+    if (done < size && mode_ == TvFileMode::ReadBinary) {
+        content = HostFileContent();
+        return Fail(HostFileError::ReadFailed);
+    }
+    content.size = done;
+    return true;
+}
+
+bool HostFile::ReadLine(std::string& line, int limit) {
+    line.clear();
+    if (!file_ || limit < 2) return false;
+    // The buffer is filled with non-zero bytes first: the host ends the
+    // piece with a zero byte, so the last zero in the buffer marks its end
+    // even when the line holds zero bytes of its own.
+    piece_.assign(static_cast<std::size_t>(limit), '\1');
+    if (!TvFileGets(piece_.data(), limit, file_)) return false;
+    auto end = std::find(piece_.rbegin(), piece_.rend(), '\0');
+    line.assign(piece_.data(), static_cast<std::size_t>(piece_.rend() - end - 1));
+    return true;
+}
+
+bool HostFile::WriteWide(std::u16string_view text) {
+    if (!file_) return false;
+    if (TvFilePutWide(file_, text)) return true;
+    return Fail(HostFileError::WriteFailed);
+}
+
+std::string_view TextBeforeNul(std::string_view bytes) {
+    return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+}
