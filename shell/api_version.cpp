@@ -12,7 +12,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "shell/quenlow_app.h"
+#include "shell/api_version.h"
 
 namespace {
 
