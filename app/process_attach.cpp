@@ -7,7 +7,9 @@
 
 namespace {
 
-__attribute__((constructor)) void OnProcessAttach() { ModuleProcessAttach(HalvornModuleInstance()); }
+__attribute__((constructor)) void OnProcessAttach() {
+    ModuleProcessAttach(HalvornModuleInstance());
+}
 
 __attribute__((destructor)) void OnProcessDetach() { ModuleProcessDetach(); }
 
