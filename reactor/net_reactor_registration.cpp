@@ -1,7 +1,8 @@
 // Registration of the reactor class with the host's class registry on load,
 // deletion on unload, and the cached class descriptor.
+#include "reactor/net_reactor_registration.h"
+
 #include "reactor/net_reactor.h"
-#include "shell/reactor_registration.h"
 
 namespace {
 // Kept across unload so that a later load can tell its own registration from

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: build.sh [normal|sanitize]
+# Configures and builds one build tree: build.sh [normal|sanitize] [cmake option ...]
+# Warnings are errors only when asked for (-DHALVORN_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
+shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
 case "$kind" in
   normal)   dir=build;      flags=() ;;
   sanitize) dir=build-asan; flags=(-DHALVORN_SANITIZE=ON) ;;
   *) echo "build.sh: unknown kind '$kind' (normal or sanitize)" >&2; exit 2 ;;
 esac
-cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+cmake -S . -B "$dir" -DHALVORN_WERROR=OFF "${flags[@]}" "$@" >/dev/null
 cmake --build "$dir" -j"$jobs"

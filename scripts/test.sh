@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in the normal build and once in
-# the AddressSanitizer/UndefinedBehaviorSanitizer build.
+# the AddressSanitizer/UndefinedBehaviorSanitizer build, warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/build.sh normal
+scripts/build.sh normal -DHALVORN_WERROR=ON
 (cd build && ctest --output-on-failure -j"$jobs")
 
-scripts/build.sh sanitize
+scripts/build.sh sanitize -DHALVORN_WERROR=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (cd build-asan && ctest --output-on-failure -j"$jobs")

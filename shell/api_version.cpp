@@ -9,10 +9,10 @@
 // the private value and keeps the result as the new private value; an
 // argument of 0 resets the private value to 0 and returns 0. The host calls
 // the function on its main thread only.
+#include "shell/api_version.h"
+
 #include <bit>
 #include <cstdint>
-
-#include "shell/quenlow_app.h"
 
 namespace {
 

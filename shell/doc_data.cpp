@@ -2,7 +2,7 @@
 
 namespace {
 // Created at static initialisation, with a priority so that it registers
-// before the module's process attach (shell/process_attach.cpp); unregisters
+// before the module's process attach (app/process_attach.cpp); unregisters
 // at static teardown.
 TvApDataManager<CDocData> docDataManager __attribute__((init_priority(60000)));
 }  // namespace

@@ -1,11 +1,5 @@
 #include "shell/module_instance.h"
 
-#include <cstddef>
-
-// Generated from ui/Halvorn.rc at build time.
-extern const char kHalvornResourceScript[];
-extern const std::size_t kHalvornResourceScriptSize;
-
 namespace {
 
 const TvModuleInstance* recordedInstance = nullptr;
@@ -16,20 +10,12 @@ bool extensionSetUpTried = false;
 
 }  // namespace
 
-// Made on first use: the script's size lies in another file, and the attach
-// may come before that file's static initialisation.
-const TvModuleInstance* HalvornModuleInstance() {
-    static const TvModuleInstance instance{"Halvorn.tvx", kHalvornResourceScript,
-                                           kHalvornResourceScriptSize};
-    return &instance;
-}
-
 const TvModuleInstance* RecordedModuleInstance() { return recordedInstance; }
 
 const TvExtensionModule& HalvornExtensionModule() { return extensionModule; }
 
-void ModuleProcessAttach() {
-    recordedInstance = HalvornModuleInstance();
+void ModuleProcessAttach(const TvModuleInstance* instance) {
+    recordedInstance = instance;
     if (!extensionSetUpTried) {
         extensionSetUpTried = true;
         if (TvInitExtensionModule(extensionModule, recordedInstance))

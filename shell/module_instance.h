@@ -1,19 +1,18 @@
 #pragma once
-// The module's identity towards the host: its instance (name and the resource
-// script embedded at build time) and the process attach and detach steps.
-// Halvorn.tvx calls the two steps from its library constructor and
-// destructor; tests of the static library call them directly.
+// The module's identity towards the host: the instance it was attached with
+// (name and resource script) and the process attach and detach steps. The
+// module's top calls the two steps from the library's constructor and
+// destructor with its own instance; tests of the static libraries call them
+// directly.
 #include "host/rx.h"
 
 // Records the instance handle, sets the module up as an extension module (the
 // first time only; its resources then join the host's resource chain) and
 // initialises the host's user-interface library.
-void ModuleProcessAttach();
+void ModuleProcessAttach(const TvModuleInstance* instance);
 // Terminates the extension module if it was set up.
 void ModuleProcessDetach();
 
-// The module's instance; never null.
-const TvModuleInstance* HalvornModuleInstance();
 // The instance handle recorded at process attach; null before the first.
 const TvModuleInstance* RecordedModuleInstance();
 // The extension-module state kept for the host.

@@ -1,21 +1,12 @@
 #include "shell/quenlow_app.h"
 
 #include "host/editor.h"
-#include "shell/command_table.h"
-#include "shell/import_command.h"
 #include "shell/module_instance.h"
-#include "shell/reactor_registration.h"
 #include "shell/reactor_switch.h"
 
 int reactorNotificationsEnabled = 0;
 
 namespace {
-
-constinit CquenlowApp theApp;
-
-const CommandEntry kCommands[] = {
-    {u"ivra_quenlow", u"_qlimport", u"qlimport", kCmdTransparent, &importCommand, nullptr, 0},
-};
 
 // The system registry's entry of that name if it is of the class (or derived).
 TvRxObject* SysRegistryEntry(const char16_t* name, TvRxClass* cls) {
@@ -35,8 +26,6 @@ TvEdCommandStack* CommandStack() {
 
 }  // namespace
 
-CquenlowApp& TheQuenlowApp() { return theApp; }
-
 int CquenlowApp::OnLoadModule(void* packet) {
     moduleInstance_ = RecordedModuleInstance();
 
@@ -47,22 +36,23 @@ int CquenlowApp::OnLoadModule(void* packet) {
     }
 
     if (TvEdCommandStack* commands = CommandStack()) {
-        for (const CommandEntry& c : kCommands)
+        for (const CommandEntry& c : composition_->commands)
             commands->addCommand(c.groupName, c.globalName, c.localName, c.flags, c.function,
                                  c.uiContext, -1, TvRxResourceInstance(moduleInstance_), nullptr);
     }
 
-    RegisterNetReactorClass();
+    if (composition_->registerClasses) composition_->registerClasses();
     reactorNotificationsEnabled = 1;
     return 0;
 }
 
 int CquenlowApp::OnUnloadModule(void*) {
     if (TvEdCommandStack* commands = CommandStack()) {
-        for (const CommandEntry& c : kCommands) commands->removeCmd(c.groupName, c.globalName);
+        for (const CommandEntry& c : composition_->commands)
+            commands->removeCmd(c.groupName, c.globalName);
     }
     reactorNotificationsEnabled = 0;
-    DeleteNetReactorClass();
+    if (composition_->deleteClasses) composition_->deleteClasses();
     return 0;
 }
 
@@ -71,8 +61,4 @@ int CquenlowApp::OnInvokeFunction(void*) {
     // and nothing is run.
     tvedGetFunCode();
     return 0;
-}
-
-std::int32_t tvrxEntryPoint(std::int32_t message, void* packet) {
-    return theApp.HandleMessage(message, packet);
 }

@@ -1,14 +1,27 @@
 #pragma once
-// The module's application object and its exported entry points.
-#include <cstdint>
+// The module's application object: the load and unload steps of the module,
+// run with what the module's top hands it (the command table and the steps
+// that register and delete the module's runtime classes).
+#include <span>
 
-#include "host/exports.h"
 #include "host/rx.h"
+#include "shell/command_table.h"
 #include "shell/module_app.h"
+
+// What the application object registers on load and removes on unload.
+struct ModuleComposition {
+    // Added to the host's command stack on load, in order; removed on unload.
+    std::span<const CommandEntry> commands;
+    // Runs after the commands are added, before the reactor switch goes on.
+    void (*registerClasses)();
+    // Runs last on unload, after the reactor switch goes off.
+    void (*deleteClasses)();
+};
 
 class CquenlowApp : public TvModuleApp {
 public:
-    constexpr CquenlowApp() = default;
+    constexpr explicit CquenlowApp(const ModuleComposition& composition)
+        : composition_(&composition) {}
 
     int OnLoadModule(void* packet) override;
     int OnUnloadModule(void* packet) override;
@@ -17,6 +30,7 @@ public:
     const TvModuleInstance* moduleInstance() const { return moduleInstance_; }
 
 private:
+    const ModuleComposition* composition_;
     // Set on load from the handle recorded at process attach.
     const TvModuleInstance* moduleInstance_ = nullptr;
     // The module asks the host to make it unloadable.
@@ -24,11 +38,3 @@ private:
     // The module declares that it works with several open drawings.
     bool severalDocuments_ = true;
 };
-
-// The one application object.
-CquenlowApp& TheQuenlowApp();
-
-// Lifecycle entry: the message's operation of the application object; always 0.
-TV_MODULE_EXPORT std::int32_t tvrxEntryPoint(std::int32_t message, void* packet);
-// Programming-interface version handshake of the host.
-TV_MODULE_EXPORT std::int32_t tvrxGetApiVersion(std::int32_t value);

@@ -1,4 +1,4 @@
-#include "shell/import_command.h"
+#include "ui/import_command.h"
 
 #include "ui/dlg_qlimport.h"
 

@@ -1,9 +1,9 @@
 // The reactor class on its own: registration, filing, the class lifecycle.
 #include <gtest/gtest.h>
 
+#include "app/quenlow_module.h"
 #include "reactor/net_reactor.h"
-#include "shell/quenlow_app.h"
-#include "shell/reactor_registration.h"
+#include "reactor/net_reactor_registration.h"
 #include "standin/core/host_heap.h"
 #include "standin/db/database.h"
 #include "standin/db/dwg_filer.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/quenlow_module.h"
 #include "host/ui.h"
 #include "reactor/net_reactor.h"
-#include "shell/quenlow_app.h"
 #include "shell/reactor_switch.h"
 #include "standin/db/database.h"
 #include "standin/drawing_file.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "shell/quenlow_app.h"
+#include "shell/api_version.h"
 
 namespace {
 

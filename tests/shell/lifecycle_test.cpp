@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/halvorn_instance.h"
+#include "app/quenlow_module.h"
 #include "host/rx.h"
 #include "shell/doc_data.h"
-#include "shell/import_command.h"
 #include "shell/import_log.h"
 #include "shell/module_instance.h"
-#include "shell/quenlow_app.h"
 #include "shell/reactor_switch.h"
 #include "standin/console.h"
 #include "standin/core/command_stack.h"
@@ -20,6 +20,7 @@
 #include "standin/core/resource_state.h"
 #include "standin/core/sys_registry.h"
 #include "standin/resources.h"
+#include "ui/import_command.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ class NotALinker : public TvRxObject {};
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        ModuleProcessAttach();
+        ModuleProcessAttach(HalvornModuleInstance());
         events.clear();
     }
     void TearDown() override {
@@ -112,7 +113,7 @@ protected:
 
 TEST_F(Lifecycle, AttachJoinsTheResourceChainOnceAndDetachLeavesIt) {
     const int uiCalls = standin::InitTvUiDllCalls();
-    ModuleProcessAttach();  // a second attach without detach
+    ModuleProcessAttach(HalvornModuleInstance());  // a second attach without detach
     EXPECT_EQ(standin::InitTvUiDllCalls(), uiCalls + 1);
     const auto chain = ResourceChain();
     EXPECT_EQ(std::count(chain.begin(), chain.end(), HalvornModuleInstance()), 1);
@@ -124,7 +125,7 @@ TEST_F(Lifecycle, AttachJoinsTheResourceChainOnceAndDetachLeavesIt) {
     const auto after = ResourceChain();
     EXPECT_EQ(std::count(after.begin(), after.end(), HalvornModuleInstance()), 0);
 
-    ModuleProcessAttach();
+    ModuleProcessAttach(HalvornModuleInstance());
     const auto again = ResourceChain();
     EXPECT_EQ(std::count(again.begin(), again.end(), HalvornModuleInstance()), 1);
 }

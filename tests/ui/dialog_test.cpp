@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/halvorn_instance.h"
 #include "shell/module_instance.h"
 #include "standin/dialog/dialog_drivers.h"
 #include "tests/network/import_host.h"
@@ -78,7 +79,7 @@ class ImportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetHost();
-        ModuleProcessAttach();
+        ModuleProcessAttach(HalvornModuleInstance());
         ASSERT_TRUE(scratch.ok());
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/halvorn_instance.h"
 #include "shell/module_instance.h"
 #include "standin/dialog/rc_script.h"
 #include "standin/dialog/dialog_runtime.h"
@@ -68,7 +69,7 @@ const ControlRow kTemplate[] = {
 };
 
 TEST(ImportDialogTemplate, MatchesTheLayoutControlByControl) {
-    ModuleProcessAttach();
+    ModuleProcessAttach(HalvornModuleInstance());
     standin::dialog::RcDialog dialog;
     std::string error;
     ASSERT_TRUE(standin::dialog::FindDialogTemplate(102, &dialog, &error)) << error;

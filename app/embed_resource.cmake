@@ -14,10 +14,7 @@ while(offset LESS hex_length)
 endwhile()
 file(WRITE ${OUTPUT}.tmp
 "// Generated from ui/Halvorn.rc at build time; do not edit.
-#include <cstddef>
-
-extern const char kHalvornResourceScript[];
-extern const std::size_t kHalvornResourceScriptSize;
+#include \"app/resource_script.h\"
 
 const char kHalvornResourceScript[] = {
 ${lines}    '\\0'};

@@ -1,0 +1,17 @@
+#include "app/module_composition.h"
+
+#include "host/editor.h"
+#include "reactor/net_reactor_registration.h"
+#include "ui/import_command.h"
+
+namespace {
+
+// Every command of the module: added on load in this order, removed on unload.
+constexpr CommandEntry kCommands[] = {
+    {u"ivra_quenlow", u"_qlimport", u"qlimport", kCmdTransparent, &importCommand, nullptr, 0},
+};
+
+}  // namespace
+
+const ModuleComposition kHalvornComposition{kCommands, &RegisterNetReactorClass,
+                                            &DeleteNetReactorClass};
