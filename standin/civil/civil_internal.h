@@ -24,10 +24,6 @@ private:
     std::u16string ownerName_;
 };
 
-// An object that offers no interface but IAutoObject (an object of the
-// right class id that lacks the expected interface).
-class PlainObject final : public CountedObject<IAutoObject> {};
-
 // Hands a new point of the named object to an out-argument.
 HostStatus GivePoint(const TvGePoint3d& p, const std::u16string& ownerName, IPoint** out);
 
@@ -36,16 +32,6 @@ bool IsFinite(const TvGePoint3d& p);
 bool PointFromVariant(const Variant& v, TvGePoint3d* p);
 // A variant holding a 32-bit integer in 0..count-1.
 bool IndexFromVariant(const Variant& v, std::size_t count, std::size_t* index);
-
-// Gives `object` (with one more reference) to an out-argument.
-template <class I, class T>
-HostStatus Give(T* object, I** out) {
-    if (!out) return kHostInvalidArg;
-    if (!object) return kHostFail;
-    object->AddRef();
-    *out = object;
-    return kHostOk;
-}
 
 // Why a size cannot be added to a family (empty when it can).
 std::string SizeDataProblem(PartDomain domain, const std::u16string& shape,

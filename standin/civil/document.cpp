@@ -1,101 +1,26 @@
 // The civil document: networks, parts lists, styles, style defaults, and
 // the document-level automation objects.
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/collection_object.h"
 
 namespace standin::civil {
 
-// The document's networks; one object per document while it is held.
-class NetworkCollectionObject final : public CountedObject<INetworkCollection> {
+namespace {
+
+using NetworkCollection = CollectionObject<INetworkCollection, CivilDocument, Network>;
+using PartsListCollection = CollectionObject<IPartsListCollection, CivilDocument, PartsList>;
+using StyleCollection = CollectionObject<IStyleCollection, CivilDocument, Style>;
+
+// The document's networks, to which the host can add one.
+class NetworkCollectionObject final : public NetworkCollection {
 public:
-    explicit NetworkCollectionObject(CivilDocument* document)
-        : document_(AutoRef<CivilDocument>::Share(document)) {
-        document_->networkCollection_ = this;
-    }
-    ~NetworkCollectionObject() override { document_->networkCollection_ = nullptr; }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(document_->networks_.size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, INetwork** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, document_->networks_.size(), &i))
-            return kHostInvalidArg;
-        return Give(document_->networks_[i].get(), item);
-    }
+    using NetworkCollection::NetworkCollection;
 
     HostStatus AddNetwork(const AutoString& name, INetwork** network) override {
         if (faulted("AddNetwork")) return kHostFail;
         if (!network) return kHostInvalidArg;
-        return Give(document_->addNetwork(name), network);
+        return Give(owner()->addNetwork(name), network);
     }
-
-private:
-    AutoRef<CivilDocument> document_;
-};
-
-// The parts lists of the document; one object per document while it is held.
-class PartsListCollectionObject final : public CountedObject<IPartsListCollection> {
-public:
-    explicit PartsListCollectionObject(CivilDocument* document)
-        : document_(AutoRef<CivilDocument>::Share(document)) {
-        document_->partsListCollection_ = this;
-    }
-    ~PartsListCollectionObject() override { document_->partsListCollection_ = nullptr; }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(document_->partsLists_.size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, IPartsList** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, document_->partsLists_.size(), &i))
-            return kHostInvalidArg;
-        return Give(document_->partsLists_[i].get(), item);
-    }
-
-private:
-    AutoRef<CivilDocument> document_;
-};
-
-// The pipe or the structure styles of the document.
-class StyleCollectionObject final : public CountedObject<IStyleCollection> {
-public:
-    StyleCollectionObject(CivilDocument* document, StyleKind kind)
-        : document_(AutoRef<CivilDocument>::Share(document)), kind_(kind) {
-        document_->styleCollections_[Slot()] = this;
-    }
-    ~StyleCollectionObject() override { document_->styleCollections_[Slot()] = nullptr; }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(styles().size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, IStyle** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, styles().size(), &i)) return kHostInvalidArg;
-        return Give(styles()[i].get(), item);
-    }
-
-private:
-    int Slot() const { return kind_ == StyleKind::Pipe ? 0 : 1; }
-    const std::vector<AutoRef<Style>>& styles() const {
-        return kind_ == StyleKind::Pipe ? document_->pipeStyles_ : document_->structureStyles_;
-    }
-    AutoRef<CivilDocument> document_;
-    StyleKind kind_;
 };
 
 // The style defaults of the pipe settings.
@@ -134,32 +59,28 @@ private:
     AutoRef<CivilDocument> document_;
 };
 
+}  // namespace
+
 // The pipe root: parts lists and pipe settings.
-class PipeRootObject final : public CountedObject<IPipeRoot> {
+class PipeRootObject final : public HeldObject<IPipeRoot, CivilDocument> {
 public:
     explicit PipeRootObject(CivilDocument* document)
-        : document_(AutoRef<CivilDocument>::Share(document)) {
-        document_->pipeRoot_ = this;
-    }
-    ~PipeRootObject() override { document_->pipeRoot_ = nullptr; }
+        : HeldObject(document, &document->pipeRoot_) {}
 
     HostStatus PartsLists(IPartsListCollection** lists) override {
         if (faulted("PartsLists")) return kHostFail;
-        if (!lists) return kHostInvalidArg;
-        if (document_->partsListCollection_) return Give(document_->partsListCollection_, lists);
-        *lists = MakeObject<PartsListCollectionObject>(document_.get()).detach();
-        return kHostOk;
+        CivilDocument* document = owner();
+        return GiveHeld<PartsListCollection>(document->partsListCollection_, lists, document,
+                                             &document->partsListCollection_,
+                                             &document->partsLists_);
     }
 
     HostStatus PipeSettings(IPipeSettings** settings) override {
         if (faulted("PipeSettings")) return kHostFail;
         if (!settings) return kHostInvalidArg;
-        *settings = MakeObject<PipeSettingsObject>(document_).detach();
+        *settings = MakeObject<PipeSettingsObject>(AutoRef<CivilDocument>::Share(owner())).detach();
         return kHostOk;
     }
-
-private:
-    AutoRef<CivilDocument> document_;
 };
 
 // ---- The document
@@ -272,34 +193,25 @@ bool CivilDocument::setDefaultStyle(StyleKind kind, Style* style) {
 
 HostStatus CivilDocument::PipeNetworks(INetworkCollection** networks) {
     if (faulted("PipeNetworks")) return kHostFail;
-    if (!networks) return kHostInvalidArg;
-    if (networkCollection_) return Give(networkCollection_, networks);
-    *networks = MakeObject<NetworkCollectionObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<NetworkCollectionObject>(networkCollection_, networks, this,
+                                             &networkCollection_, &networks_);
 }
 
 HostStatus CivilDocument::PipeRoot(IAutoObject** root) {
     if (faulted("PipeRoot")) return kHostFail;
-    if (!root) return kHostInvalidArg;
-    if (pipeRoot_) return Give(static_cast<IAutoObject*>(pipeRoot_), root);
-    *root = MakeObject<PipeRootObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<PipeRootObject>(pipeRoot_, root, this);
 }
 
 HostStatus CivilDocument::PipeStyles(IStyleCollection** styles) {
     if (faulted("PipeStyles")) return kHostFail;
-    if (!styles) return kHostInvalidArg;
-    if (styleCollections_[0]) return Give(styleCollections_[0], styles);
-    *styles = MakeObject<StyleCollectionObject>(this, StyleKind::Pipe).detach();
-    return kHostOk;
+    return GiveHeld<StyleCollection>(styleCollections_[0], styles, this, &styleCollections_[0],
+                                     &pipeStyles_);
 }
 
 HostStatus CivilDocument::StructureStyles(IStyleCollection** styles) {
     if (faulted("StructureStyles")) return kHostFail;
-    if (!styles) return kHostInvalidArg;
-    if (styleCollections_[1]) return Give(styleCollections_[1], styles);
-    *styles = MakeObject<StyleCollectionObject>(this, StyleKind::Structure).detach();
-    return kHostOk;
+    return GiveHeld<StyleCollection>(styleCollections_[1], styles, this, &styleCollections_[1],
+                                     &structureStyles_);
 }
 
 // ---- The active document
