@@ -3,6 +3,7 @@
 // interface queries, fault injection by operation, and the helpers that hand
 // objects and values to out-arguments.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -100,6 +101,15 @@ template <class T, class V>
 HostStatus GiveValue(const V& value, T* out) {
     if (!out) return kHostInvalidArg;
     *out = value;
+    return kHostOk;
+}
+
+// Gives a value that may be unknown; an unknown one fails the call.
+template <class T, class V>
+HostStatus GiveIfKnown(const std::optional<V>& value, T* out) {
+    if (!out) return kHostInvalidArg;
+    if (!value) return kHostFail;
+    *out = *value;
     return kHostOk;
 }
 

@@ -3,6 +3,7 @@
 // rules for part sizes and names.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "standin/civil/civil_document.h"
 
@@ -32,6 +33,24 @@ bool IsFinite(const TvGePoint3d& p);
 bool PointFromVariant(const Variant& v, TvGePoint3d* p);
 // A variant holding a 32-bit integer in 0..count-1.
 bool IndexFromVariant(const Variant& v, std::size_t count, std::size_t* index);
+
+// The items' raw pointers, in order.
+template <class T>
+std::vector<T*> Pointers(const std::vector<AutoRef<T>>& items) {
+    std::vector<T*> r;
+    r.reserve(items.size());
+    for (const auto& item : items) r.push_back(item.get());
+    return r;
+}
+
+// The first item whose key (its name, part id, ...) is `value`, or null.
+template <class T>
+T* FindItem(const std::vector<AutoRef<T>>& items, const std::u16string& (T::*key)() const,
+            const std::u16string& value) {
+    for (const auto& item : items)
+        if ((item.get()->*key)() == value) return item.get();
+    return nullptr;
+}
 
 // Why a size cannot be added to a family (empty when it can).
 std::string SizeDataProblem(PartDomain domain, const std::u16string& shape,

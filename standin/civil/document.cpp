@@ -99,16 +99,10 @@ void CivilDocument::clear() {
     defaultStructureStyle_.reset();
 }
 
-std::vector<Network*> CivilDocument::networks() const {
-    std::vector<Network*> r;
-    for (const auto& n : networks_) r.push_back(n.get());
-    return r;
-}
+std::vector<Network*> CivilDocument::networks() const { return Pointers(networks_); }
 
 Network* CivilDocument::findNetwork(const std::u16string& name) const {
-    for (const auto& n : networks_)
-        if (n->name() == name) return n.get();
-    return nullptr;
+    return FindItem(networks_, &Network::name, name);
 }
 
 Network* CivilDocument::addNetwork(const std::u16string& name) {
@@ -122,16 +116,10 @@ Network* CivilDocument::addNetwork(const std::u16string& name) {
     return networks_.back().get();
 }
 
-std::vector<PartsList*> CivilDocument::partsLists() const {
-    std::vector<PartsList*> r;
-    for (const auto& l : partsLists_) r.push_back(l.get());
-    return r;
-}
+std::vector<PartsList*> CivilDocument::partsLists() const { return Pointers(partsLists_); }
 
 PartsList* CivilDocument::findPartsList(const std::u16string& name) const {
-    for (const auto& l : partsLists_)
-        if (l->name() == name) return l.get();
-    return nullptr;
+    return FindItem(partsLists_, &PartsList::name, name);
 }
 
 PartsList* CivilDocument::addPartsList(const std::u16string& name) {
@@ -154,16 +142,11 @@ PartSize* CivilDocument::findSize(const std::u16string& partsList, const std::u1
 }
 
 std::vector<Style*> CivilDocument::styles(StyleKind kind) const {
-    std::vector<Style*> r;
-    for (const auto& s : kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_)
-        r.push_back(s.get());
-    return r;
+    return Pointers(kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_);
 }
 
 Style* CivilDocument::findStyle(StyleKind kind, const std::u16string& name) const {
-    for (Style* s : styles(kind))
-        if (s->name() == name) return s;
-    return nullptr;
+    return FindItem(kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_, &Style::name, name);
 }
 
 Style* CivilDocument::addStyle(StyleKind kind, const std::u16string& name) {

@@ -122,16 +122,10 @@ PartFamily::PartFamily(std::u16string partsList, std::u16string partId, PartDoma
 
 PartFamily::~PartFamily() = default;
 
-std::vector<PartSize*> PartFamily::sizes() const {
-    std::vector<PartSize*> r;
-    for (const auto& s : sizes_) r.push_back(s.get());
-    return r;
-}
+std::vector<PartSize*> PartFamily::sizes() const { return Pointers(sizes_); }
 
 PartSize* PartFamily::findSize(const std::u16string& name) const {
-    for (const auto& s : sizes_)
-        if (s->name() == name) return s.get();
-    return nullptr;
+    return FindItem(sizes_, &PartSize::name, name);
 }
 
 PartSize* PartFamily::addSize(const std::u16string& name, const PartData& data) {
@@ -153,16 +147,10 @@ HostStatus PartFamily::FamilySizes(IPartSizeList** sizes) {
 
 // ---- Parts lists
 
-std::vector<PartFamily*> PartsList::families() const {
-    std::vector<PartFamily*> r;
-    for (const auto& f : families_) r.push_back(f.get());
-    return r;
-}
+std::vector<PartFamily*> PartsList::families() const { return Pointers(families_); }
 
 PartFamily* PartsList::findFamily(const std::u16string& partId) const {
-    for (const auto& f : families_)
-        if (f->partId() == partId) return f.get();
-    return nullptr;
+    return FindItem(families_, &PartFamily::partId, partId);
 }
 
 PartFamily* PartsList::addFamily(const std::u16string& partId, PartDomain domain,
