@@ -18,11 +18,8 @@ public:
     RcLexer(std::string_view text, RcFailure& failure) : s_(text), failure_(failure) {}
 
     int line() const { return line_; }
-    // True when the lexer is past the last character; a line join not yet
-    // consumed still counts as characters.
-    bool exhausted() const { return pos_ >= s_.size(); }
     // The next character as written (a line join is not skipped); only
-    // when not exhausted.
+    // when not at the end.
     char written() const { return s_[pos_]; }
     // True when nothing but line joins is left.
     bool atEnd() const;

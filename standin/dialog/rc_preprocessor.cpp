@@ -20,7 +20,7 @@ bool RcPreprocessor::run(std::vector<Token>* out) {
     bool lineStart = true;
     while (true) {
         if (!lexer_.skipBlanks(&lineStart)) return false;
-        if (lexer_.exhausted()) break;
+        if (lexer_.atEnd()) break;  // also when a line join is all that is left
         if (lexer_.written() == '#' && lineStart) {
             if (!directive()) return false;
             lineStart = true;
