@@ -29,18 +29,18 @@ public:
     explicit StyleDefaultsObject(AutoRef<CivilDocument> document) : document_(std::move(document)) {}
 
     HostStatus DefaultPipeStyle(IStyle** style) override {
-        if (faulted("DefaultPipeStyle")) return kHostFail;
-        if (!style) return kHostInvalidArg;
-        return Give(document_->defaultStyle(StyleKind::Pipe), style);
+        return giveDefault("DefaultPipeStyle", StyleKind::Pipe, style);
     }
-
     HostStatus DefaultStructureStyle(IStyle** style) override {
-        if (faulted("DefaultStructureStyle")) return kHostFail;
-        if (!style) return kHostInvalidArg;
-        return Give(document_->defaultStyle(StyleKind::Structure), style);
+        return giveDefault("DefaultStructureStyle", StyleKind::Structure, style);
     }
 
 private:
+    HostStatus giveDefault(const char* operation, StyleKind kind, IStyle** style) {
+        if (faulted(operation)) return kHostFail;
+        if (!style) return kHostInvalidArg;
+        return Give(document_->defaultStyle(kind), style);
+    }
     AutoRef<CivilDocument> document_;
 };
 

@@ -78,14 +78,7 @@ ControlKind KindOf(const std::string& cls, std::uint32_t style) {
 
 }  // namespace
 
-bool RcParser::controlId(int* id) {
-    std::int64_t v;
-    const int line = cur().line;
-    if (!value(&v)) return false;
-    if (v < -1 || v > 0xFFFF) return fail(line, "control id out of range: " + std::to_string(v));
-    *id = static_cast<int>(v);
-    return true;
-}
+bool RcParser::controlId(int* id) { return valueIn(-1, 0xFFFF, "control id", id); }
 
 bool RcParser::control(RcControl* c, bool extended) {
     const Token& k = cur();

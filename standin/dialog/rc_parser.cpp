@@ -164,14 +164,16 @@ bool RcParser::styleTerm(std::int64_t* v) {
     return true;
 }
 
-bool RcParser::intValue(int* out) {
+bool RcParser::valueIn(std::int64_t lowest, std::int64_t highest, const char* what, int* out) {
     std::int64_t v;
     const int line = cur().line;
     if (!value(&v)) return false;
-    if (v < -32768 || v > 65535) return fail(line, "value out of range: " + std::to_string(v));
+    if (v < lowest || v > highest) return fail(line, std::string(what) + " out of range: " + std::to_string(v));
     *out = static_cast<int>(v);
     return true;
 }
+
+bool RcParser::intValue(int* out) { return valueIn(-32768, 65535, "value", out); }
 
 bool RcParser::droppedValue() {
     if (!isPunct(",")) return true;

@@ -40,6 +40,8 @@ private:
     bool term(std::int64_t* v, int depth);
     bool style(std::uint32_t* style);
     bool styleTerm(std::int64_t* v);
+    // A value in lowest..highest; out of it, "<what> out of range: <value>".
+    bool valueIn(std::int64_t lowest, std::int64_t highest, const char* what, int* out);
     bool intValue(int* out);
     // A value after a comma, read and dropped (help ids, font weights, ...);
     // nothing when no comma follows.
