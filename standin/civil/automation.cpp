@@ -6,6 +6,7 @@
 
 #include "host/registry.h"
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/host_application.h"
 #include "standin/host_extensions.h"
 
 namespace standin::civil {

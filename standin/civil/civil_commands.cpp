@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/host_extensions.h"
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/drawing_file.h"
 

@@ -3,6 +3,7 @@
 // rules for part sizes and names.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "standin/civil/civil_document.h"
 
@@ -24,10 +25,6 @@ private:
     std::u16string ownerName_;
 };
 
-// An object that offers no interface but IAutoObject (an object of the
-// right class id that lacks the expected interface).
-class PlainObject final : public CountedObject<IAutoObject> {};
-
 // Hands a new point of the named object to an out-argument.
 HostStatus GivePoint(const TvGePoint3d& p, const std::u16string& ownerName, IPoint** out);
 
@@ -37,14 +34,22 @@ bool PointFromVariant(const Variant& v, TvGePoint3d* p);
 // A variant holding a 32-bit integer in 0..count-1.
 bool IndexFromVariant(const Variant& v, std::size_t count, std::size_t* index);
 
-// Gives `object` (with one more reference) to an out-argument.
-template <class I, class T>
-HostStatus Give(T* object, I** out) {
-    if (!out) return kHostInvalidArg;
-    if (!object) return kHostFail;
-    object->AddRef();
-    *out = object;
-    return kHostOk;
+// The items' raw pointers, in order.
+template <class T>
+std::vector<T*> Pointers(const std::vector<AutoRef<T>>& items) {
+    std::vector<T*> r;
+    r.reserve(items.size());
+    for (const auto& item : items) r.push_back(item.get());
+    return r;
+}
+
+// The first item whose key (its name, part id, ...) is `value`, or null.
+template <class T>
+T* FindItem(const std::vector<AutoRef<T>>& items, const std::u16string& (T::*key)() const,
+            const std::u16string& value) {
+    for (const auto& item : items)
+        if ((item.get()->*key)() == value) return item.get();
+    return nullptr;
 }
 
 // Why a size cannot be added to a family (empty when it can).

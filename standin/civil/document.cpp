@@ -1,101 +1,26 @@
 // The civil document: networks, parts lists, styles, style defaults, and
 // the document-level automation objects.
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/collection_object.h"
 
 namespace standin::civil {
 
-// The document's networks; one object per document while it is held.
-class NetworkCollectionObject final : public CountedObject<INetworkCollection> {
+namespace {
+
+using NetworkCollection = CollectionObject<INetworkCollection, CivilDocument, Network>;
+using PartsListCollection = CollectionObject<IPartsListCollection, CivilDocument, PartsList>;
+using StyleCollection = CollectionObject<IStyleCollection, CivilDocument, Style>;
+
+// The document's networks, to which the host can add one.
+class NetworkCollectionObject final : public NetworkCollection {
 public:
-    explicit NetworkCollectionObject(CivilDocument* document)
-        : document_(AutoRef<CivilDocument>::Share(document)) {
-        document_->networkCollection_ = this;
-    }
-    ~NetworkCollectionObject() override { document_->networkCollection_ = nullptr; }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(document_->networks_.size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, INetwork** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, document_->networks_.size(), &i))
-            return kHostInvalidArg;
-        return Give(document_->networks_[i].get(), item);
-    }
+    using NetworkCollection::NetworkCollection;
 
     HostStatus AddNetwork(const AutoString& name, INetwork** network) override {
         if (faulted("AddNetwork")) return kHostFail;
         if (!network) return kHostInvalidArg;
-        return Give(document_->addNetwork(name), network);
+        return Give(owner()->addNetwork(name), network);
     }
-
-private:
-    AutoRef<CivilDocument> document_;
-};
-
-// The parts lists of the document; one object per document while it is held.
-class PartsListCollectionObject final : public CountedObject<IPartsListCollection> {
-public:
-    explicit PartsListCollectionObject(CivilDocument* document)
-        : document_(AutoRef<CivilDocument>::Share(document)) {
-        document_->partsListCollection_ = this;
-    }
-    ~PartsListCollectionObject() override { document_->partsListCollection_ = nullptr; }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(document_->partsLists_.size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, IPartsList** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, document_->partsLists_.size(), &i))
-            return kHostInvalidArg;
-        return Give(document_->partsLists_[i].get(), item);
-    }
-
-private:
-    AutoRef<CivilDocument> document_;
-};
-
-// The pipe or the structure styles of the document.
-class StyleCollectionObject final : public CountedObject<IStyleCollection> {
-public:
-    StyleCollectionObject(CivilDocument* document, StyleKind kind)
-        : document_(AutoRef<CivilDocument>::Share(document)), kind_(kind) {
-        document_->styleCollections_[Slot()] = this;
-    }
-    ~StyleCollectionObject() override { document_->styleCollections_[Slot()] = nullptr; }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(styles().size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, IStyle** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, styles().size(), &i)) return kHostInvalidArg;
-        return Give(styles()[i].get(), item);
-    }
-
-private:
-    int Slot() const { return kind_ == StyleKind::Pipe ? 0 : 1; }
-    const std::vector<AutoRef<Style>>& styles() const {
-        return kind_ == StyleKind::Pipe ? document_->pipeStyles_ : document_->structureStyles_;
-    }
-    AutoRef<CivilDocument> document_;
-    StyleKind kind_;
 };
 
 // The style defaults of the pipe settings.
@@ -104,18 +29,18 @@ public:
     explicit StyleDefaultsObject(AutoRef<CivilDocument> document) : document_(std::move(document)) {}
 
     HostStatus DefaultPipeStyle(IStyle** style) override {
-        if (faulted("DefaultPipeStyle")) return kHostFail;
-        if (!style) return kHostInvalidArg;
-        return Give(document_->defaultStyle(StyleKind::Pipe), style);
+        return giveDefault("DefaultPipeStyle", StyleKind::Pipe, style);
     }
-
     HostStatus DefaultStructureStyle(IStyle** style) override {
-        if (faulted("DefaultStructureStyle")) return kHostFail;
-        if (!style) return kHostInvalidArg;
-        return Give(document_->defaultStyle(StyleKind::Structure), style);
+        return giveDefault("DefaultStructureStyle", StyleKind::Structure, style);
     }
 
 private:
+    HostStatus giveDefault(const char* operation, StyleKind kind, IStyle** style) {
+        if (faulted(operation)) return kHostFail;
+        if (!style) return kHostInvalidArg;
+        return Give(document_->defaultStyle(kind), style);
+    }
     AutoRef<CivilDocument> document_;
 };
 
@@ -134,32 +59,28 @@ private:
     AutoRef<CivilDocument> document_;
 };
 
+}  // namespace
+
 // The pipe root: parts lists and pipe settings.
-class PipeRootObject final : public CountedObject<IPipeRoot> {
+class PipeRootObject final : public HeldObject<IPipeRoot, CivilDocument> {
 public:
     explicit PipeRootObject(CivilDocument* document)
-        : document_(AutoRef<CivilDocument>::Share(document)) {
-        document_->pipeRoot_ = this;
-    }
-    ~PipeRootObject() override { document_->pipeRoot_ = nullptr; }
+        : HeldObject(document, &document->pipeRoot_) {}
 
     HostStatus PartsLists(IPartsListCollection** lists) override {
         if (faulted("PartsLists")) return kHostFail;
-        if (!lists) return kHostInvalidArg;
-        if (document_->partsListCollection_) return Give(document_->partsListCollection_, lists);
-        *lists = MakeObject<PartsListCollectionObject>(document_.get()).detach();
-        return kHostOk;
+        CivilDocument* document = owner();
+        return GiveHeld<PartsListCollection>(document->partsListCollection_, lists, document,
+                                             &document->partsListCollection_,
+                                             &document->partsLists_);
     }
 
     HostStatus PipeSettings(IPipeSettings** settings) override {
         if (faulted("PipeSettings")) return kHostFail;
         if (!settings) return kHostInvalidArg;
-        *settings = MakeObject<PipeSettingsObject>(document_).detach();
+        *settings = MakeObject<PipeSettingsObject>(AutoRef<CivilDocument>::Share(owner())).detach();
         return kHostOk;
     }
-
-private:
-    AutoRef<CivilDocument> document_;
 };
 
 // ---- The document
@@ -178,16 +99,10 @@ void CivilDocument::clear() {
     defaultStructureStyle_.reset();
 }
 
-std::vector<Network*> CivilDocument::networks() const {
-    std::vector<Network*> r;
-    for (const auto& n : networks_) r.push_back(n.get());
-    return r;
-}
+std::vector<Network*> CivilDocument::networks() const { return Pointers(networks_); }
 
 Network* CivilDocument::findNetwork(const std::u16string& name) const {
-    for (const auto& n : networks_)
-        if (n->name() == name) return n.get();
-    return nullptr;
+    return FindItem(networks_, &Network::name, name);
 }
 
 Network* CivilDocument::addNetwork(const std::u16string& name) {
@@ -201,16 +116,10 @@ Network* CivilDocument::addNetwork(const std::u16string& name) {
     return networks_.back().get();
 }
 
-std::vector<PartsList*> CivilDocument::partsLists() const {
-    std::vector<PartsList*> r;
-    for (const auto& l : partsLists_) r.push_back(l.get());
-    return r;
-}
+std::vector<PartsList*> CivilDocument::partsLists() const { return Pointers(partsLists_); }
 
 PartsList* CivilDocument::findPartsList(const std::u16string& name) const {
-    for (const auto& l : partsLists_)
-        if (l->name() == name) return l.get();
-    return nullptr;
+    return FindItem(partsLists_, &PartsList::name, name);
 }
 
 PartsList* CivilDocument::addPartsList(const std::u16string& name) {
@@ -233,16 +142,11 @@ PartSize* CivilDocument::findSize(const std::u16string& partsList, const std::u1
 }
 
 std::vector<Style*> CivilDocument::styles(StyleKind kind) const {
-    std::vector<Style*> r;
-    for (const auto& s : kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_)
-        r.push_back(s.get());
-    return r;
+    return Pointers(kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_);
 }
 
 Style* CivilDocument::findStyle(StyleKind kind, const std::u16string& name) const {
-    for (Style* s : styles(kind))
-        if (s->name() == name) return s;
-    return nullptr;
+    return FindItem(kind == StyleKind::Pipe ? pipeStyles_ : structureStyles_, &Style::name, name);
 }
 
 Style* CivilDocument::addStyle(StyleKind kind, const std::u16string& name) {
@@ -272,34 +176,25 @@ bool CivilDocument::setDefaultStyle(StyleKind kind, Style* style) {
 
 HostStatus CivilDocument::PipeNetworks(INetworkCollection** networks) {
     if (faulted("PipeNetworks")) return kHostFail;
-    if (!networks) return kHostInvalidArg;
-    if (networkCollection_) return Give(networkCollection_, networks);
-    *networks = MakeObject<NetworkCollectionObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<NetworkCollectionObject>(networkCollection_, networks, this,
+                                             &networkCollection_, &networks_);
 }
 
 HostStatus CivilDocument::PipeRoot(IAutoObject** root) {
     if (faulted("PipeRoot")) return kHostFail;
-    if (!root) return kHostInvalidArg;
-    if (pipeRoot_) return Give(static_cast<IAutoObject*>(pipeRoot_), root);
-    *root = MakeObject<PipeRootObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<PipeRootObject>(pipeRoot_, root, this);
 }
 
 HostStatus CivilDocument::PipeStyles(IStyleCollection** styles) {
     if (faulted("PipeStyles")) return kHostFail;
-    if (!styles) return kHostInvalidArg;
-    if (styleCollections_[0]) return Give(styleCollections_[0], styles);
-    *styles = MakeObject<StyleCollectionObject>(this, StyleKind::Pipe).detach();
-    return kHostOk;
+    return GiveHeld<StyleCollection>(styleCollections_[0], styles, this, &styleCollections_[0],
+                                     &pipeStyles_);
 }
 
 HostStatus CivilDocument::StructureStyles(IStyleCollection** styles) {
     if (faulted("StructureStyles")) return kHostFail;
-    if (!styles) return kHostInvalidArg;
-    if (styleCollections_[1]) return Give(styleCollections_[1], styles);
-    *styles = MakeObject<StyleCollectionObject>(this, StyleKind::Structure).detach();
-    return kHostOk;
+    return GiveHeld<StyleCollection>(styleCollections_[1], styles, this, &styleCollections_[1],
+                                     &structureStyles_);
 }
 
 // ---- The active document

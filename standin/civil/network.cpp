@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/collection_object.h"
 
 namespace standin::civil {
 
@@ -19,29 +20,10 @@ auto TakenNames(const std::vector<AutoRef<T>>& items) {
 
 }  // namespace
 
-// The pipes of a network; one object per network while it is held.
-class PipeCollectionObject final : public CountedObject<IPipeCollection> {
+// The pipes of a network, to which the host can add one.
+class PipeCollectionObject final : public CollectionObject<IPipeCollection, Network, Pipe> {
 public:
-    explicit PipeCollectionObject(Network* network)
-        : network_(AutoRef<Network>::Share(network)) {
-        network_->pipeCollection_ = this;
-    }
-    ~PipeCollectionObject() override { network_->pipeCollection_ = nullptr; }
-    std::u16string faultName() const override { return network_->name(); }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(network_->pipes_.size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, IPipe** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, network_->pipes_.size(), &i)) return kHostInvalidArg;
-        return Give(network_->pipes_[i].get(), item);
-    }
+    using CollectionObject::CollectionObject;
 
     HostStatus AddPipe(const AutoString& partId, IPartSize* size, const Variant& start,
                        const Variant& end, IPipe** pipe) override {
@@ -50,40 +32,18 @@ public:
         if (!pipe || !PointFromVariant(start, &a) || !PointFromVariant(end, &b))
             return kHostInvalidArg;
         Pipe* created = nullptr;
-        HostStatus s = network_->createPipe(partId, dynamic_cast<PartSize*>(size), a, b, {},
-                                            &created);
+        HostStatus s = owner()->createPipe(partId, dynamic_cast<PartSize*>(size), a, b, {},
+                                           &created);
         if (s != kHostOk) return s;
         return Give(created, pipe);
     }
-
-private:
-    AutoRef<Network> network_;
 };
 
-// The structures of a network; one object per network while it is held.
-class StructureCollectionObject final : public CountedObject<IStructureCollection> {
+// The structures of a network, to which the host can add one.
+class StructureCollectionObject final
+    : public CollectionObject<IStructureCollection, Network, Structure> {
 public:
-    explicit StructureCollectionObject(Network* network)
-        : network_(AutoRef<Network>::Share(network)) {
-        network_->structureCollection_ = this;
-    }
-    ~StructureCollectionObject() override { network_->structureCollection_ = nullptr; }
-    std::u16string faultName() const override { return network_->name(); }
-
-    HostStatus ItemCount(std::int32_t* count) override {
-        if (faulted("ItemCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(network_->structures_.size());
-        return kHostOk;
-    }
-
-    HostStatus ItemAt(const Variant& index, IStructure** item) override {
-        if (faulted("ItemAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!item || !IndexFromVariant(index, network_->structures_.size(), &i))
-            return kHostInvalidArg;
-        return Give(network_->structures_[i].get(), item);
-    }
+    using CollectionObject::CollectionObject;
 
     HostStatus AddStructure(const AutoString& partId, IPartSize* size, const Variant& location,
                             double rotation, IStructure** structure) override {
@@ -91,14 +51,11 @@ public:
         TvGePoint3d p;
         if (!structure || !PointFromVariant(location, &p)) return kHostInvalidArg;
         Structure* created = nullptr;
-        HostStatus s = network_->createStructure(partId, dynamic_cast<PartSize*>(size), p,
-                                                 rotation, {}, &created);
+        HostStatus s = owner()->createStructure(partId, dynamic_cast<PartSize*>(size), p,
+                                                rotation, {}, &created);
         if (s != kHostOk) return s;
         return Give(created, structure);
     }
-
-private:
-    AutoRef<Network> network_;
 };
 
 Network::Network(CivilDocument* document, std::u16string name)
@@ -230,9 +187,7 @@ bool Network::removeStructure(Structure* structure) {
 
 HostStatus Network::NetworkName(AutoString* name) {
     if (faulted("NetworkName")) return kHostFail;
-    if (!name) return kHostInvalidArg;
-    *name = name_;
-    return kHostOk;
+    return GiveValue(name_, name);
 }
 
 HostStatus Network::SetNetworkName(const AutoString& name) {
@@ -242,18 +197,13 @@ HostStatus Network::SetNetworkName(const AutoString& name) {
 
 HostStatus Network::NetworkPipes(IPipeCollection** pipes) {
     if (faulted("NetworkPipes")) return kHostFail;
-    if (!pipes) return kHostInvalidArg;
-    if (pipeCollection_) return Give(pipeCollection_, pipes);
-    *pipes = MakeObject<PipeCollectionObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<PipeCollectionObject>(pipeCollection_, pipes, this, &pipeCollection_, &pipes_);
 }
 
 HostStatus Network::NetworkStructures(IStructureCollection** structures) {
     if (faulted("NetworkStructures")) return kHostFail;
-    if (!structures) return kHostInvalidArg;
-    if (structureCollection_) return Give(structureCollection_, structures);
-    *structures = MakeObject<StructureCollectionObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<StructureCollectionObject>(structureCollection_, structures, this,
+                                               &structureCollection_, &structures_);
 }
 
 }  // namespace standin::civil

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/collection_object.h"
 
 namespace standin::civil {
 
@@ -9,19 +10,17 @@ namespace standin::civil {
 
 HostStatus Style::ItemName(AutoString* name) {
     if (faulted("ItemName")) return kHostFail;
-    if (!name) return kHostInvalidArg;
-    *name = name_;
-    return kHostOk;
+    return GiveValue(name_, name);
 }
 
 HostStatus Style::StyleName(AutoString* name) {
     if (faulted("StyleName")) return kHostFail;
-    if (!name) return kHostInvalidArg;
-    *name = name_;
-    return kHostOk;
+    return GiveValue(name_, name);
 }
 
 // ---- Part data
+
+namespace {
 
 // One field of a size's part data: a number or a text.
 class PartDataFieldObject final : public CountedObject<IPartDataField> {
@@ -48,25 +47,21 @@ private:
 };
 
 // The part data record of a size; one object per size while it is held.
-class PartDataRecordObject final : public CountedObject<IPartDataRecord> {
+class PartDataRecordObject final : public HeldObject<IPartDataRecord, PartSize> {
 public:
-    explicit PartDataRecordObject(PartSize* size) : size_(AutoRef<PartSize>::Share(size)) {
-        size_->record_ = this;
-    }
-    ~PartDataRecordObject() override { size_->record_ = nullptr; }
-    std::u16string faultName() const override { return size_->name(); }
+    PartDataRecordObject(PartSize* size, IPartDataRecord** slot) : HeldObject(size, slot) {}
 
     HostStatus DataField(const AutoString& name, IPartDataField** field) override {
         if (faulted("DataField")) return kHostFail;
         if (!field) return kHostInvalidArg;
-        if (size_->data().find(name) == size_->data().end()) return kHostInvalidArg;
-        *field = MakeObject<PartDataFieldObject>(size_, name).detach();
+        PartSize* size = owner();
+        if (size->data().find(name) == size->data().end()) return kHostInvalidArg;
+        *field = MakeObject<PartDataFieldObject>(AutoRef<PartSize>::Share(size), name).detach();
         return kHostOk;
     }
-
-private:
-    AutoRef<PartSize> size_;
 };
+
+}  // namespace
 
 // ---- Sizes
 
@@ -96,41 +91,26 @@ HostStatus PartSize::SizeData(IPartDataRecord** record) {
 }
 
 HostStatus PartSize::giveRecord(IPartDataRecord** record) {
-    if (!record) return kHostInvalidArg;
-    if (record_) return Give(record_, record);
-    *record = MakeObject<PartDataRecordObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<PartDataRecordObject>(record_, record, this, &record_);
 }
 
 // ---- Families
 
+namespace {
+
 // The sizes of a family; one object per family while it is held.
-class PartSizeListObject final : public CountedObject<IPartSizeList> {
+class PartSizeListObject final : public HeldCollection<IPartSizeList, PartFamily, PartSize> {
 public:
-    explicit PartSizeListObject(PartFamily* family)
-        : family_(AutoRef<PartFamily>::Share(family)) {
-        family_->sizeList_ = this;
-    }
-    ~PartSizeListObject() override { family_->sizeList_ = nullptr; }
-    std::u16string faultName() const override { return family_->partId(); }
+    PartSizeListObject(PartFamily* family, IPartSizeList** slot, const Items* sizes)
+        : HeldCollection(family, slot, sizes) {}
 
-    HostStatus SizeCount(std::int32_t* count) override {
-        if (faulted("SizeCount")) return kHostFail;
-        if (!count) return kHostInvalidArg;
-        *count = static_cast<std::int32_t>(family_->sizes_.size());
-        return kHostOk;
-    }
-
+    HostStatus SizeCount(std::int32_t* count) override { return this->count("SizeCount", count); }
     HostStatus SizeAt(const Variant& index, IPartSize** size) override {
-        if (faulted("SizeAt")) return kHostFail;
-        std::size_t i = 0;
-        if (!size || !IndexFromVariant(index, family_->sizes_.size(), &i)) return kHostInvalidArg;
-        return Give(family_->sizes_[i].get(), size);
+        return at("SizeAt", index, size);
     }
-
-private:
-    AutoRef<PartFamily> family_;
 };
+
+}  // namespace
 
 PartFamily::PartFamily(std::u16string partsList, std::u16string partId, PartDomain domain,
                        std::u16string shape, std::u16string description)
@@ -142,16 +122,10 @@ PartFamily::PartFamily(std::u16string partsList, std::u16string partId, PartDoma
 
 PartFamily::~PartFamily() = default;
 
-std::vector<PartSize*> PartFamily::sizes() const {
-    std::vector<PartSize*> r;
-    for (const auto& s : sizes_) r.push_back(s.get());
-    return r;
-}
+std::vector<PartSize*> PartFamily::sizes() const { return Pointers(sizes_); }
 
 PartSize* PartFamily::findSize(const std::u16string& name) const {
-    for (const auto& s : sizes_)
-        if (s->name() == name) return s.get();
-    return nullptr;
+    return FindItem(sizes_, &PartSize::name, name);
 }
 
 PartSize* PartFamily::addSize(const std::u16string& name, const PartData& data) {
@@ -163,31 +137,20 @@ PartSize* PartFamily::addSize(const std::u16string& name, const PartData& data) 
 
 HostStatus PartFamily::FamilyPartId(AutoString* partId) {
     if (faulted("FamilyPartId")) return kHostFail;
-    if (!partId) return kHostInvalidArg;
-    *partId = partId_;
-    return kHostOk;
+    return GiveValue(partId_, partId);
 }
 
 HostStatus PartFamily::FamilySizes(IPartSizeList** sizes) {
     if (faulted("FamilySizes")) return kHostFail;
-    if (!sizes) return kHostInvalidArg;
-    if (sizeList_) return Give(sizeList_, sizes);
-    *sizes = MakeObject<PartSizeListObject>(this).detach();
-    return kHostOk;
+    return GiveHeld<PartSizeListObject>(sizeList_, sizes, this, &sizeList_, &sizes_);
 }
 
 // ---- Parts lists
 
-std::vector<PartFamily*> PartsList::families() const {
-    std::vector<PartFamily*> r;
-    for (const auto& f : families_) r.push_back(f.get());
-    return r;
-}
+std::vector<PartFamily*> PartsList::families() const { return Pointers(families_); }
 
 PartFamily* PartsList::findFamily(const std::u16string& partId) const {
-    for (const auto& f : families_)
-        if (f->partId() == partId) return f.get();
-    return nullptr;
+    return FindItem(families_, &PartFamily::partId, partId);
 }
 
 PartFamily* PartsList::addFamily(const std::u16string& partId, PartDomain domain,
@@ -207,23 +170,17 @@ bool PartsList::contains(const PartSize* size) const {
 
 HostStatus PartsList::ItemName(AutoString* name) {
     if (faulted("ItemName")) return kHostFail;
-    if (!name) return kHostInvalidArg;
-    *name = name_;
-    return kHostOk;
+    return GiveValue(name_, name);
 }
 
 HostStatus PartsList::FamilyCount(std::int32_t* count) {
     if (faulted("FamilyCount")) return kHostFail;
-    if (!count) return kHostInvalidArg;
-    *count = static_cast<std::int32_t>(families_.size());
-    return kHostOk;
+    return GiveCount(families_, count);
 }
 
 HostStatus PartsList::FamilyAt(const Variant& index, IPartFamily** family) {
     if (faulted("FamilyAt")) return kHostFail;
-    std::size_t i = 0;
-    if (!family || !IndexFromVariant(index, families_.size(), &i)) return kHostInvalidArg;
-    return Give(families_[i].get(), family);
+    return GiveItemAt(families_, index, family);
 }
 
 }  // namespace standin::civil

@@ -100,9 +100,7 @@ HostStatus Pipe::setStyle(Style* style) {
 
 HostStatus Pipe::PipeName(AutoString* name) {
     if (faulted("PipeName")) return kHostFail;
-    if (!name) return kHostInvalidArg;
-    *name = name_;
-    return kHostOk;
+    return GiveValue(name_, name);
 }
 
 HostStatus Pipe::SetPipeName(const AutoString& name) {
@@ -166,34 +164,22 @@ HostStatus Pipe::ResetPipeOption(std::int32_t value) {
 
 HostStatus Pipe::PipeInnerDiameter(double* metres) {
     if (faulted("PipeInnerDiameter")) return kHostFail;
-    if (!metres) return kHostInvalidArg;
-    auto d = innerDiameter();
-    if (!d) return kHostFail;
-    *metres = *d;
-    return kHostOk;
+    return GiveIfKnown(innerDiameter(), metres);
 }
 
 HostStatus Pipe::PipeInnerHeight(double* metres) {
     if (faulted("PipeInnerHeight")) return kHostFail;
-    if (!metres) return kHostInvalidArg;
-    auto h = innerHeight();
-    if (!h) return kHostFail;
-    *metres = *h;
-    return kHostOk;
+    return GiveIfKnown(innerHeight(), metres);
 }
 
 HostStatus Pipe::PipeSectionShape(std::int32_t* code) {
     if (faulted("PipeSectionShape")) return kHostFail;
-    if (!code) return kHostInvalidArg;
-    *code = sectionShape();
-    return kHostOk;
+    return GiveValue(sectionShape(), code);
 }
 
 HostStatus Pipe::PipeSlope(double* slope) {
     if (faulted("PipeSlope")) return kHostFail;
-    if (!slope) return kHostInvalidArg;
-    *slope = this->slope();
-    return kHostOk;
+    return GiveValue(this->slope(), slope);
 }
 
 }  // namespace standin::civil

@@ -103,9 +103,7 @@ HostStatus Structure::fitLevels(const std::u16string& partId, double top, double
 
 HostStatus Structure::StructureName(AutoString* name) {
     if (faulted("StructureName")) return kHostFail;
-    if (!name) return kHostInvalidArg;
-    *name = name_;
-    return kHostOk;
+    return GiveValue(name_, name);
 }
 
 HostStatus Structure::SetStructureName(const AutoString& name) {
@@ -154,16 +152,12 @@ HostStatus Structure::FitStructureLevels(const AutoString& partId, double top, d
 
 HostStatus Structure::StructureTopLevel(double* level) {
     if (faulted("StructureTopLevel")) return kHostFail;
-    if (!level) return kHostInvalidArg;
-    *level = location_.z;
-    return kHostOk;
+    return GiveValue(location_.z, level);
 }
 
 HostStatus Structure::StructureBottomLevel(double* level) {
     if (faulted("StructureBottomLevel")) return kHostFail;
-    if (!level) return kHostInvalidArg;
-    *level = bottom_;
-    return kHostOk;
+    return GiveValue(bottom_, level);
 }
 
 HostStatus Structure::StructurePartData(IPartDataRecord** record) {
@@ -175,20 +169,12 @@ HostStatus Structure::StructurePartData(IPartDataRecord** record) {
 
 HostStatus Structure::StructureInnerDiameter(double* metres) {
     if (faulted("StructureInnerDiameter")) return kHostFail;
-    if (!metres) return kHostInvalidArg;
-    auto d = innerDiameter();
-    if (!d) return kHostFail;
-    *metres = *d;
-    return kHostOk;
+    return GiveIfKnown(innerDiameter(), metres);
 }
 
 HostStatus Structure::StructureInnerLength(double* metres) {
     if (faulted("StructureInnerLength")) return kHostFail;
-    if (!metres) return kHostInvalidArg;
-    auto l = innerLength();
-    if (!l) return kHostFail;
-    *metres = *l;
-    return kHostOk;
+    return GiveIfKnown(innerLength(), metres);
 }
 
 }  // namespace standin::civil

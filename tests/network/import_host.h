@@ -16,6 +16,7 @@
 
 #include "shell/import_log.h"
 #include "standin/civil/civil_document.h"
+#include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/core/console_state.h"
 #include "standin/core/registry_store.h"

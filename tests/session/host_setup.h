@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standin/civil/civil_document.h"
+#include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/core/registry_store.h"
 #include "standin/fault.h"

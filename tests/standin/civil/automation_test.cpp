@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/core/registry_store.h"
 #include "standin/host_extensions.h"

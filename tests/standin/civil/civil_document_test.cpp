@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 #include "fixture.h"
 
@@ -417,6 +418,95 @@ TEST(CivilFaults, AnInjectedFaultFailsTheCallAndLeavesOutArgumentsAlone) {
     AutoRef<IPipe> queried;
     EXPECT_EQ(AutoRef<IAutoObject>::Share(p1).QueryTo(queried), kHostFail);
     standin::ClearFaults();
+}
+
+// The collections an owner hands out: the same object while it is held, the
+// owner's live list when counted, and fault rules by name matched against the
+// owner's name (a network's current name, a family's part id; the
+// document's collections give none, whatever their items are called).
+TEST(CivilCollections, FollowTheirOwnerAndAnswerFaultsByItsName) {
+    SmallDrawing d = BuildSmallDrawing();
+    AutoRef<INetworkCollection> networks;
+    AutoRef<IPipeCollection> pipes;
+    AutoRef<IStructureCollection> structures;
+    AutoRef<IStyleCollection> pipeStyles;
+    AutoRef<IPartSizeList> sizes;
+    AutoRef<IAutoObject> rootObject;
+    AutoRef<IPipeRoot> root;
+    AutoRef<IPartsListCollection> lists;
+    ASSERT_EQ(d.doc->PipeNetworks(networks.put()), kHostOk);
+    ASSERT_EQ(d.net->NetworkPipes(pipes.put()), kHostOk);
+    ASSERT_EQ(d.net->NetworkStructures(structures.put()), kHostOk);
+    ASSERT_EQ(d.doc->PipeStyles(pipeStyles.put()), kHostOk);
+    ASSERT_EQ(d.circular->FamilySizes(sizes.put()), kHostOk);
+    ASSERT_EQ(d.doc->PipeRoot(rootObject.put()), kHostOk);
+    ASSERT_EQ(rootObject.QueryTo(root), kHostOk);
+    ASSERT_EQ(root->PartsLists(lists.put()), kHostOk);
+
+    // Asks the owner again and tells whether it gave the held object.
+    auto same = [](auto& held, auto give) {
+        std::remove_reference_t<decltype(held)> again;
+        return give(again.put()) == kHostOk && again.get() == held.get();
+    };
+    struct Case {
+        const char* desc;
+        const char* countOperation;
+        std::function<HostStatus(std::int32_t*)> count;
+        std::function<bool()> givenAgain;
+        std::function<void()> addItem;
+        std::u16string rule;  // a rule by name for the count operation
+        HostStatus underRule;
+    } cases[] = {
+        {"networks", "ItemCount", [&](std::int32_t* n) { return networks->ItemCount(n); },
+         [&] { return same(networks, [&](INetworkCollection** o) { return d.doc->PipeNetworks(o); }); },
+         [&] { d.doc->addNetwork(u"Foul"); }, u"Storm", kHostOk},
+        {"pipes", "ItemCount", [&](std::int32_t* n) { return pipes->ItemCount(n); },
+         [&] { return same(pipes, [&](IPipeCollection** o) { return d.net->NetworkPipes(o); }); },
+         [&] { d.net->addPipe(d.circular->sizes()[0], {0, 0, 1}, {5, 0, 1}); }, u"Storm", kHostFail},
+        {"structures", "ItemCount", [&](std::int32_t* n) { return structures->ItemCount(n); },
+         [&] { return same(structures, [&](IStructureCollection** o) { return d.net->NetworkStructures(o); }); },
+         [&] { d.net->addStructure(d.manhole->sizes()[0], {0, 0, 10}); }, u"Storm", kHostFail},
+        {"pipe styles", "ItemCount", [&](std::int32_t* n) { return pipeStyles->ItemCount(n); },
+         [&] { return same(pipeStyles, [&](IStyleCollection** o) { return d.doc->PipeStyles(o); }); },
+         [&] { d.doc->addStyle(StyleKind::Pipe, u"New"); }, u"Storm", kHostOk},
+        {"sizes", "SizeCount", [&](std::int32_t* n) { return sizes->SizeCount(n); },
+         [&] { return same(sizes, [&](IPartSizeList** o) { return d.circular->FamilySizes(o); }); },
+         [&] { d.circular->addSize(u"450 mm", {{u"PID", 450.0}}); }, u"Circ", kHostFail},
+        {"parts lists", "ItemCount", [&](std::int32_t* n) { return lists->ItemCount(n); },
+         [&] { return same(lists, [&](IPartsListCollection** o) { return root->PartsLists(o); }); },
+         [&] { d.doc->addPartsList(u"Other"); }, u"Standard", kHostOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        standin::ClearFaults();
+        EXPECT_TRUE(c.givenAgain());
+        std::int32_t before = -1, after = -1;
+        ASSERT_EQ(c.count(&before), kHostOk);
+        c.addItem();
+        ASSERT_EQ(c.count(&after), kHostOk);
+        EXPECT_EQ(after, before + 1);
+        standin::SetFaultForName(c.countOperation, c.rule);
+        std::int32_t underRule = -1;
+        EXPECT_EQ(c.count(&underRule), c.underRule);
+        EXPECT_EQ(underRule, c.underRule == kHostOk ? after : -1);
+    }
+
+    // A network's collections answer to its name of the moment.
+    standin::ClearFaults();
+    ASSERT_EQ(d.net->setName(u"Renamed"), kHostOk);
+    standin::SetFaultForName("ItemAt", u"Storm");
+    AutoRef<IPipe> pipe;
+    EXPECT_EQ(pipes->ItemAt(Variant::Int(0), pipe.put()), kHostOk);
+    standin::SetFaultForName("ItemAt", u"Renamed");
+    EXPECT_EQ(pipes->ItemAt(Variant::Int(0), pipe.put()), kHostFail);
+    standin::ClearFaults();
+
+    // Given up, a collection leaves its owner free to make a new one.
+    sizes.reset();
+    std::int32_t count = -1;
+    ASSERT_EQ(d.circular->FamilySizes(sizes.put()), kHostOk);
+    ASSERT_EQ(sizes->SizeCount(&count), kHostOk);
+    EXPECT_EQ(count, 3);
 }
 
 TEST(CivilReferences, ObjectsAreCountedSharedAndOutliveTheirRemoval) {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/drawing_file.h"
 

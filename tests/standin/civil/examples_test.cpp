@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "fixture.h"
+#include "standin/civil/host_application.h"
 #include "parts/part_catalog.h"
 #include "standin/core/registry_store.h"
 #include "standin/drawing_file.h"

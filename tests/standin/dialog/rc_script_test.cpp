@@ -189,6 +189,30 @@ TEST(RcScript, CutAndDamagedScriptsNeverCrash) {
     EXPECT_GT(refused, 0);
 }
 
+TEST(RcScript, ALineJoinAtTheEndEndsTheScript) {
+    struct Case {
+        const char* desc;
+        std::string text;
+        bool parsed;
+        std::size_t dialogs;
+        std::string reason;  // when refused
+    } cases[] = {
+        {"after a dialog", "1 DIALOG 0,0,1,1\nBEGIN\nEND\n\\\n", true, 1, ""},
+        {"alone", "\\\n", true, 0, ""},
+        {"with a carriage return", "#ifdef X\n#endif\n\\\r\n", true, 0, ""},
+        {"in an inactive branch", "#if 0\nX\n\\\n", false, 0, "#if without #endif"},
+    };
+    for (const Case& c : cases) {
+        RcScript script;
+        RcError error;
+        EXPECT_EQ(ParseResourceScript(c.text, &script, &error), c.parsed) << c.desc << ": " << error.reason;
+        if (c.parsed)
+            EXPECT_EQ(script.dialogs.size(), c.dialogs) << c.desc;
+        else
+            EXPECT_EQ(error.reason, c.reason) << c.desc;
+    }
+}
+
 TEST(RcScript, EmptyScriptHasNoDialogs) {
     RcScript script;
     RcError error;
