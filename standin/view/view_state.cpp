@@ -180,7 +180,8 @@ Telv::ErrorStatus SetCurrentView(const TvDbViewTableRecord& r, std::string* reas
     const TvGePoint2d screen = TheState().screen;
     const double aspect = screen.x / screen.y;
     const double height = std::max(r.height(), r.width() / aspect);
-    if (!std::isfinite(height * aspect)) return refuse("the view is too large: its shown width is not a finite number");
+    if (!std::isfinite(height * aspect))
+        return refuse("the view is too large: its shown width is not a finite number");
     ViewportView& v = CurrentViewRef();
     v.center = c;
     v.height = height;

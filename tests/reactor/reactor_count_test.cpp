@@ -13,7 +13,6 @@
 #include "standin/drawing_file.h"
 
 namespace db = standin::db;
-using json = nlohmann::json;
 
 namespace {
 
@@ -23,26 +22,15 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 // A drawing of one point watched by a reactor whose filed count is `count`.
-json WatchedPoint(std::int64_t count) {
-    return json{{"format", "telvane-drawing"},
-                {"version", 1},
-                {"objects",
-                 {{"nextHandle", "3"},
-                  {"items", json::array({
-                                json{{"appName", ""},
-                                     {"class", "TvDbPoint"},
-                                     {"data", json::parse(R"([[5, "1"], [330, "0"], [102, "{TELV_REACTORS"],
-                                         [330, "2"], [102, "}"], [100, "TvDbPoint"], [1, "S"], [10, [1.0, 2.0, 0.0]]])")},
-                                     {"dxfName", "POINT"},
-                                     {"proxyFlags", 0}},
-                                json{{"appName", "RotateMoveEraseReactor"},
-                                     {"class", "IVRASVK_NetReactor"},
-                                     {"data", json::array({json::array({5, "2"}), json::array({330, "1"}),
-                                                           json::array({100, "IVRASVK_NetReactor"}),
-                                                           json::array({90, count})})},
-                                     {"dxfName", "IVRA_SVK_NET_NOTIFIER"},
-                                     {"proxyFlags", 0}},
-                            })}}}};
+std::string WatchedPoint(std::int64_t count) {
+    return R"({"format": "telvane-drawing", "version": 1, "objects": {"nextHandle": "3", "items": [
+        {"appName": "", "class": "TvDbPoint", "dxfName": "POINT", "proxyFlags": 0,
+         "data": [[5, "1"], [330, "0"], [102, "{TELV_REACTORS"], [330, "2"], [102, "}"],
+                  [100, "TvDbPoint"], [1, "S"], [10, [1.0, 2.0, 0.0]]]},
+        {"appName": "RotateMoveEraseReactor", "class": "IVRASVK_NetReactor",
+         "dxfName": "IVRA_SVK_NET_NOTIFIER", "proxyFlags": 0,
+         "data": [[5, "2"], [330, "1"], [100, "IVRASVK_NetReactor"], [90, )" +
+           std::to_string(count) + "]]}]}}";
 }
 
 class ReactorCount : public ::testing::Test {
@@ -80,7 +68,7 @@ TEST_F(ReactorCount, EraseAndUneraseWrapAtTheEndsOfTheCount) {
         {0, -1, 0},
     };
     for (const Case& c : cases) {
-        std::ofstream(path_) << WatchedPoint(c.start).dump();
+        std::ofstream(path_) << WatchedPoint(c.start);
         std::string error;
         ASSERT_TRUE(standin::OpenDrawing(path_, &error)) << error;
         ASSERT_EQ(Count(), c.start);
