@@ -304,6 +304,27 @@ std::string& SaveRefusal() {
     static auto* reason = new std::string;
     return *reason;
 }
+
+// The drawing's text for a save; false with the reason when a section
+// refused to save or a value cannot be written.
+bool TextToSave(std::string* text, std::string* why) {
+    SaveRefusal().clear();
+    const json root = SaveAll();
+    if (!SaveRefusal().empty()) {
+        *why = SaveRefusal();
+        SaveRefusal().clear();
+        return false;
+    }
+    // JSON has no infinite numbers: such a value would be written as null,
+    // and the drawing would not open again.
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (std::string e = NonFiniteElement(it.value()); !e.empty()) {
+            *why = "section \"" + it.key() + "\": " + e + ": not a finite number";
+            return false;
+        }
+    *text = Dump(root);
+    return true;
+}
 }  // namespace
 
 void RefuseDrawingSave(const std::string& reason) {
@@ -318,19 +339,8 @@ bool SaveDrawing(const std::string& path, std::string* error) {
         return false;
     };
     if (path.empty()) return fail("no file name");
-    SaveRefusal().clear();
-    const json root = SaveAll();
-    if (!SaveRefusal().empty()) {
-        std::string why = SaveRefusal();
-        SaveRefusal().clear();
-        return fail(why);
-    }
-    // JSON has no infinite numbers: such a value would be written as null,
-    // and the drawing would not open again.
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (std::string e = NonFiniteElement(it.value()); !e.empty())
-            return fail("section \"" + it.key() + "\": " + e + ": not a finite number");
-    const std::string text = Dump(root);
+    std::string text, refused;
+    if (!TextToSave(&text, &refused)) return fail(refused);
     // A symbolic link is kept: its target is replaced.
     std::string target = path;
     struct stat link {};

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -40,19 +41,34 @@ TEST(FaultOperations, AnOperationThatDoesNotExistIsRefusedWithTheList) {
     standin::ClearFaults();
 }
 
+bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The operation name in `name("Op"` at `at` (a call, not the end of a longer
+// name); empty when the argument is no string literal.
+std::string LiteralAfter(const std::string& text, std::size_t at, std::size_t nameLength) {
+    if (at > 0 && IdentifierChar(text[at - 1])) return std::string();
+    std::size_t i = at + nameLength;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size() || text[i] != '"') return std::string();
+    const std::size_t end = text.find('"', i + 1);
+    if (end == std::string::npos) return std::string();
+    const std::string op = text.substr(i + 1, end - i - 1);
+    return !op.empty() && std::all_of(op.begin(), op.end(), IdentifierChar) ? op : std::string();
+}
+
 // Every name that a source of the stand-in passes to FaultHit (directly or
 // through the helpers faulted and Faulted) is in the list, and the list
 // holds no name that nothing asks about.
 TEST(FaultOperations, TheListHoldsExactlyTheOperationsTheStandInAsksAbout) {
-    const std::regex call(R"re(\b(?:FaultHit|faulted|Faulted)\(\s*"([A-Za-z_][A-Za-z0-9_]*)")re");
     std::set<std::string> asked;
     for (const auto& e : std::filesystem::recursive_directory_iterator(STANDIN_SOURCE_DIR)) {
         const std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream f(e.path());
         const std::string text((std::istreambuf_iterator<char>(f)), {});
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
-            asked.insert((*it)[1].str());
+        for (std::string name : {"FaultHit(", "faulted(", "Faulted("})
+            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+                if (std::string op = LiteralAfter(text, at, name.size()); !op.empty()) asked.insert(op);
     }
     ASSERT_GT(asked.size(), 10u);  // the sources were found
     std::set<std::string> listed;
