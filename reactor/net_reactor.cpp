@@ -59,10 +59,10 @@ void IVRASVK_NetReactor::copied(const TvDbObject*, const TvDbObject*) {}
 void IVRASVK_NetReactor::erased(const TvDbObject*, bool erasing) {
     if (reactorNotificationsEnabled == 0) return;
     reactorNotificationsEnabled = 0;
-    if (erasing)
-        --count_;
-    else
-        ++count_;
+    // The count wraps at the ends of its 32 bits, as the filed value
+    // always has; computed unsigned, so that the wrap is defined.
+    const std::uint32_t bits = static_cast<std::uint32_t>(count_);
+    count_ = static_cast<std::int32_t>(erasing ? bits - 1u : bits + 1u);
     reactorNotificationsEnabled = 1;
 }
 

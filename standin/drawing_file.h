@@ -30,6 +30,11 @@ bool SaveDrawing(const std::string& path, std::string* error);
 void NewDrawing();
 // The drawing as JSON text, as SaveDrawing would write it.
 std::string DrawingText();
+// The first element of a section's value holding a number the file cannot
+// keep (infinite or not a number: JSON has none), as "model.width" or
+// "ucs.xAxis[1]"; empty when there is none. A section's load refuses values
+// that it would save so (so that what opens can be saved and opened again).
+std::string NonFiniteElement(const nlohmann::json& value);
 // Called by a section's save when it cannot file out everything it holds:
 // the SaveDrawing under way then fails with the reason and leaves the old
 // file as it was, instead of writing a drawing that lost data.

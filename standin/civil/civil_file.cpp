@@ -434,6 +434,12 @@ void ResetCivil() { ResetActiveDocument(); }
 bool LoadCivil(const json& value, std::string* error) {
     AutoRef<CivilDocument> doc = MakeObject<CivilDocument>();
     if (!CivilFileAccess::Load(value, doc.get(), error)) return false;
+    // A value made from the file (a default level) that overflowed could not
+    // be saved: the drawing would open now and never again.
+    if (std::string element = NonFiniteElement(CivilFileAccess::Save(*doc.get())); !element.empty()) {
+        *error = element + ": the value made from the file is not a finite number and could not be saved";
+        return false;
+    }
     SetActiveDocument(std::move(doc));
     return true;
 }

@@ -3,15 +3,21 @@
 // Sections the stand-in does not know are kept and written back unchanged.
 #include "standin/drawing_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
+
+#include "standin/civil/drawing_lock.h"
 
 namespace standin {
 
@@ -42,7 +48,9 @@ std::string SystemError(int code) { return std::strerror(code); }
 
 // Reads a whole regular file; false with the reason.
 bool ReadFile(const std::string& path, std::string* text, std::string* why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO would wait for a writer. Only a
+    // regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *why = SystemError(errno);
         return false;
@@ -162,6 +170,22 @@ json SaveAll() {
     return root;
 }
 
+// The first element of value holding a number JSON cannot write, below where.
+std::string NonFiniteBelow(const json& value, const std::string& where) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>()) ? std::string() : where;
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            if (std::string e = NonFiniteBelow(value[i], where + "[" + std::to_string(i) + "]"); !e.empty())
+                return e;
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            std::string inner = where.empty() ? it.key() : where + "." + it.key();
+            if (std::string e = NonFiniteBelow(it.value(), inner); !e.empty()) return e;
+        }
+    }
+    return std::string();
+}
+
 // Resets every section and loads each from root; false with the error of
 // the first section that refused its value.
 bool LoadAll(const json& root, std::string* error) {
@@ -186,6 +210,8 @@ bool LoadAll(const json& root, std::string* error) {
     return true;
 }
 
+std::string Dump(const json& root) { return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
+
 bool WriteAll(int fd, const std::string& text, std::string* why) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -200,7 +226,28 @@ bool WriteAll(int fd, const std::string& text, std::string* why) {
     return true;
 }
 
+// The temporary files of a save of base: "." base ".tmp" and the six
+// letters or digits that mkstemp puts in.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+    const std::string prefix = "." + base + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](unsigned char c) { return std::isalnum(c) != 0; }))
+            continue;
+        const std::string full = (dir == "/" ? "" : dir) + "/" + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    }
+    ::closedir(d);
+}
+
 }  // namespace
+
+std::string NonFiniteElement(const json& value) { return NonFiniteBelow(value, ""); }
 
 bool RegisterDrawingSection(const DrawingSection& section) {
     if (!section.key || !*section.key || !section.reset || !section.load || !section.save)
@@ -257,15 +304,34 @@ std::string& SaveRefusal() {
     static auto* reason = new std::string;
     return *reason;
 }
+
+// The drawing's text for a save; false with the reason when a section
+// refused to save or a value cannot be written.
+bool TextToSave(std::string* text, std::string* why) {
+    SaveRefusal().clear();
+    const json root = SaveAll();
+    if (!SaveRefusal().empty()) {
+        *why = SaveRefusal();
+        SaveRefusal().clear();
+        return false;
+    }
+    // JSON has no infinite numbers: such a value would be written as null,
+    // and the drawing would not open again.
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (std::string e = NonFiniteElement(it.value()); !e.empty()) {
+            *why = "section \"" + it.key() + "\": " + e + ": not a finite number";
+            return false;
+        }
+    *text = Dump(root);
+    return true;
+}
 }  // namespace
 
 void RefuseDrawingSave(const std::string& reason) {
     if (SaveRefusal().empty()) SaveRefusal() = reason.empty() ? "a section could not be saved" : reason;
 }
 
-std::string DrawingText() {
-    return SaveAll().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-}
+std::string DrawingText() { return Dump(SaveAll()); }
 
 bool SaveDrawing(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -273,13 +339,8 @@ bool SaveDrawing(const std::string& path, std::string* error) {
         return false;
     };
     if (path.empty()) return fail("no file name");
-    SaveRefusal().clear();
-    std::string text = DrawingText();
-    if (!SaveRefusal().empty()) {
-        std::string why = SaveRefusal();
-        SaveRefusal().clear();
-        return fail(why);
-    }
+    std::string text, refused;
+    if (!TextToSave(&text, &refused)) return fail(refused);
     // A symbolic link is kept: its target is replaced.
     std::string target = path;
     struct stat link {};
@@ -293,6 +354,9 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) return fail("no file name");
+    // Under the drawing's lock no other save of it runs: temporary files of
+    // it are left by a save that was killed, and go.
+    if (HoldsDrawingLock(path)) RemoveStaleTemporaries(dir, base);
     std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".tmpXXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');

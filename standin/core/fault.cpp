@@ -11,6 +11,7 @@
 
 #include "standin/console.h"
 #include "standin/core/fault_environment.h"
+#include "standin/core/fault_operations.h"
 
 namespace standin {
 namespace {
@@ -108,6 +109,12 @@ bool ParseRule(const std::string& item, Rule* rule, std::string* error) {
     }
     if (r.operation.empty()) {
         *error = "fault '" + item + "': no operation name";
+        return false;
+    }
+    // A misspelt name would make a rule that never fires.
+    if (!IsFaultOperation(r.operation)) {
+        *error = "fault '" + item + "': no host operation is named '" + r.operation +
+                 "'; the operations are: " + FaultOperationList();
         return false;
     }
     *rule = r;

@@ -72,15 +72,19 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error
             return nullptr;
         }
     } else {
-        f = std::fopen(mapped.c_str(), "wb");
-        if (!f) {
+        // Without waiting as well: a FIFO that nobody reads is refused at
+        // once (ENXIO) instead of blocking the open.
+        int fd = ::open(mapped.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
             if (errno == EISDIR) reason = TvFileOpenError::NotRegularFile;
             return nullptr;
         }
         struct stat st {};
-        if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fclose(f);
-            reason = TvFileOpenError::NotRegularFile;
+        const bool known = ::fstat(fd, &st) == 0;
+        if (known && S_ISDIR(st.st_mode)) reason = TvFileOpenError::NotRegularFile;
+        if (!known || S_ISDIR(st.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = ::fdopen(fd, "wb"))) {
+            ::close(fd);
             return nullptr;
         }
     }

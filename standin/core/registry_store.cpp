@@ -1,6 +1,10 @@
 // The registry's keys and values, and the reader of REGEDIT files.
 #include "standin/core/registry_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -427,9 +431,28 @@ bool LoadRegistryText(std::string_view text, const std::string& sourceName, std:
 bool LoadRegistryFile(const std::string& path, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Opened without waiting (a FIFO would wait for a writer); only a
+    // regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (st.st_mode == 0)
+            *error = path + ": cannot open: " + std::strerror(errno);
+        else if (S_ISDIR(st.st_mode))
+            *error = path + ": cannot read: it is a directory";
+        else
+            *error = path + ": cannot read: not a regular file (a FIFO, socket or device)";
+        ::close(fd);
+        return false;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
     if (!f) {
         *error = path + ": cannot open: " + std::strerror(errno);
+        ::close(fd);
         return false;
     }
     std::string bytes;

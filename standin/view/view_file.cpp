@@ -1,4 +1,5 @@
 // The "view" section of the drawing file: UCS, views and layout state.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -90,7 +91,41 @@ bool LoadView(const json& value, const std::string& where, ViewportView* v, std:
     return true;
 }
 
-void Reset() { ResetViewState(); }
+// The UCS as the file gave it, and the UCS made from it. While the UCS is
+// unchanged it is saved as it was read: normalising the normalised axes
+// again could move their last digits at every save.
+struct UcsAsRead {
+    bool valid = false;
+    double origin[3], xAxis[3], yAxis[3];
+    CoordSystem made;
+};
+
+UcsAsRead& AsRead() {
+    static UcsAsRead asRead;
+    return asRead;
+}
+
+bool Same(const TvGeVector3d& a, const TvGeVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const CoordSystem& a, const CoordSystem& b) {
+    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z &&
+           Same(a.xAxis, b.xAxis) && Same(a.yAxis, b.yAxis) && Same(a.zAxis, b.zAxis);
+}
+
+json SaveUcs(const CoordSystem& u) {
+    const UcsAsRead& r = AsRead();
+    if (r.valid && Same(u, r.made))
+        return json{{"origin", Array(r.origin[0], r.origin[1], r.origin[2])},
+                    {"xAxis", Array(r.xAxis[0], r.xAxis[1], r.xAxis[2])},
+                    {"yAxis", Array(r.yAxis[0], r.yAxis[1], r.yAxis[2])}};
+    return json{{"origin", Array(u.origin.x, u.origin.y, u.origin.z)},
+                {"xAxis", Array(u.xAxis.x, u.xAxis.y, u.xAxis.z)},
+                {"yAxis", Array(u.yAxis.x, u.yAxis.y, u.yAxis.z)}};
+}
+
+void Reset() {
+    ResetViewState();
+    AsRead().valid = false;
+}
 
 bool Load(const json& value, std::string* error) {
     std::string why;
@@ -128,15 +163,19 @@ bool Load(const json& value, std::string* error) {
         snap.hasLayout = true;
     }
     if (!RestoreSnapshot(snap, &why)) return fail(why);
+    UcsAsRead& r = AsRead();
+    std::copy(o, o + 3, r.origin);
+    std::copy(x, x + 3, r.xAxis);
+    std::copy(y, y + 3, r.yAxis);
+    r.made = CurrentUcs();
+    r.valid = true;
     return true;
 }
 
 void Save(json& value) {
     const ViewSnapshot s = TakeSnapshot();
     value = json::object();
-    value["ucs"] = json{{"origin", Array(s.ucs.origin.x, s.ucs.origin.y, s.ucs.origin.z)},
-                        {"xAxis", Array(s.ucs.xAxis.x, s.ucs.xAxis.y, s.ucs.xAxis.z)},
-                        {"yAxis", Array(s.ucs.yAxis.x, s.ucs.yAxis.y, s.ucs.yAxis.z)}};
+    value["ucs"] = SaveUcs(s.ucs);
     value["tileMode"] = s.tileMode;
     value["cvport"] = s.cvport;
     value["model"] = SaveView(s.model);

@@ -68,14 +68,12 @@ bool SetUcs(const TvGePoint3d& origin, const TvGeVector3d& xAxis, const TvGeVect
         if (error) *error = "UCS values must be finite numbers";
         return false;
     }
-    const double lx = Length(xAxis);
-    const double ly = Length(yAxis);
-    if (lx < kTiny || ly < kTiny) {
+    TvGeVector3d x, y;
+    if (!Unit(xAxis, &x) || !Unit(yAxis, &y)) {
         if (error) *error = "a UCS axis has zero length";
         return false;
     }
-    TvGeVector3d x = Scale(xAxis, 1.0 / lx);
-    TvGeVector3d z = Cross(x, Scale(yAxis, 1.0 / ly));
+    TvGeVector3d z = Cross(x, y);
     const double lz = Length(z);
     if (lz < 1e-9) {
         if (error) *error = "the UCS x and y axes are parallel";
@@ -134,9 +132,8 @@ ViewportView CurrentView() { return CurrentViewRef(); }
 CoordSystem DisplaySystemOf(const ViewportView& view) {
     CoordSystem d;
     d.origin = view.target;
-    TvGeVector3d n = view.direction;
-    const double ln = Length(n);
-    n = ln < kTiny ? TvGeVector3d{0, 0, 1} : Scale(n, 1.0 / ln);
+    TvGeVector3d n;
+    if (!Unit(view.direction, &n)) n = {0, 0, 1};
     // Arbitrary-axis rule: near the world z axis the x axis comes from world
     // y, otherwise from world z, so that x stays horizontal.
     TvGeVector3d ax = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? Cross({0, 1, 0}, n)
@@ -180,12 +177,15 @@ Telv::ErrorStatus SetCurrentView(const TvDbViewTableRecord& r, std::string* reas
         if (r.viewTwist() != 0) return refuse("a paper-space view is not twisted");
     }
 
-    ViewportView& v = CurrentViewRef();
     const TvGePoint2d screen = TheState().screen;
     const double aspect = screen.x / screen.y;
+    const double height = std::max(r.height(), r.width() / aspect);
+    if (!std::isfinite(height * aspect))
+        return refuse("the view is too large: its shown width is not a finite number");
+    ViewportView& v = CurrentViewRef();
     v.center = c;
-    v.height = std::max(r.height(), r.width() / aspect);
-    v.width = v.height * aspect;
+    v.height = height;
+    v.width = height * aspect;
     v.direction = dir;
     v.target = r.target();
     v.lensLength = r.lensLength();
@@ -206,6 +206,9 @@ void SetScreenSize(double widthPixels, double heightPixels) {
         !std::isfinite(heightPixels))
         return;
     State& s = TheState();
+    // A view so large that its width would overflow keeps the old size.
+    for (const ViewportView* v : {&s.model, &s.paper, &s.layoutModel})
+        if (!std::isfinite(v->height * widthPixels / heightPixels)) return;
     s.screen = {widthPixels, heightPixels};
     // The shown height stays; the width follows the new aspect.
     for (ViewportView* v : {&s.model, &s.paper, &s.layoutModel}) v->width = v->height * widthPixels / heightPixels;
@@ -286,13 +289,13 @@ bool RestoreSnapshot(const ViewSnapshot& snap, std::string* error) {
         // Same rules as SetUcs, and the axes must already be perpendicular.
         const CoordSystem& u = snap.ucs;
         if (!Finite(u.origin) || !Finite(u.xAxis) || !Finite(u.yAxis)) return fail("ucs: a value is not a finite number");
-        const double lx = Length(u.xAxis), ly = Length(u.yAxis);
-        if (lx < kTiny || ly < kTiny) return fail("ucs: an axis has zero length");
-        if (std::fabs(Dot(u.xAxis, u.yAxis)) > 1e-6 * lx * ly) return fail("ucs: the axes are not perpendicular");
+        TvGeVector3d x, y;
+        if (!Unit(u.xAxis, &x) || !Unit(u.yAxis, &y)) return fail("ucs: an axis has zero length");
+        if (std::fabs(Dot(x, y)) > 1e-6) return fail("ucs: the axes are not perpendicular");
         next.ucs.origin = u.origin;
-        next.ucs.xAxis = Scale(u.xAxis, 1.0 / lx);
-        next.ucs.yAxis = Scale(u.yAxis, 1.0 / ly);
-        next.ucs.zAxis = Cross(next.ucs.xAxis, next.ucs.yAxis);
+        next.ucs.xAxis = x;
+        next.ucs.yAxis = y;
+        next.ucs.zAxis = Cross(x, y);
     }
     if (!CheckView(snap.model, false, "model view", error)) return false;
     if (snap.hasLayout) {

@@ -28,20 +28,20 @@ TEST(Fault, RulesFromTextPickTheFailingCalls) {
         const std::vector<Call>* calls;
         const char* pattern;
     } cases[] = {
-        {"op", &plain, "XXXXX"},
-        {"op#3", &plain, "..XXX"},
-        {"op*2", &plain, "XX..."},
-        {"op#2*1", &plain, ".X..."},
-        {"op@P2", &named, ".X.X."},
-        {"op@P1#2", &named, "..X.X"},   // the 2nd call for P1
-        {"other", &plain, "....."},
-        {" op@P2*1 , op#5 ", &named, ".X..X"},
+        {"tvedTrans", &plain, "XXXXX"},
+        {"tvedTrans#3", &plain, "..XXX"},
+        {"tvedTrans*2", &plain, "XX..."},
+        {"tvedTrans#2*1", &plain, ".X..."},
+        {"tvedTrans@P2", &named, ".X.X."},
+        {"tvedTrans@P1#2", &named, "..X.X"},  // the 2nd call for P1
+        {"tvedGetVar", &plain, "....."},
+        {" tvedTrans@P2*1 , tvedTrans#5 ", &named, ".X..X"},
     };
     for (const Case& c : cases) {
         standin::ClearFaults();
         std::string error;
         ASSERT_TRUE(standin::SetFaultsFromText(c.rule, &error)) << c.rule << ": " << error;
-        EXPECT_EQ(Hits("op", *c.calls), c.pattern) << c.rule;
+        EXPECT_EQ(Hits("tvedTrans", *c.calls), c.pattern) << c.rule;
     }
     standin::ClearFaults();
 }
@@ -57,12 +57,13 @@ TEST(Fault, RulesByObjectPointerCountPerObject) {
 }
 
 TEST(Fault, MalformedSpecsAreRefusedWhole) {
-    for (const char* rule : {"op#0", "op#x", "op*", "op@", "@name", "good,op#-1"}) {
+    for (const char* rule :
+         {"tvedTrans#0", "tvedTrans#x", "tvedTrans*", "tvedTrans@", "@name", "tvedSetVar,tvedTrans#-1"}) {
         standin::ClearFaults();
         std::string error;
         EXPECT_FALSE(standin::SetFaultsFromText(rule, &error)) << rule;
         EXPECT_FALSE(error.empty()) << rule;
-        EXPECT_FALSE(standin::FaultHit("good")) << rule;
+        EXPECT_FALSE(standin::FaultHit("tvedSetVar")) << rule;
     }
     standin::ClearFaults();
 }

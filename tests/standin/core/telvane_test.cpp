@@ -154,7 +154,7 @@ TEST(Telvane, HelpListsOptionsAndCommands) {
 
 TEST(Telvane, InjectedFaultReachesTheModule) {
     // The test module's registration of _tvping fails: only tvreg is there.
-    for (std::string how : {"--fault 'addCommand@_tvping' ", "--fault 'x,addCommand#1*1' "}) {
+    for (std::string how : {"--fault 'addCommand@_tvping' ", "--fault 'tvedSetCurrentView,addCommand#1*1' "}) {
         Outcome r = Telvane(kModule + how + "tvreg tvping");
         EXPECT_EQ(r.status, 1) << how;
         EXPECT_NE(r.out.find("tvtest: no key\n"), std::string::npos) << r.out;

@@ -1,0 +1,41 @@
+#pragma once
+// The lock of a drawing opened for writing: the file "<drawing>.lock" beside
+// the drawing (beside the target of a symbolic link), created atomically and
+// naming the process that holds it, its host and the time it was taken:
+//
+//   telvane drawing lock
+//   pid: 4711
+//   host: build-7
+//   time: 2024-05-01T09:30:00Z
+//
+// A lock whose process is gone from this host is stale and is taken over.
+// The lock is removed when the process ends: on a normal exit, on an error
+// exit, and on SIGINT, SIGTERM and SIGHUP.
+#include <string>
+
+namespace standin {
+
+struct DrawingLockHolder {
+    long pid = 0;
+    std::string host;
+    std::string time;  // UTC, as the lock file says it
+};
+
+// The lock file of a drawing.
+std::string DrawingLockPath(const std::string& drawing);
+
+// The text of a lock file, and back; false when the text is no lock.
+std::string DrawingLockText(const DrawingLockHolder& holder);
+bool ParseDrawingLock(const std::string& text, DrawingLockHolder* holder);
+
+// Takes the lock of the drawing for this process (one drawing at a time).
+// True when taken; note then tells of a stale lock that was taken over
+// (empty otherwise). False with the reason in error; holder names the
+// process when another one holds the lock (pid 0 otherwise).
+bool LockDrawing(const std::string& drawing, DrawingLockHolder* holder, std::string* note, std::string* error);
+// Removes the lock this process holds; nothing when it holds none.
+void UnlockDrawing();
+// True when this process holds the lock of the drawing.
+bool HoldsDrawingLock(const std::string& drawing);
+
+}  // namespace standin
