@@ -118,8 +118,9 @@ public:
 protected:
     CountedObject() = default;
     ~CountedObject() override = default;
-    // True when fault injection makes this call of `operation` fail.
-    bool faulted(const char* operation) const;
+    // True when fault injection makes this call of `operation` fail; the
+    // object's fault name is made only for a rule by name.
+    bool faulted(standin::FaultOperation operation) const;
 
 private:
     std::uint32_t refs_ = 0;
@@ -141,8 +142,8 @@ HostStatus CountedObject<I>::QueryInterface(InterfaceId id, void** result) {
 }
 
 template <class I>
-bool CountedObject<I>::faulted(const char* operation) const {
-    return standin::FaultHit(operation, static_cast<const void*>(this), faultName());
+bool CountedObject<I>::faulted(standin::FaultOperation operation) const {
+    return standin::FaultHit(operation, static_cast<const void*>(this), [this] { return faultName(); });
 }
 
 // Creates a counted object with one reference for the caller.

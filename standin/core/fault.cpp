@@ -2,9 +2,11 @@
 // object name, each with its first failing call and a failure budget.
 #include "standin/fault.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,23 @@
 namespace standin {
 namespace {
 
+// One operation that was asked for: its calls, and how many rules name it. Fault queries read the table without the lock; an
+// entry is published (its name stored last) once, under the lock, and its
+// name, length and hash never change after that.
+struct OperationEntry {
+    std::atomic<const char*> name{nullptr};
+    std::size_t length = 0;
+    std::uint32_t hash = 0;
+    std::atomic<int> calls{0};
+    std::atomic<int> rules{0};
+};
+
+// Room for every operation of the host many times over (only operations
+// that are asked for take a slot, not those that rules name); when it is
+// full, further operations go uncounted and are checked against the rules
+// on every call.
+constexpr std::size_t kOperationSlots = 1024;
+
 struct Rule {
     std::string operation;
     const void* object = nullptr;
@@ -24,12 +43,16 @@ struct Rule {
     int count = 0;  // 0: unlimited
     int calls = 0;  // matching calls since the rule was set
     int failures = 0;
+    std::uint32_t hash = 0;  // of operation, set when the rule is added
 };
 
 struct FaultState {
     std::mutex mutex;
     std::vector<Rule> rules;
-    std::map<std::string, int, std::less<>> perOperation;
+    std::atomic<int> ruleCount{0};
+    std::atomic<bool> environmentRead{false};
+    std::array<OperationEntry, kOperationSlots> operations;
+    std::deque<std::string> operationNames;  // the entries' names
 };
 
 FaultState& State() {
@@ -37,17 +60,60 @@ FaultState& State() {
     return *state;
 }
 
+// The entry of an operation, or null when it has none.
+OperationEntry* FindOperation(FaultState& s, FaultOperation op) {
+    std::size_t slot = op.hash() % kOperationSlots;
+    for (std::size_t probe = 0; probe < kOperationSlots; ++probe) {
+        OperationEntry& e = s.operations[slot];
+        const char* name = e.name.load(std::memory_order_acquire);
+        if (!name) return nullptr;
+        if (e.hash == op.hash() && std::string_view(name, e.length) == op.name()) return &e;
+        slot = (slot + 1) % kOperationSlots;
+    }
+    return nullptr;
+}
+
+bool SameOperation(const Rule& r, FaultOperation op) {
+    return r.hash == op.hash() && r.operation == op.name();
+}
+
+// The entry of an operation, made when missing (with the lock held); null
+// when the table is full.
+OperationEntry* EnterOperation(FaultState& s, FaultOperation op) {
+    if (OperationEntry* e = FindOperation(s, op)) return e;
+    std::size_t slot = op.hash() % kOperationSlots;
+    for (std::size_t probe = 0; probe < kOperationSlots; ++probe) {
+        OperationEntry& e = s.operations[slot];
+        if (!e.name.load(std::memory_order_relaxed)) {
+            int rules = 0;
+            for (const Rule& r : s.rules) rules += SameOperation(r, op) ? 1 : 0;
+            e.rules.store(rules, std::memory_order_relaxed);
+            const std::string& kept = s.operationNames.emplace_back(op.name());
+            e.length = kept.size();
+            e.hash = op.hash();
+            e.name.store(kept.c_str(), std::memory_order_release);
+            return &e;
+        }
+        slot = (slot + 1) % kOperationSlots;
+    }
+    return nullptr;
+}
+
+// Adds a rule (with the lock held).
+void AddRule(FaultState& s, Rule rule) {
+    FaultOperation op = FaultOperation::Named(rule.operation);
+    rule.hash = op.hash();
+    if (OperationEntry* e = FindOperation(s, op)) e->rules.fetch_add(1, std::memory_order_release);
+    s.rules.push_back(std::move(rule));
+    s.ruleCount.fetch_add(1, std::memory_order_release);
+}
+
 // Faults from TELVANE_FAULTS are read once, before the first rule is used.
 bool LoadEnvironmentFaults(FaultState& s, std::string* error);
 
-bool& EnvironmentRead() {
-    static bool read = false;
-    return read;
-}
-
 FaultState& Ready() {
     FaultState& s = State();
-    if (!EnvironmentRead()) {
+    if (!s.environmentRead.load(std::memory_order_acquire)) {
         std::string error;
         if (!LoadEnvironmentFaults(s, &error)) {
             std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
@@ -140,11 +206,39 @@ bool ParseRules(const std::string& text, std::vector<Rule>* rules, std::string* 
 
 bool LoadEnvironmentFaults(FaultState& s, std::string* error) {
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (EnvironmentRead()) return true;
-    EnvironmentRead() = true;
+    if (s.environmentRead.load(std::memory_order_relaxed)) return true;
+    s.environmentRead.store(true, std::memory_order_release);
     const char* env = std::getenv("TELVANE_FAULTS");
     if (!env || !*env) return true;
-    return ParseRules(env, &s.rules, error);
+    std::vector<Rule> parsed;
+    if (!ParseRules(env, &parsed, error)) return false;
+    for (Rule& r : parsed) AddRule(s, std::move(r));
+    return true;
+}
+
+// Whether the rules make this call fail (with the lock held). Every
+// matching rule counts the call; the first one due makes it fail.
+bool MatchRules(FaultState& s, FaultOperation op, const void* object,
+                const FaultObjectName& objectName) {
+    std::u16string made;
+    std::u16string_view name;
+    bool named = false;
+    bool fail = false;
+    for (Rule& r : s.rules) {
+        if (!SameOperation(r, op)) continue;
+        if (r.byName) {
+            if (!named) name = objectName.get(made);
+            named = true;
+            if (name.empty() || r.objectName != name) continue;
+        }
+        if (!r.byName && r.object && r.object != object) continue;
+        ++r.calls;
+        if (fail || r.calls < r.fromCall) continue;
+        if (r.count > 0 && r.failures >= r.count) continue;
+        ++r.failures;
+        fail = true;
+    }
+    return fail;
 }
 
 }  // namespace
@@ -157,7 +251,7 @@ void SetFault(const std::string& operation, const void* object, int fromCall, in
     r.object = object;
     r.fromCall = fromCall < 1 ? 1 : fromCall;
     r.count = count < 0 ? 0 : count;
-    s.rules.push_back(r);
+    AddRule(s, std::move(r));
 }
 
 void SetFaultForName(const std::string& operation, const std::u16string& objectName, int fromCall,
@@ -170,44 +264,45 @@ void SetFaultForName(const std::string& operation, const std::u16string& objectN
     r.objectName = objectName;
     r.fromCall = fromCall < 1 ? 1 : fromCall;
     r.count = count < 0 ? 0 : count;
-    s.rules.push_back(r);
+    AddRule(s, std::move(r));
 }
 
 bool SetFaultsFromText(const std::string& text, std::string* error) {
     FaultState& s = Ready();
     std::lock_guard<std::mutex> lock(s.mutex);
     std::string ignored;
-    return ParseRules(text, &s.rules, error ? error : &ignored);
+    std::vector<Rule> parsed;
+    if (!ParseRules(text, &parsed, error ? error : &ignored)) return false;
+    for (Rule& r : parsed) AddRule(s, std::move(r));
+    return true;
 }
 
 void ClearFaults() {
     FaultState& s = Ready();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.rules.clear();
-    s.perOperation.clear();
+    s.ruleCount.store(0, std::memory_order_release);
+    for (OperationEntry& e : s.operations) {
+        e.calls.store(0, std::memory_order_relaxed);
+        e.rules.store(0, std::memory_order_release);
+    }
 }
 
-bool FaultHit(const char* operation, const void* object, const std::u16string& objectName) {
-    if (!operation) return false;
+bool FaultHit(FaultOperation operation, const void* object, const FaultObjectName& objectName) {
     FaultState& s = Ready();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    std::string_view op(operation);
-    auto counted = s.perOperation.find(op);
-    if (counted == s.perOperation.end()) counted = s.perOperation.emplace(std::string(op), 0).first;
-    ++counted->second;
-    // Every matching rule counts the call; the first one due makes it fail.
-    bool fail = false;
-    for (Rule& r : s.rules) {
-        if (r.operation != op) continue;
-        if (r.byName && (objectName.empty() || r.objectName != objectName)) continue;
-        if (!r.byName && r.object && r.object != object) continue;
-        ++r.calls;
-        if (fail || r.calls < r.fromCall) continue;
-        if (r.count > 0 && r.failures >= r.count) continue;
-        ++r.failures;
-        fail = true;
+    OperationEntry* entry = FindOperation(s, operation);
+    if (!entry) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        entry = EnterOperation(s, operation);
     }
-    return fail;
+    if (entry) {
+        entry->calls.fetch_add(1, std::memory_order_relaxed);
+        if (entry->rules.load(std::memory_order_acquire) == 0) return false;
+    } else if (s.ruleCount.load(std::memory_order_acquire) == 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return MatchRules(s, operation, object, objectName);
 }
 
 bool LoadFaultsFromEnvironment(std::string* error) {
@@ -217,9 +312,8 @@ bool LoadFaultsFromEnvironment(std::string* error) {
 
 int FaultCallCount(const std::string& operation) {
     FaultState& s = Ready();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.perOperation.find(operation);
-    return it == s.perOperation.end() ? 0 : it->second;
+    OperationEntry* entry = FindOperation(s, FaultOperation::Named(operation));
+    return entry ? entry->calls.load(std::memory_order_relaxed) : 0;
 }
 
 }  // namespace standin

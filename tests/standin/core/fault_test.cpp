@@ -15,7 +15,7 @@ struct Call {
 
 std::string Hits(const std::string& op, const std::vector<Call>& calls) {
     std::string pattern;
-    for (const Call& c : calls) pattern += standin::FaultHit(op.c_str(), c.object, c.name) ? 'X' : '.';
+    for (const Call& c : calls) pattern += standin::FaultHit(standin::FaultOperation::Named(op), c.object, c.name) ? 'X' : '.';
     return pattern;
 }
 
@@ -54,6 +54,60 @@ TEST(Fault, RulesByObjectPointerCountPerObject) {
     EXPECT_EQ(standin::FaultCallCount("op"), 5);
     standin::ClearFaults();
     EXPECT_EQ(standin::FaultCallCount("op"), 0);
+}
+
+TEST(Fault, ObjectNamesAreMadeOnlyForRulesByNameOfTheOperation) {
+    struct Case {
+        const char* rules;
+        int made;  // names made over the five calls
+        const char* pattern;
+    } cases[] = {
+        {"", 0, "....."},
+        {"op", 0, "XXXXX"},
+        {"op#2", 0, ".XXXX"},
+        {"other@P1", 0, "....."},
+        {"op@P1", 5, "XXXXX"},
+        {"op@P2", 5, "....."},
+        {"op@P2,op@P1#4", 5, "...XX"},  // one name per call for both rules
+    };
+    for (const Case& c : cases) {
+        standin::ClearFaults();
+        std::string error;
+        ASSERT_TRUE(standin::SetFaultsFromText(c.rules, &error)) << c.rules << ": " << error;
+        int made = 0;
+        auto name = [&made] {
+            ++made;
+            return std::u16string(u"P1");
+        };
+        std::string pattern;
+        for (int i = 0; i < 5; ++i) pattern += standin::FaultHit("op", nullptr, name) ? 'X' : '.';
+        EXPECT_EQ(pattern, c.pattern) << c.rules;
+        EXPECT_EQ(made, c.made) << c.rules;
+    }
+    standin::ClearFaults();
+}
+
+TEST(Fault, CallsAreCountedPerOperationWhetherOrNotRulesAreSet) {
+    standin::ClearFaults();
+    EXPECT_EQ(standin::FaultCallCount("counted"), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(standin::FaultHit("counted"));
+    // An operation named at run time is the same operation.
+    const std::string named = std::string("count") + "ed";
+    EXPECT_FALSE(standin::FaultHit(standin::FaultOperation::Named(named)));
+    EXPECT_EQ(standin::FaultCallCount("counted"), 4);
+    EXPECT_EQ(standin::FaultCallCount("count"), 0);
+
+    // A rule set before the operation is first asked for applies to it.
+    standin::SetFault("later", nullptr, 2, 1);
+    EXPECT_EQ(Hits("later", {{nullptr, u""}, {nullptr, u""}, {nullptr, u""}}), ".X.");
+    EXPECT_EQ(standin::FaultCallCount("later"), 3);
+    EXPECT_FALSE(standin::FaultHit("counted"));
+    EXPECT_EQ(standin::FaultCallCount("counted"), 5);
+
+    standin::ClearFaults();
+    EXPECT_EQ(standin::FaultCallCount("counted"), 0);
+    EXPECT_EQ(standin::FaultCallCount("later"), 0);
+    EXPECT_FALSE(standin::FaultHit("later"));
 }
 
 TEST(Fault, MalformedSpecsAreRefusedWhole) {
