@@ -15,24 +15,26 @@
 #include "standin/core/fault_environment.h"
 
 namespace standin {
+
+namespace fault_detail {
+Counter counters[kSlots];
+}  // namespace fault_detail
+
 namespace {
 
-// One operation that was asked for: its calls, and how many rules name it. Fault queries read the table without the lock; an
-// entry is published (its name stored last) once, under the lock, and its
-// name, length and hash never change after that.
-struct OperationEntry {
+constexpr std::size_t kSlots = fault_detail::kSlots;
+using fault_detail::counters;
+
+// The name of the operation that has a slot of the table: published (name
+// stored last) once, under the lock, and never changed after that, so that
+// fault queries read it without the lock. A slot is taken at an operation's
+// first call, not when a rule names it; when the table is full, further
+// operations go uncounted and are checked against the rules on every call.
+struct SlotName {
     std::atomic<const char*> name{nullptr};
     std::size_t length = 0;
     std::uint32_t hash = 0;
-    std::atomic<int> calls{0};
-    std::atomic<int> rules{0};
 };
-
-// Room for every operation of the host many times over (only operations
-// that are asked for take a slot, not those that rules name); when it is
-// full, further operations go uncounted and are checked against the rules
-// on every call.
-constexpr std::size_t kOperationSlots = 1024;
 
 struct Rule {
     std::string operation;
@@ -51,8 +53,8 @@ struct FaultState {
     std::vector<Rule> rules;
     std::atomic<int> ruleCount{0};
     std::atomic<bool> environmentRead{false};
-    std::array<OperationEntry, kOperationSlots> operations;
-    std::deque<std::string> operationNames;  // the entries' names
+    std::array<SlotName, kSlots> slotNames;
+    std::deque<std::string> operationNames;  // the slots' names
 };
 
 FaultState& State() {
@@ -60,50 +62,57 @@ FaultState& State() {
     return *state;
 }
 
-// The entry of an operation, or null when it has none.
-OperationEntry* FindOperation(FaultState& s, FaultOperation op) {
-    std::size_t slot = op.hash() % kOperationSlots;
-    for (std::size_t probe = 0; probe < kOperationSlots; ++probe) {
-        OperationEntry& e = s.operations[slot];
-        const char* name = e.name.load(std::memory_order_acquire);
-        if (!name) return nullptr;
-        if (e.hash == op.hash() && std::string_view(name, e.length) == op.name()) return &e;
-        slot = (slot + 1) % kOperationSlots;
-    }
-    return nullptr;
-}
-
 bool SameOperation(const Rule& r, FaultOperation op) {
     return r.hash == op.hash() && r.operation == op.name();
 }
 
-// The entry of an operation, made when missing (with the lock held); null
-// when the table is full.
-OperationEntry* EnterOperation(FaultState& s, FaultOperation op) {
-    if (OperationEntry* e = FindOperation(s, op)) return e;
-    std::size_t slot = op.hash() % kOperationSlots;
-    for (std::size_t probe = 0; probe < kOperationSlots; ++probe) {
-        OperationEntry& e = s.operations[slot];
-        if (!e.name.load(std::memory_order_relaxed)) {
-            int rules = 0;
-            for (const Rule& r : s.rules) rules += SameOperation(r, op) ? 1 : 0;
-            e.rules.store(rules, std::memory_order_relaxed);
-            const std::string& kept = s.operationNames.emplace_back(op.name());
-            e.length = kept.size();
-            e.hash = op.hash();
-            e.name.store(kept.c_str(), std::memory_order_release);
-            return &e;
-        }
-        slot = (slot + 1) % kOperationSlots;
+// The slot of an operation, or kSlots when it has none.
+std::size_t FindSlot(FaultState& s, FaultOperation op) {
+    std::size_t slot = op.hash() % kSlots;
+    for (std::size_t probe = 0; probe < kSlots; ++probe) {
+        SlotName& n = s.slotNames[slot];
+        const char* name = n.name.load(std::memory_order_acquire);
+        if (!name) return kSlots;
+        if (n.hash == op.hash() && std::string_view(name, n.length) == op.name()) return slot;
+        slot = (slot + 1) % kSlots;
     }
-    return nullptr;
+    return kSlots;
+}
+
+// Whether FaultHit looks for the literal operation in the slot.
+bool NearSlot(std::size_t slot, FaultOperation op) {
+    return op.literal() && (slot + kSlots - op.hash() % kSlots) % kSlots < fault_detail::kNearSlots;
+}
+
+// The slot of an operation, taken when missing (with the lock held);
+// kSlots when the table is full. A literal in a near slot is noted there
+// for FaultHit's own check.
+std::size_t EnterSlot(FaultState& s, FaultOperation op) {
+    std::size_t slot = FindSlot(s, op);
+    for (std::size_t probe = 0; slot == kSlots && probe < kSlots; ++probe) {
+        std::size_t at = (op.hash() + probe) % kSlots;
+        SlotName& n = s.slotNames[at];
+        if (n.name.load(std::memory_order_relaxed)) continue;
+        int rules = 0;
+        for (const Rule& r : s.rules) rules += SameOperation(r, op) ? 1 : 0;
+        counters[at].rules.store(rules, std::memory_order_relaxed);
+        const std::string& kept = s.operationNames.emplace_back(op.name());
+        n.length = kept.size();
+        n.hash = op.hash();
+        n.name.store(kept.c_str(), std::memory_order_release);
+        slot = at;
+    }
+    if (slot != kSlots && NearSlot(slot, op) && !counters[slot].literal.load(std::memory_order_relaxed))
+        counters[slot].literal.store(op.name().data(), std::memory_order_relaxed);
+    return slot;
 }
 
 // Adds a rule (with the lock held).
 void AddRule(FaultState& s, Rule rule) {
     FaultOperation op = FaultOperation::Named(rule.operation);
     rule.hash = op.hash();
-    if (OperationEntry* e = FindOperation(s, op)) e->rules.fetch_add(1, std::memory_order_release);
+    std::size_t slot = FindSlot(s, op);
+    if (slot != kSlots) counters[slot].rules.fetch_add(1, std::memory_order_release);
     s.rules.push_back(std::move(rule));
     s.ruleCount.fetch_add(1, std::memory_order_release);
 }
@@ -111,15 +120,19 @@ void AddRule(FaultState& s, Rule rule) {
 // Faults from TELVANE_FAULTS are read once, before the first rule is used.
 bool LoadEnvironmentFaults(FaultState& s, std::string* error);
 
+// Reads TELVANE_FAULTS at the first fault query and reports a malformed text.
+void ReadEnvironmentAtFirstUse(FaultState& s) {
+    std::string error;
+    if (!LoadEnvironmentFaults(s, &error)) {
+        std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+}
+
 FaultState& Ready() {
     FaultState& s = State();
-    if (!s.environmentRead.load(std::memory_order_acquire)) {
-        std::string error;
-        if (!LoadEnvironmentFaults(s, &error)) {
-            std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
-            std::fputs(line.c_str(), stderr);
-        }
-    }
+    if (!s.environmentRead.load(std::memory_order_acquire)) [[unlikely]]
+        ReadEnvironmentAtFirstUse(s);
     return s;
 }
 
@@ -218,7 +231,7 @@ bool LoadEnvironmentFaults(FaultState& s, std::string* error) {
 
 // Whether the rules make this call fail (with the lock held). Every
 // matching rule counts the call; the first one due makes it fail.
-bool MatchRules(FaultState& s, FaultOperation op, const void* object,
+bool MatchRulesLocked(FaultState& s, FaultOperation op, const void* object,
                 const FaultObjectName& objectName) {
     std::u16string made;
     std::u16string_view name;
@@ -282,28 +295,41 @@ void ClearFaults() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.rules.clear();
     s.ruleCount.store(0, std::memory_order_release);
-    for (OperationEntry& e : s.operations) {
-        e.calls.store(0, std::memory_order_relaxed);
-        e.rules.store(0, std::memory_order_release);
+    for (fault_detail::Counter& c : counters) {
+        c.calls.store(0, std::memory_order_relaxed);
+        c.rules.store(0, std::memory_order_release);
     }
 }
 
-bool FaultHit(FaultOperation operation, const void* object, const FaultObjectName& objectName) {
+namespace fault_detail {
+
+bool MatchRules(FaultOperation operation, const void* object, const FaultObjectName& objectName) {
+    FaultState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return MatchRulesLocked(s, operation, object, objectName);
+}
+
+bool CountAndMatch(FaultOperation operation, const void* object, const FaultObjectName& objectName) {
     FaultState& s = Ready();
-    OperationEntry* entry = FindOperation(s, operation);
-    if (!entry) {
+    std::size_t slot = FindSlot(s, operation);
+    // A literal in a near slot that is not noted yet (another literal of the
+    // same text may be) is entered to be noted.
+    if (slot == kSlots ||
+        (NearSlot(slot, operation) && !counters[slot].literal.load(std::memory_order_relaxed))) {
         std::lock_guard<std::mutex> lock(s.mutex);
-        entry = EnterOperation(s, operation);
+        slot = EnterSlot(s, operation);
     }
-    if (entry) {
-        entry->calls.fetch_add(1, std::memory_order_relaxed);
-        if (entry->rules.load(std::memory_order_acquire) == 0) return false;
+    if (slot != kSlots) {
+        counters[slot].calls.fetch_add(1, std::memory_order_relaxed);
+        if (counters[slot].rules.load(std::memory_order_acquire) == 0) return false;
     } else if (s.ruleCount.load(std::memory_order_acquire) == 0) {
         return false;
     }
     std::lock_guard<std::mutex> lock(s.mutex);
-    return MatchRules(s, operation, object, objectName);
+    return MatchRulesLocked(s, operation, object, objectName);
 }
+
+}  // namespace fault_detail
 
 bool LoadFaultsFromEnvironment(std::string* error) {
     std::string ignored;
@@ -312,8 +338,8 @@ bool LoadFaultsFromEnvironment(std::string* error) {
 
 int FaultCallCount(const std::string& operation) {
     FaultState& s = Ready();
-    OperationEntry* entry = FindOperation(s, FaultOperation::Named(operation));
-    return entry ? entry->calls.load(std::memory_order_relaxed) : 0;
+    std::size_t slot = FindSlot(s, FaultOperation::Named(operation));
+    return slot == kSlots ? 0 : counters[slot].calls.load(std::memory_order_relaxed);
 }
 
 }  // namespace standin

@@ -91,23 +91,55 @@ TEST(Fault, CallsAreCountedPerOperationWhetherOrNotRulesAreSet) {
     standin::ClearFaults();
     EXPECT_EQ(standin::FaultCallCount("counted"), 0);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(standin::FaultHit("counted"));
-    // An operation named at run time is the same operation.
+    // An operation named at run time, or by the same text elsewhere, is the
+    // same operation.
     const std::string named = std::string("count") + "ed";
     EXPECT_FALSE(standin::FaultHit(standin::FaultOperation::Named(named)));
-    EXPECT_EQ(standin::FaultCallCount("counted"), 4);
+    static constexpr char kSameText[] = "counted";
+    EXPECT_FALSE(standin::FaultHit(kSameText));
+    EXPECT_EQ(standin::FaultCallCount("counted"), 5);
     EXPECT_EQ(standin::FaultCallCount("count"), 0);
+    standin::SetFault("counted", nullptr, 2, 2);
+    std::string pattern;
+    pattern += standin::FaultHit("counted") ? 'X' : '.';
+    pattern += standin::FaultHit(kSameText) ? 'X' : '.';
+    pattern += standin::FaultHit(kSameText) ? 'X' : '.';
+    EXPECT_EQ(pattern, ".XX");
+    EXPECT_EQ(standin::FaultCallCount("counted"), 8);
+    standin::ClearFaults();
 
     // A rule set before the operation is first asked for applies to it.
     standin::SetFault("later", nullptr, 2, 1);
     EXPECT_EQ(Hits("later", {{nullptr, u""}, {nullptr, u""}, {nullptr, u""}}), ".X.");
     EXPECT_EQ(standin::FaultCallCount("later"), 3);
     EXPECT_FALSE(standin::FaultHit("counted"));
-    EXPECT_EQ(standin::FaultCallCount("counted"), 5);
+    EXPECT_EQ(standin::FaultCallCount("counted"), 1);
 
     standin::ClearFaults();
     EXPECT_EQ(standin::FaultCallCount("counted"), 0);
     EXPECT_EQ(standin::FaultCallCount("later"), 0);
     EXPECT_FALSE(standin::FaultHit("later"));
+}
+
+TEST(Fault, OperationsWithTheSameHashSlotAreKeptApart) {
+    // "shared" and "sharedacsi" fall into the same slot of the call table.
+    static_assert(standin::FaultOperation("shared").hash() % standin::fault_detail::kSlots ==
+                  standin::FaultOperation("sharedacsi").hash() % standin::fault_detail::kSlots);
+    standin::ClearFaults();
+    standin::SetFault("sharedacsi", nullptr, 2);
+    std::string pattern;
+    for (int i = 0; i < 3; ++i) {
+        pattern += standin::FaultHit("shared") ? 'X' : '.';
+        pattern += standin::FaultHit("sharedacsi") ? 'X' : '.';
+    }
+    EXPECT_EQ(pattern, "...X.X");
+    EXPECT_EQ(standin::FaultCallCount("shared"), 3);
+    EXPECT_EQ(standin::FaultCallCount("sharedacsi"), 3);
+    standin::SetFault("shared", nullptr, 1, 1);
+    EXPECT_TRUE(standin::FaultHit("shared"));
+    EXPECT_FALSE(standin::FaultHit("shared"));
+    EXPECT_EQ(standin::FaultCallCount("shared"), 5);
+    standin::ClearFaults();
 }
 
 TEST(Fault, MalformedSpecsAreRefusedWhole) {
