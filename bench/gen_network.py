@@ -29,7 +29,9 @@ class Node:
         self.downstream = downstream  # index of the manhole this one drains to, None: outfall
         self.upstream = []            # manholes draining to this one
         self.name = None
+        self.pipe = None              # number of the pipe leaving it
         self.invert = None            # invert of the pipe leaving it (outfall: its own invert)
+        self.fall = 0.0               # of the pipe leaving it
         self.diameter = 0             # of the pipe leaving it
         self.cover = None
 
@@ -52,10 +54,13 @@ def grow(count, rnd):
         else:
             down = nodes[base.downstream]
             angle = math.atan2(base.y - down.y, base.x - down.x)
-            angle += rnd.uniform(-0.5, 0.5) if not base.upstream else rnd.choice([-1, 1]) * rnd.uniform(0.8, 1.5)
+            if base.upstream:  # a side branch leaves at an angle
+                angle += rnd.choice([-1, 1]) * rnd.uniform(0.8, 1.5)
+            else:
+                angle += rnd.uniform(-0.5, 0.5)
         length = rnd.uniform(20.0, 80.0)
         node = Node(base.x + length * math.cos(angle), base.y + length * math.sin(angle),
-                    base.ground + length * rnd.uniform(1 / 150, 1 / 60), at)
+                    base.ground + length * rnd.uniform(1 / 300, 1 / 120), at)
         nodes.append(node)
         base.upstream.append(len(nodes) - 1)
         if at in tips:
