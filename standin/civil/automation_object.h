@@ -40,7 +40,9 @@ protected:
     CountedObject() = default;
     ~CountedObject() override = default;
     // True when fault injection makes this call of `operation` fail.
-    bool faulted(const char* operation) const;
+    // True when fault injection makes this call of `operation` fail; the
+    // object's fault name is made only for a rule by name.
+    bool faulted(standin::FaultOperation operation) const;
 
 private:
     std::uint32_t refs_ = 0;
@@ -62,8 +64,8 @@ HostStatus CountedObject<I>::QueryInterface(InterfaceId id, void** result) {
 }
 
 template <class I>
-bool CountedObject<I>::faulted(const char* operation) const {
-    return standin::FaultHit(operation, static_cast<const void*>(this), faultName());
+bool CountedObject<I>::faulted(standin::FaultOperation operation) const {
+    return standin::FaultHit(operation, static_cast<const void*>(this), [this] { return faultName(); });
 }
 
 // An object that offers no interface but IAutoObject (an object of the

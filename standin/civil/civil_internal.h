@@ -19,14 +19,23 @@ public:
     HostStatus PointY(double* value) override;
     HostStatus PointZ(double* value) override;
     std::u16string faultName() const override { return ownerName_; }
+    // Takes another snapshot (only while nobody else holds the point).
+    void retake(const TvGePoint3d& p, const std::u16string& ownerName) {
+        p_ = p;
+        ownerName_ = ownerName;
+    }
 
 private:
     TvGePoint3d p_;
     std::u16string ownerName_;
 };
 
-// Hands a new point of the named object to an out-argument.
-HostStatus GivePoint(const TvGePoint3d& p, const std::u16string& ownerName, IPoint** out);
+// Hands a point of the named object to an out-argument. The object keeps
+// its last point in `kept` and hands out that one again when nobody else
+// holds it, so that reading a point allocates nothing; a point still held
+// elsewhere keeps its snapshot and a new one is made.
+HostStatus GivePoint(AutoRef<IPoint>& kept, const TvGePoint3d& p, const std::u16string& ownerName,
+                     IPoint** out);
 
 bool IsFinite(const TvGePoint3d& p);
 // A variant holding an array of three finite doubles.

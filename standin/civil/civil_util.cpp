@@ -27,10 +27,19 @@ HostStatus PointObject::PointZ(double* value) {
     return kHostOk;
 }
 
-HostStatus GivePoint(const TvGePoint3d& p, const std::u16string& ownerName, IPoint** out) {
+HostStatus GivePoint(AutoRef<IPoint>& kept, const TvGePoint3d& p, const std::u16string& ownerName,
+                     IPoint** out) {
     if (!out) return kHostInvalidArg;
-    *out = MakeObject<PointObject>(p, ownerName).detach();
-    return kHostOk;
+    // Only points made here are kept.
+    auto* point = static_cast<PointObject*>(kept.get());
+    if (point && point->referenceCount() == 1) {
+        point->retake(p, ownerName);
+    } else {
+        AutoRef<PointObject> made = MakeObject<PointObject>(p, ownerName);
+        point = made.get();
+        kept = AutoRef<IPoint>::Share(point);
+    }
+    return Give(point, out);
 }
 
 bool IsFinite(const TvGePoint3d& p) {

@@ -57,11 +57,11 @@ protected:
     HeldCollection(Owner* owner, I** slot, const Items* items)
         : HeldObject<I, Owner>(owner, slot), items_(items) {}
 
-    HostStatus count(const char* operation, std::int32_t* count) const {
+    HostStatus count(standin::FaultOperation operation, std::int32_t* count) const {
         if (this->faulted(operation)) return kHostFail;
         return GiveCount(*items_, count);
     }
-    HostStatus at(const char* operation, const Variant& index,
+    HostStatus at(standin::FaultOperation operation, const Variant& index,
                   typename Item::Interface** item) const {
         if (this->faulted(operation)) return kHostFail;
         return GiveItemAt(*items_, index, item);

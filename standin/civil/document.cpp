@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    HostStatus giveDefault(const char* operation, StyleKind kind, IStyle** style) {
+    HostStatus giveDefault(standin::FaultOperation operation, StyleKind kind, IStyle** style) {
         if (faulted(operation)) return kHostFail;
         if (!style) return kHostInvalidArg;
         return Give(document_->defaultStyle(kind), style);

@@ -1,24 +1,11 @@
 // Pipe networks and their pipe and structure collections.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "standin/civil/civil_internal.h"
 #include "standin/civil/collection_object.h"
 
 namespace standin::civil {
-
-namespace {
-
-// A test for names taken among the items (one pass over them, then a set).
-template <class T>
-auto TakenNames(const std::vector<AutoRef<T>>& items) {
-    std::unordered_set<std::u16string> names;
-    for (const auto& item : items) names.insert(item->name());
-    return [names = std::move(names)](const std::u16string& n) { return names.count(n) != 0; };
-}
-
-}  // namespace
 
 // The pipes of a network, to which the host can add one.
 class PipeCollectionObject final : public CollectionObject<IPipeCollection, Network, Pipe> {
@@ -80,14 +67,10 @@ std::vector<Structure*> Network::structures() const {
     return r;
 }
 
-Pipe* Network::findPipe(const std::u16string& name) const {
-    auto it = pipeNames_.find(name);
-    return it == pipeNames_.end() ? nullptr : it->second;
-}
+Pipe* Network::findPipe(const std::u16string& name) const { return pipeNames_.find(name); }
 
 Structure* Network::findStructure(const std::u16string& name) const {
-    auto it = structureNames_.find(name);
-    return it == structureNames_.end() ? nullptr : it->second;
+    return structureNames_.find(name);
 }
 
 HostStatus Network::setName(const std::u16string& name) {
@@ -110,13 +93,13 @@ HostStatus Network::createPipe(const std::u16string& partId, PartSize* size,
         return kHostInvalidArg;
     std::u16string given = name;
     if (given.empty())
-        given = NumberedName(u"Pipe", u" - ", TakenNames(pipes_));
+        given = pipeNames_.freeDefaultName();
     else if (findPipe(given))
         return kHostFail;
     auto created = MakeObject<Pipe>(this, given, AutoRef<PartSize>::Share(size), start, end);
     created->style_ = AutoRef<Style>::Share(document_->defaultStyle(StyleKind::Pipe));
     pipes_.push_back(created);
-    pipeNames_[given] = created.get();
+    pipeNames_.insert(given, created.get());
     *pipe = created.get();
     return kHostOk;
 }
@@ -131,14 +114,14 @@ HostStatus Network::createStructure(const std::u16string& partId, PartSize* size
     if (!IsFinite(location) || !std::isfinite(rotation)) return kHostInvalidArg;
     std::u16string given = name;
     if (given.empty())
-        given = NumberedName(u"Structure", u" - ", TakenNames(structures_));
+        given = structureNames_.freeDefaultName();
     else if (findStructure(given))
         return kHostFail;
     auto created = MakeObject<Structure>(this, given, AutoRef<PartSize>::Share(size), location,
                                          rotation, location.z - DefaultStructureDepth(*size));
     created->style_ = AutoRef<Style>::Share(document_->defaultStyle(StyleKind::Structure));
     structures_.push_back(created);
-    structureNames_[given] = created.get();
+    structureNames_.insert(given, created.get());
     *structure = created.get();
     return kHostOk;
 }

@@ -12,6 +12,7 @@
 #include "host/civil.h"
 #include "host/geometry.h"
 #include "standin/civil/automation_object.h"
+#include "standin/civil/name_index.h"
 #include "standin/civil/parts.h"
 
 namespace standin::civil {
@@ -84,6 +85,7 @@ private:
     double rotation_;
     double bottom_;
     AutoRef<Style> style_;
+    AutoRef<IPoint> position_;  // the last position handed out
 };
 
 class Pipe final : public CountedObject<IPipe> {
@@ -150,6 +152,7 @@ private:
     AutoRef<Style> style_;
     AutoRef<Structure> ends_[2];
     std::optional<std::int32_t> resetOption_;
+    AutoRef<IPoint> points_[2];  // the last start and end points handed out
 };
 
 class Network final : public CountedObject<INetwork> {
@@ -206,8 +209,8 @@ private:
     std::vector<AutoRef<Pipe>> pipes_;
     std::vector<AutoRef<Structure>> structures_;
     // Name indexes of pipes_ and structures_ (names are unique in a network).
-    std::unordered_map<std::u16string, Pipe*> pipeNames_;
-    std::unordered_map<std::u16string, Structure*> structureNames_;
+    NameIndex<Pipe> pipeNames_{u"Pipe"};
+    NameIndex<Structure> structureNames_{u"Structure"};
     // The collections while someone holds them.
     IPipeCollection* pipeCollection_ = nullptr;
     IStructureCollection* structureCollection_ = nullptr;

@@ -48,7 +48,7 @@ HostStatus Pipe::setName(const std::u16string& name) {
     if (other && other != this) return kHostFail;
     network_->pipeNames_.erase(name_);
     name_ = name;
-    network_->pipeNames_[name_] = this;
+    network_->pipeNames_.insert(name_, this);
     return kHostOk;
 }
 
@@ -110,12 +110,12 @@ HostStatus Pipe::SetPipeName(const AutoString& name) {
 
 HostStatus Pipe::PipeStartPoint(IPoint** point) {
     if (faulted("PipeStartPoint")) return kHostFail;
-    return GivePoint(start_, name_, point);
+    return GivePoint(points_[0], start_, name_, point);
 }
 
 HostStatus Pipe::PipeEndPoint(IPoint** point) {
     if (faulted("PipeEndPoint")) return kHostFail;
-    return GivePoint(end_, name_, point);
+    return GivePoint(points_[1], end_, name_, point);
 }
 
 HostStatus Pipe::SetPipeEndPoints(const Variant& start, const Variant& end) {

@@ -52,7 +52,7 @@ HostStatus Structure::setName(const std::u16string& name) {
     if (other && other != this) return kHostFail;
     network_->structureNames_.erase(name_);
     name_ = name;
-    network_->structureNames_[name_] = this;
+    network_->structureNames_.insert(name_, this);
     return kHostOk;
 }
 
@@ -113,7 +113,7 @@ HostStatus Structure::SetStructureName(const AutoString& name) {
 
 HostStatus Structure::StructurePosition(IPoint** point) {
     if (faulted("StructurePosition")) return kHostFail;
-    return GivePoint(location_, name_, point);
+    return GivePoint(position_, location_, name_, point);
 }
 
 HostStatus Structure::SetStructureLocation(const Variant& location) {

@@ -29,7 +29,7 @@ public:
                                  const char16_t* localName, std::int32_t flags,
                                  TvRxFunctionPtr function, void* uiContext, int functionCode,
                                  TvRxResourceInstance resources, void** createdCommand) override {
-        if (FaultHit("addCommand", this, globalName ? std::u16string(globalName) : std::u16string()))
+        if (FaultHit("addCommand", this, globalName))
             return Telv::eGeneralFailure;
         if (!groupName || !*groupName || !globalName || !*globalName || !function)
             return Telv::eInvalidInput;
@@ -57,7 +57,7 @@ public:
     }
 
     Telv::ErrorStatus removeCmd(const char16_t* groupName, const char16_t* globalName) override {
-        if (FaultHit("removeCmd", this, globalName ? std::u16string(globalName) : std::u16string()))
+        if (FaultHit("removeCmd", this, globalName))
             return Telv::eGeneralFailure;
         if (!groupName || !globalName) return Telv::eInvalidInput;
         std::lock_guard<std::recursive_mutex> lock(mutex);

@@ -60,7 +60,7 @@ std::int32_t TvRegOpenKeyEx(TvHKey key, const char16_t* subKey, std::uint32_t /*
     RegistryTree& tree = Tree();
     std::lock_guard<std::recursive_mutex> lock(tree.mutex);
     if (!result || !Valid(key)) return kRegInvalidParameter;
-    if (standin::FaultHit("TvRegOpenKeyEx", key, subKey ? std::u16string(subKey) : std::u16string()))
+    if (standin::FaultHit("TvRegOpenKeyEx", key, subKey))
         return kRegAccessDenied;
     if (access & kWriteRights) return kRegAccessDenied;
     std::vector<std::u16string> path = key->path;

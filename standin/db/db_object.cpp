@@ -28,8 +28,9 @@ void Diagnose(const TvDbObject* object, const char* what) {
 
 // The base filing operations fail by injection as a filer error; the
 // object's name for a rule is its handle in hexadecimal ("dxfOutFields@2A").
-bool Faulted(const char* operation, const TvDbObject* object) {
-    return standin::FaultHit(operation, object, standin::FromUtf8(standin::db::FormatHandle(object->handle())));
+bool Faulted(standin::FaultOperation operation, const TvDbObject* object) {
+    return standin::FaultHit(operation, object,
+                             [object] { return standin::FromUtf8(standin::db::FormatHandle(object->handle())); });
 }
 
 TvRxClass* RegisterDrawableClass() {
