@@ -80,12 +80,12 @@ void CheckStructureDepth(const QlStruct& structure, const NamedPartsList& list,
     AutoRef<IPartDataRecord> data;
     if (!HostSucceeded(choice.size->SizeData(data.put()))) return;
     const LevelCheck check = CheckStructureLevels(structure, data.get());
-    if (check.refusal != LevelRefusal::TooShallow && check.refusal != LevelRefusal::TooDeep)
-        return;
+    if (check.refusal != LevelRefusal::TooShallow && check.refusal != LevelRefusal::TooDeep) return;
     const FindingKind kind = check.refusal == LevelRefusal::TooShallow
                                  ? FindingKind::StructureTooShallow
                                  : FindingKind::StructureTooDeep;
-    out.push_back({kind, structure.name, {list.name, SizeTextOf(choice), check.limit, check.depth}});
+    out.push_back(
+        {kind, structure.name, {list.name, SizeTextOf(choice), check.limit, check.depth}});
 }
 
 void CheckStructure(const QlStruct& structure, const std::vector<NamedPartsList>& lists,
@@ -97,8 +97,7 @@ void CheckStructure(const QlStruct& structure, const std::vector<NamedPartsList>
             ChooseStructureSize(structure, list.list.get(), structCatalog);
         if (!choice)
             out.push_back({FindingKind::StructureNoSizeInList, structure.name, {list.name}});
-        else if (!invertAboveCover)
-            CheckStructureDepth(structure, list, *choice, out);
+        else if (!invertAboveCover) CheckStructureDepth(structure, list, *choice, out);
     }
     // Whatever the size, the host takes no invert above the cover.
     if (invertAboveCover)
@@ -124,14 +123,15 @@ std::u16string CatalogTriedText(const PartCatalog& catalog) {
 }
 
 std::vector<Finding> FindImportProblems(CivilSession& session, const PartCatalog& pipeCatalog,
-                                        const PartCatalog& structCatalog,
-                                        const QlPipeArray& pipes, const QlStructArray& structs) {
+                                        const PartCatalog& structCatalog, const QlPipeArray& pipes,
+                                        const QlStructArray& structs) {
     std::vector<Finding> out;
     bool anyPipe = false;
     for (const auto& pipe : pipes) anyPipe = anyPipe || (pipe->usStruct && pipe->dsStruct);
     const bool pipesChecked = anyPipe && !pipeCatalog.CatalogPath().empty();
     const bool structuresChecked = !structs.IsEmpty() && !structCatalog.CatalogPath().empty();
-    if (anyPipe && !pipesChecked) AddCatalogFinding(pipeCatalog, FindingKind::PipeCatalogMissing, out);
+    if (anyPipe && !pipesChecked)
+        AddCatalogFinding(pipeCatalog, FindingKind::PipeCatalogMissing, out);
     if (!structs.IsEmpty() && !structuresChecked)
         AddCatalogFinding(structCatalog, FindingKind::StructureCatalogMissing, out);
 

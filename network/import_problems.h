@@ -17,8 +17,8 @@
 // model order, what stands in the way. Pipes without both end structures
 // are skipped, as the import skips them. Reads only.
 std::vector<Finding> FindImportProblems(CivilSession& session, const PartCatalog& pipeCatalog,
-                                        const PartCatalog& structCatalog,
-                                        const QlPipeArray& pipes, const QlStructArray& structs);
+                                        const PartCatalog& structCatalog, const QlPipeArray& pipes,
+                                        const QlStructArray& structs);
 
 // The registry values and files tried for a catalog that was not found, as
 // one text of the catalog messages, in the order they were tried.

@@ -69,9 +69,7 @@ void AnalysePipe(CivilSession& session, const QlPipe& pipe, const std::u16string
     if (!pipe.usStruct || !pipe.dsStruct) return;
     const PipeMatch match = MatchPipe(session, pipe, prefix);
     switch (match.foundBy) {
-    case PipeFoundBy::None:
-        findings.push_back({FindingKind::PipeNew, pipe.name, {}});
-        return;
+    case PipeFoundBy::None: findings.push_back({FindingKind::PipeNew, pipe.name, {}}); return;
     case PipeFoundBy::Ends:
         ComparePipe(pipe, match.pipe.get(), findings);
         TallyPipeUsage(tally, match.pipe.get(), session.currentNetwork.get());

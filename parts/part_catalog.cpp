@@ -59,7 +59,8 @@ PartCatalog::PartCatalog(const std::u16string& units, const std::u16string& doma
     for (std::size_t i = 0; i < data.size(); ++i) {
         const std::u16string& path = data[i];
         if (path.find(u"Pipes Catalog") == std::u16string::npos) continue;
-        const std::optional<CatalogRefusal> refusal = ReadCatalogFile(path, units, domain, partType);
+        const std::optional<CatalogRefusal> refusal =
+            ReadCatalogFile(path, units, domain, partType);
         candidates.push_back({i < names.size() ? names[i] : std::u16string(), path, refusal});
         if (!refusal) return;
     }

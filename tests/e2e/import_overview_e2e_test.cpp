@@ -26,11 +26,11 @@ protected:
         fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / "out" / "site.json");
     }
 
-    RunResult Run(const std::string& dialog, const std::string& civilRegistry =
-                                                 "examples/registry/civil.reg") {
-        return RunTelvane(dir, {"--registry", "examples/registry/halvorn.reg", "--registry",
-                                civilRegistry, "--drawing", "out/site.json", "--dialog", dialog,
-                                "qlimport"});
+    RunResult Run(const std::string& dialog,
+                  const std::string& civilRegistry = "examples/registry/civil.reg") {
+        return RunTelvane(
+            dir, {"--registry", "examples/registry/halvorn.reg", "--registry", civilRegistry,
+                  "--drawing", "out/site.json", "--dialog", dialog, "qlimport"});
     }
 
     // The example exchange file with one text replaced, and a dialog script
@@ -81,8 +81,9 @@ TEST_F(ExampleImportTest, MovedManholeMovesThePipeTheOverviewFound) {
 
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> overview = OverviewLines(run.output);
-    EXPECT_TRUE(Contains(overview, "Pipe 7.000: starts at 1025.000, 2152.000 in the file, at "
-                                   "1020.000, 2150.000 in the drawing"))
+    EXPECT_TRUE(Contains(overview,
+                         "Pipe 7.000: starts at 1025.000, 2152.000 in the file, at "
+                         "1020.000, 2150.000 in the drawing"))
         << run.output;
     const json drawing = Drawing();
     const json* network = FindNetwork(drawing, "Northfield Estate");
@@ -144,7 +145,8 @@ TEST_F(ExampleImportTest, LevelsTheImportCannotSetAreAnnouncedAndExplained) {
         std::vector<std::string> overview;  // the lines after "S7.0: new"
         std::string reported;               // after OK
     } cases[] = {
-        {"too deep for the manholes of both parts lists", "110.00",
+        {"too deep for the manholes of both parts lists",
+         "110.00",
          {"Structure S7.0: with parts list Concrete, size 1050 mm takes a depth of at most 6.000 "
           "m, the file gives 8.580 m from cover to invert; the invert level will not be set.",
           "Structure S7.0: with parts list Plastic, size 1050 mm takes a depth of at most 3.000 "
@@ -152,7 +154,8 @@ TEST_F(ExampleImportTest, LevelsTheImportCannotSetAreAnnouncedAndExplained) {
          "Structure S7.0: invert level 101.420 could not be set; the bottom level stays at "
          "109.000.\nStructure S7.0: the size used takes a depth of at most 6.000 m; the file "
          "gives 8.580 m from cover to invert.\n"},
-        {"invert above the cover", "101.00",
+        {"invert above the cover",
+         "101.00",
          {"Structure S7.0: invert level 101.420 lies above the cover level 101.000; the levels "
           "will not be set."},
          "Structure S7.0: invert level 101.420 could not be set; the bottom level stays at "
@@ -162,12 +165,13 @@ TEST_F(ExampleImportTest, LevelsTheImportCannotSetAreAnnouncedAndExplained) {
         SCOPED_TRACE(c.desc);
         fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / "out" / "site.json",
                       fs::copy_options::overwrite_existing);
-        WriteChangedExample("Name=\"S7.0\" Diameter=\"1050\" Easting=\"1020.00\" "
-                            "Northing=\"2150.00\" CoverLevel=\"102.82\"",
-                            std::string("Name=\"S7.0\" Diameter=\"1050\" Easting=\"1020.00\" "
-                                        "Northing=\"2150.00\" CoverLevel=\"") +
-                                c.cover + "\"",
-                            "import.dialog");
+        WriteChangedExample(
+            "Name=\"S7.0\" Diameter=\"1050\" Easting=\"1020.00\" "
+            "Northing=\"2150.00\" CoverLevel=\"102.82\"",
+            std::string("Name=\"S7.0\" Diameter=\"1050\" Easting=\"1020.00\" "
+                        "Northing=\"2150.00\" CoverLevel=\"") +
+                c.cover + "\"",
+            "import.dialog");
 
         const RunResult run = Run("changed.dialog");
 

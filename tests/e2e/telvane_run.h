@@ -3,7 +3,6 @@
 // directory, its terminal output, the drawing it saved, and the overview
 // that a dialog script's "show" printed.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace e2e {

@@ -24,7 +24,8 @@ std::u16string Wide(const std::string& text) { return standin::FromUtf8(text); }
 // The test registry with its text changed: every from replaced by to.
 void LoadChangedRegistry(const std::string& from, const std::string& to) {
     std::string text = Registry();
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     standin::ClearRegistry();
     std::string error;
@@ -76,15 +77,15 @@ protected:
 TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
     AddDeepPartsList();
     NetworkImporter importer;
-    QlStruct* a = AddStructure(importer, {u"A", 1200, 0, 0, 0, 10, 8.3});     // 1.7 m: fits both
-    QlStruct* b = AddStructure(importer, {u"B", 1000, 0, 10, 0, 10, 8.5});    // 1.5 m
-    QlStruct* c = AddStructure(importer, {u"C", 1500, 0, 20, 0, 10, 7.5});    // 2.5 m
-    AddStructure(importer, {u"D", 1200, 0, 30, 0, 10, 10.5});                 // invert above cover
-    AddStructure(importer, {u"E", 1500, 1500, 40, 0, 10, 8.3});               // a box
-    AddStructure(importer, {u"F", 1200, 0, 50, 0, 10, 8.4});  // 1.6 m within rounding
+    QlStruct* a = AddStructure(importer, {u"A", 1200, 0, 0, 0, 10, 8.3});   // 1.7 m: fits both
+    QlStruct* b = AddStructure(importer, {u"B", 1000, 0, 10, 0, 10, 8.5});  // 1.5 m
+    QlStruct* c = AddStructure(importer, {u"C", 1500, 0, 20, 0, 10, 7.5});  // 2.5 m
+    AddStructure(importer, {u"D", 1200, 0, 30, 0, 10, 10.5});               // invert above cover
+    AddStructure(importer, {u"E", 1500, 1500, 40, 0, 10, 8.3});             // a box
+    AddStructure(importer, {u"F", 1200, 0, 50, 0, 10, 8.4});                // 1.6 m within rounding
     AddPipe(importer, u"P1", 0, 300, 0, a, b);
-    AddPipe(importer, u"P2", 10, 1200, 600, b, c);   // a culvert
-    AddPipe(importer, u"P3", 5, 300, 0, a, c);       // no section
+    AddPipe(importer, u"P2", 10, 1200, 600, b, c);    // a culvert
+    AddPipe(importer, u"P3", 5, 300, 0, a, c);        // no section
     AddPipe(importer, u"P4", 0, 300, 0, a, nullptr);  // skipped by the import
 
     const Findings expected = {
@@ -105,10 +106,8 @@ TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
         for (std::size_t v = 0; v < expected[i].values.size(); ++v) {
             const double* number = std::get_if<double>(&expected[i].values[v]);
             const double* actual = std::get_if<double>(&found[i].values[v]);
-            if (number && actual)
-                EXPECT_NEAR(*actual, *number, 1e-9);
-            else
-                EXPECT_EQ(found[i].values[v], expected[i].values[v]);
+            if (number && actual) EXPECT_NEAR(*actual, *number, 1e-9);
+            else EXPECT_EQ(found[i].values[v], expected[i].values[v]);
         }
     }
 }
@@ -148,12 +147,15 @@ TEST_F(ImportProblemsTest, CatalogNotFoundIsReportedOnceWithTheValuesAndFilesTri
         Findings expected;
     };
     const Case cases[] = {
-        {"the pipe file is missing", "pipes.xml", "pipez.xml",
+        {"the pipe file is missing",
+         "pipes.xml",
+         "pipez.xml",
          {{K::PipeCatalogMissing,
            u"Pipe_Domain",
            {u"mm", Wide("PipeCatalog=" + dir + "pipez.xml unreadable; StructureCatalog=" + dir +
                         "structures.xml not of Pipe_Domain")}}}},
-        {"other units, not a catalog, not XML", pipeLine,
+        {"other units, not a catalog, not XML",
+         pipeLine,
          "\"A\"=\"" + parts + "units_upper.xml\"\n\"B\"=\"" + parts + "root_upper.xml\"\n\"C\"=\"" +
              parts + "binary.xml\"",
          {{K::PipeCatalogMissing,
@@ -162,12 +164,16 @@ TEST_F(ImportProblemsTest, CatalogNotFoundIsReportedOnceWithTheValuesAndFilesTri
                         "root_upper.xml not a catalog; C=" + parts +
                         "binary.xml not a catalog; StructureCatalog=" + dir +
                         "structures.xml not of Pipe_Domain")}}}},
-        {"no profile", "@=\"Test\"", "\"Other\"=\"Test\"",
+        {"no profile",
+         "@=\"Test\"",
+         "\"Other\"=\"Test\"",
          {{K::PipeCatalogMissing, u"Pipe_Domain", {u"mm", Wide("no profile under " + key)}},
           {K::StructureCatalogMissing,
            u"Structure_Domain",
            {u"mm", Wide("no profile under " + key)}}}},
-        {"no value names a catalog file", "Pipes Catalog/", "Catalogs/",
+        {"no value names a catalog file",
+         "Pipes Catalog/",
+         "Catalogs/",
          {{K::PipeCatalogMissing, u"Pipe_Domain", {u"mm", Wide("no value under " + preferences)}},
           {K::StructureCatalogMissing,
            u"Structure_Domain",

@@ -43,12 +43,13 @@ TEST(PartCatalogCandidates, EachValueTriedIsKeptWithWhyItsFileWasNotTaken) {
           {"D", "units_upper.xml", R::OtherUnits},
           {"E", "structure_domain.xml", R::OtherDomain},
           {"F", "pipe_domain.xml", std::nullopt}}},
-        {"a file without a domain is of another domain", {{"A", "no_domain.xml"}},
+        {"a file without a domain is of another domain",
+         {{"A", "no_domain.xml"}},
          {{"A", "no_domain.xml", R::OtherDomain}}},
         {"no values", {}, {}},
     };
-    const std::u16string preferences =
-        standin::FromUtf8(testhost::kProductKey + "\\Profiles\\Test\\Preferences\\RuvoUiNetwork130");
+    const std::u16string preferences = standin::FromUtf8(
+        testhost::kProductKey + "\\Profiles\\Test\\Preferences\\RuvoUiNetwork130");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         std::vector<std::pair<std::string, std::string>> values;

@@ -23,8 +23,8 @@ namespace {
 
 const std::pair<std::string, std::string> kStructureCatalog = {
     "Structures", testhost::CatalogFile("sized_structures.xml")};
-const std::pair<std::string, std::string> kPipeCatalog = {
-    "Pipes", testhost::CatalogFile("sized_pipes.xml")};
+const std::pair<std::string, std::string> kPipeCatalog = {"Pipes",
+                                                          testhost::CatalogFile("sized_pipes.xml")};
 
 QlStruct Record(double cover, double invert) {
     QlStruct s;
@@ -49,9 +49,9 @@ protected:
         testhost::ResetHost(testhost::ProfileRegistry(catalogs));
         ImportLog().clear();
         sc::PartsList* list = doc().addPartsList(u"Standard");
-        structureSize = list->addFamily(u"Cyl-A", sc::PartDomain::Structure,
-                                        sc::kShapeCylinderStructure)
-                            ->addSize(u"Size 0", structureData);
+        structureSize =
+            list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
+                ->addSize(u"Size 0", structureData);
         list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
             ->addSize(u"Size 0", {{u"PID", 300.0}});
         network = doc().addNetwork(u"Net");
@@ -91,8 +91,7 @@ TEST_F(PlacementReasonTest, LevelsAreCheckedAgainstTheDepthRangeOfTheSize) {
         {"no range given", 10, 0, std::nullopt, std::nullopt, R::None, 0},
         {"only a least depth", 10, 9.5, 1000, std::nullopt, R::TooShallow, 1.0},
         {"only a greatest depth", 10, 5, std::nullopt, 3000, R::TooDeep, 3.0},
-        {"invert above the cover, whatever the range", 10, 10.5, 0, 3000, R::InvertAboveCover,
-         10},
+        {"invert above the cover, whatever the range", 10, 10.5, 0, 3000, R::InvertAboveCover, 10},
         {"invert at the cover with no least depth", 10, 10, std::nullopt, 3000, R::None, 0},
     };
     for (const auto& c : cases) {
@@ -128,14 +127,26 @@ TEST_F(PlacementReasonTest, RefusedLevelsAreFollowedByTheReasonTheSizeGives) {
         bool existing;
         Lines console;  // also the log
     } cases[] = {
-        {"too shallow for the size", 9, nullptr, false,
+        {"too shallow for the size",
+         9,
+         nullptr,
+         false,
          {u"M1453 MH1 9.000 8.500", u"M1460 MH1 1.500 1.000"}},
-        {"too deep for the size", 5, nullptr, false,
+        {"too deep for the size",
+         5,
+         nullptr,
+         false,
          {u"M1453 MH1 5.000 8.500", u"M1461 MH1 4.000 5.000"}},
-        {"an existing structure too deep", 5, nullptr, true,
+        {"an existing structure too deep",
+         5,
+         nullptr,
+         true,
          {u"M1453 MH1 5.000 7.000", u"M1461 MH1 4.000 5.000"}},
         {"inside the range", 7, nullptr, false, {}},
-        {"refused by the host for a reason of its own", 7, "FitStructureLevels", false,
+        {"refused by the host for a reason of its own",
+         7,
+         "FitStructureLevels",
+         false,
          {u"M1453 MH1 7.000 8.500"}},
     };
     for (const auto& c : cases) {
@@ -168,17 +179,33 @@ TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
         Lines console;
         bool logged;
     } cases[] = {
-        {"structure, no structure catalog", true, 0, {kPipeCatalog}, {u"M1402 MH1", u"M1463 MH1"},
+        {"structure, no structure catalog",
+         true,
+         0,
+         {kPipeCatalog},
+         {u"M1402 MH1", u"M1463 MH1"},
          false},
         {"pipe, no pipe catalog", false, 0, {kStructureCatalog}, {u"M1302 P1", u"M1462 P1"}, true},
-        {"rectangular pipe, no pipe catalog", false, 10, {kStructureCatalog},
-         {u"M1302 P1", u"M1462 P1"}, true},
+        {"rectangular pipe, no pipe catalog",
+         false,
+         10,
+         {kStructureCatalog},
+         {u"M1302 P1", u"M1462 P1"},
+         true},
         // The shape code alone explains it.
-        {"pipe without a section, no pipe catalog", false, 5, {kStructureCatalog}, {u"M1302 P1"},
+        {"pipe without a section, no pipe catalog",
+         false,
+         5,
+         {kStructureCatalog},
+         {u"M1302 P1"},
          true},
         // The catalog was found: the parts list has no size for it.
-        {"rectangular pipe, catalog found", false, 10, {kStructureCatalog, kPipeCatalog},
-         {u"M1302 P1"}, true},
+        {"rectangular pipe, catalog found",
+         false,
+         10,
+         {kStructureCatalog, kPipeCatalog},
+         {u"M1302 P1"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
