@@ -139,14 +139,14 @@ TEST_F(ExampleImportTest, MissingPipeCatalogIsAnnouncedBeforeTheImport) {
 // lists it after every other line, for each parts list the size would come
 // from, and the refusal on the command line says why when the size explains it.
 TEST_F(ExampleImportTest, LevelsTheImportCannotSetAreAnnouncedAndExplained) {
+    // clang-format off
     const struct {
         const char* desc;
         const char* cover;
         std::vector<std::string> overview;  // the lines after "S7.0: new"
         std::string reported;               // after OK
     } cases[] = {
-        {"too deep for the manholes of both parts lists",
-         "110.00",
+        {"too deep for the manholes of both parts lists", "110.00",
          {"Structure S7.0: with parts list Concrete, size 1050 mm takes a depth of at most 6.000 "
           "m, the file gives 8.580 m from cover to invert; the invert level will not be set.",
           "Structure S7.0: with parts list Plastic, size 1050 mm takes a depth of at most 3.000 "
@@ -154,13 +154,13 @@ TEST_F(ExampleImportTest, LevelsTheImportCannotSetAreAnnouncedAndExplained) {
          "Structure S7.0: invert level 101.420 could not be set; the bottom level stays at "
          "109.000.\nStructure S7.0: the size used takes a depth of at most 6.000 m; the file "
          "gives 8.580 m from cover to invert.\n"},
-        {"invert above the cover",
-         "101.00",
+        {"invert above the cover", "101.00",
          {"Structure S7.0: invert level 101.420 lies above the cover level 101.000; the levels "
           "will not be set."},
          "Structure S7.0: invert level 101.420 could not be set; the bottom level stays at "
          "100.000.\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / "out" / "site.json",

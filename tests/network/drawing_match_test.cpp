@@ -35,85 +35,34 @@ struct PipeCase {
 };
 
 // The model pipe "P" from A at (0, 0) to B at (10, 0).
+// clang-format off
 const PipeCase kPipeCases[] = {
-    {"joined by its ends",
-     {{u"N", u"Q", 0, 0, 10, 0}},
-     u"SW ",
-     PipeFoundBy::Ends,
-     u"Q",
-     u"N",
+    {"joined by its ends", {{u"N", u"Q", 0, 0, 10, 0}}, u"SW ", PipeFoundBy::Ends, u"Q", u"N",
      u"P"},
-    {"joined by its ends the other way round",
-     {{u"N", u"Q", 10, 0, 0, 0}},
-     u"SW ",
-     PipeFoundBy::Ends,
-     u"Q",
-     u"N",
-     u"P"},
-    {"ends before names",
-     {{u"N", u"SW P", 5, 5, 20, 0}, {u"N", u"Q", 0, 0, 10, 0}},
-     u"SW ",
-     PipeFoundBy::Ends,
-     u"Q",
-     u"N",
-     u"P"},
-    {"by the prefixed name",
-     {{u"N", u"SW P", 0.5, 0, 20, 0}},
-     u"SW ",
-     PipeFoundBy::PrefixedName,
-     u"SW P",
-     u"N",
-     u"SW P"},
-    {"by the plain name",
-     {{u"N", u"P", 0.5, 0, 20, 0}},
-     u"SW ",
-     PipeFoundBy::PlainName,
-     u"P",
-     u"N",
-     u"SW P"},
-    {"both names present: the prefixed one",
-     {{u"N", u"P", 0, 5, 10, 5}, {u"N", u"SW P", 0, 9, 10, 9}},
-     u"SW ",
-     PipeFoundBy::PrefixedName,
-     u"SW P",
-     u"N",
-     u"SW P"},
+    {"joined by its ends the other way round", {{u"N", u"Q", 10, 0, 0, 0}}, u"SW ",
+     PipeFoundBy::Ends, u"Q", u"N", u"P"},
+    {"ends before names", {{u"N", u"SW P", 5, 5, 20, 0}, {u"N", u"Q", 0, 0, 10, 0}}, u"SW ",
+     PipeFoundBy::Ends, u"Q", u"N", u"P"},
+    {"by the prefixed name", {{u"N", u"SW P", 0.5, 0, 20, 0}}, u"SW ",
+     PipeFoundBy::PrefixedName, u"SW P", u"N", u"SW P"},
+    {"by the plain name", {{u"N", u"P", 0.5, 0, 20, 0}}, u"SW ", PipeFoundBy::PlainName, u"P",
+     u"N", u"SW P"},
+    {"both names present: the prefixed one", {{u"N", u"P", 0, 5, 10, 5}, {u"N", u"SW P", 0, 9, 10, 9}},
+     u"SW ", PipeFoundBy::PrefixedName, u"SW P", u"N", u"SW P"},
     {"prefixed name in another network than the plain one",
-     {{u"First", u"P", 0, 5, 10, 5}, {u"Second", u"SW P", 0, 9, 10, 9}},
-     u"SW ",
-     PipeFoundBy::PrefixedName,
-     u"SW P",
-     u"Second",
-     u"SW P"},
+     {{u"First", u"P", 0, 5, 10, 5}, {u"Second", u"SW P", 0, 9, 10, 9}}, u"SW ",
+     PipeFoundBy::PrefixedName, u"SW P", u"Second", u"SW P"},
     {"by name in another network than the last",
-     {{u"First", u"P", 0, 5, 10, 5}, {u"Second", u"Other", 50, 50, 60, 60}},
-     u"SW ",
-     PipeFoundBy::PlainName,
-     u"P",
-     u"First",
-     u"SW P"},
-    {"without a prefix the name is the plain one",
-     {{u"N", u"P", 0.5, 0, 20, 0}},
-     u"",
-     PipeFoundBy::PlainName,
-     u"P",
-     u"N",
-     u"P"},
-    {"a name with the prefix's letters but not its space",
-     {{u"N", u"SWP", 0.5, 0, 20, 0}},
-     u"SW ",
-     PipeFoundBy::None,
-     nullptr,
-     u"N",
-     u"SW P"},
-    {"nothing matches",
-     {{u"First", u"Other", 50, 50, 60, 60}, {u"Last", u"X", 0, 1, 10, 1}},
-     u"SW ",
-     PipeFoundBy::None,
-     nullptr,
-     u"Last",
-     u"SW P"},
+     {{u"First", u"P", 0, 5, 10, 5}, {u"Second", u"Other", 50, 50, 60, 60}}, u"SW ",
+     PipeFoundBy::PlainName, u"P", u"First", u"SW P"},
+    {"without a prefix the name is the plain one", {{u"N", u"P", 0.5, 0, 20, 0}}, u"",
+     PipeFoundBy::PlainName, u"P", u"N", u"P"},
+    {"a name with the prefix's letters but not its space", {{u"N", u"SWP", 0.5, 0, 20, 0}},
+     u"SW ", PipeFoundBy::None, nullptr, u"N", u"SW P"},
+    {"nothing matches", {{u"First", u"Other", 50, 50, 60, 60}, {u"Last", u"X", 0, 1, 10, 1}},
+     u"SW ", PipeFoundBy::None, nullptr, u"Last", u"SW P"},
 };
+// clang-format on
 
 class DrawingMatchTest : public ::testing::Test {
 protected:
@@ -249,13 +198,15 @@ TEST_F(DrawingMatchTest, ImportUpdatesThePipeTheOverviewFoundAndCreatesNoSecond)
 }
 
 TEST_F(DrawingMatchTest, ProposedPrefixIsTheFilePrefixTrimmedWithOneSpace) {
+    // clang-format off
     const struct {
         const char16_t* file;
         const char16_t* proposed;
     } cases[] = {
-        {u"", u""},       {u"   ", u""},        {u"NF", u"NF "},
-        {u"NF ", u"NF "}, {u" \tNF  ", u"NF "}, {u"N F", u"N F "},
+        {u"", u""}, {u"   ", u""}, {u"NF", u"NF "}, {u"NF ", u"NF "}, {u" \tNF  ", u"NF "},
+        {u"N F", u"N F "},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(ProposedPipePrefix(c.file), c.proposed) << standin::ToUtf8(c.file);
 }
@@ -266,6 +217,7 @@ TEST_F(DrawingMatchTest, StructureIsFoundByPositionThenByNameInEveryNetwork) {
         const char16_t* name;
         double x, y;
     };
+    // clang-format off
     const struct {
         const char* desc;
         std::vector<Drawn> drawing;
@@ -273,28 +225,17 @@ TEST_F(DrawingMatchTest, StructureIsFoundByPositionThenByNameInEveryNetwork) {
         const char16_t* foundName;
         const char16_t* network;
     } cases[] = {
-        {"at its position under another name",
-         {{u"N", u"T", 5.005, 5}},
-         StructureFoundBy::Position,
-         u"T",
-         u"N"},
-        {"position before name",
-         {{u"N", u"S", 50, 50}, {u"N", u"T", 5, 5}},
-         StructureFoundBy::Position,
-         u"T",
-         u"N"},
+        {"at its position under another name", {{u"N", u"T", 5.005, 5}}, StructureFoundBy::Position,
+         u"T", u"N"},
+        {"position before name", {{u"N", u"S", 50, 50}, {u"N", u"T", 5, 5}},
+         StructureFoundBy::Position, u"T", u"N"},
         {"by name elsewhere", {{u"N", u"S", 5.02, 5}}, StructureFoundBy::Name, u"S", u"N"},
-        {"by name in the first of two networks",
-         {{u"First", u"S", 40, 40}, {u"Last", u"T", 60, 60}},
-         StructureFoundBy::Name,
-         u"S",
-         u"First"},
-        {"nothing matches",
-         {{u"First", u"U", 40, 40}, {u"Last", u"T", 60, 60}},
-         StructureFoundBy::None,
-         nullptr,
-         u"Last"},
+        {"by name in the first of two networks", {{u"First", u"S", 40, 40}, {u"Last", u"T", 60, 60}},
+         StructureFoundBy::Name, u"S", u"First"},
+        {"nothing matches", {{u"First", u"U", 40, 40}, {u"Last", u"T", 60, 60}},
+         StructureFoundBy::None, nullptr, u"Last"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ResetHost();

@@ -88,6 +88,7 @@ TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
     AddPipe(importer, u"P3", 5, 300, 0, a, c);        // no section
     AddPipe(importer, u"P4", 0, 300, 0, a, nullptr);  // skipped by the import
 
+    // clang-format off
     const Findings expected = {
         {K::PipeNoSizeInList, u"P2", {u"Deep"}},
         {K::PipeNoSection, u"P3", {5.0}},
@@ -96,6 +97,7 @@ TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
         {K::StructureInvertAboveCover, u"D", {10.5, 10.0}},
         {K::StructureNoSizeInList, u"E", {u"Deep"}},
     };
+    // clang-format on
     const Findings found = Problems(importer);
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -113,6 +115,7 @@ TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
 }
 
 TEST_F(ImportProblemsTest, EveryFindingKindFillsItsCatalogText) {
+    // clang-format off
     const struct {
         Finding finding;
         const char16_t* line;
@@ -131,6 +134,7 @@ TEST_F(ImportProblemsTest, EveryFindingKindFillsItsCatalogText) {
         {{K::StructureInvertAboveCover, u"S", {10.5, 10.0}},
          u"structure S: invert 10.500 above cover 10.000"},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(FindingText(c.finding), c.line) << static_cast<int>(c.finding.kind);
 }
@@ -146,16 +150,14 @@ TEST_F(ImportProblemsTest, CatalogNotFoundIsReportedOnceWithTheValuesAndFilesTri
         std::string from, to;  // the change to the test registry
         Findings expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {"the pipe file is missing",
-         "pipes.xml",
-         "pipez.xml",
+        {"the pipe file is missing", "pipes.xml", "pipez.xml",
          {{K::PipeCatalogMissing,
            u"Pipe_Domain",
            {u"mm", Wide("PipeCatalog=" + dir + "pipez.xml unreadable; StructureCatalog=" + dir +
                         "structures.xml not of Pipe_Domain")}}}},
-        {"other units, not a catalog, not XML",
-         pipeLine,
+        {"other units, not a catalog, not XML", pipeLine,
          "\"A\"=\"" + parts + "units_upper.xml\"\n\"B\"=\"" + parts + "root_upper.xml\"\n\"C\"=\"" +
              parts + "binary.xml\"",
          {{K::PipeCatalogMissing,
@@ -164,21 +166,18 @@ TEST_F(ImportProblemsTest, CatalogNotFoundIsReportedOnceWithTheValuesAndFilesTri
                         "root_upper.xml not a catalog; C=" + parts +
                         "binary.xml not a catalog; StructureCatalog=" + dir +
                         "structures.xml not of Pipe_Domain")}}}},
-        {"no profile",
-         "@=\"Test\"",
-         "\"Other\"=\"Test\"",
+        {"no profile", "@=\"Test\"", "\"Other\"=\"Test\"",
          {{K::PipeCatalogMissing, u"Pipe_Domain", {u"mm", Wide("no profile under " + key)}},
           {K::StructureCatalogMissing,
            u"Structure_Domain",
            {u"mm", Wide("no profile under " + key)}}}},
-        {"no value names a catalog file",
-         "Pipes Catalog/",
-         "Catalogs/",
+        {"no value names a catalog file", "Pipes Catalog/", "Catalogs/",
          {{K::PipeCatalogMissing, u"Pipe_Domain", {u"mm", Wide("no value under " + preferences)}},
           {K::StructureCatalogMissing,
            u"Structure_Domain",
            {u"mm", Wide("no value under " + preferences)}}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         LoadChangedRegistry(c.from, c.to);

@@ -28,6 +28,7 @@ TEST(PartCatalogCandidates, EachValueTriedIsKeptWithWhyItsFileWasNotTaken) {
         std::vector<std::pair<std::string, std::string>> values;  // value name, fixture file
         std::vector<Tried> tried;
     };
+    // clang-format off
     const Case cases[] = {
         {"every kind of refusal, then the file taken; later values are not tried",
          {{"A", "missing.xml"},
@@ -43,11 +44,11 @@ TEST(PartCatalogCandidates, EachValueTriedIsKeptWithWhyItsFileWasNotTaken) {
           {"D", "units_upper.xml", R::OtherUnits},
           {"E", "structure_domain.xml", R::OtherDomain},
           {"F", "pipe_domain.xml", std::nullopt}}},
-        {"a file without a domain is of another domain",
-         {{"A", "no_domain.xml"}},
+        {"a file without a domain is of another domain", {{"A", "no_domain.xml"}},
          {{"A", "no_domain.xml", R::OtherDomain}}},
         {"no values", {}, {}},
     };
+    // clang-format on
     const std::u16string preferences = standin::FromUtf8(
         testhost::kProductKey + "\\Profiles\\Test\\Preferences\\RuvoUiNetwork130");
     for (const Case& c : cases) {

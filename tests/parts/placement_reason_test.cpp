@@ -76,6 +76,7 @@ protected:
 
 TEST_F(PlacementReasonTest, LevelsAreCheckedAgainstTheDepthRangeOfTheSize) {
     using R = LevelRefusal;
+    // clang-format off
     const struct {
         const char* desc;
         double cover, invert;
@@ -91,9 +92,11 @@ TEST_F(PlacementReasonTest, LevelsAreCheckedAgainstTheDepthRangeOfTheSize) {
         {"no range given", 10, 0, std::nullopt, std::nullopt, R::None, 0},
         {"only a least depth", 10, 9.5, 1000, std::nullopt, R::TooShallow, 1.0},
         {"only a greatest depth", 10, 5, std::nullopt, 3000, R::TooDeep, 3.0},
-        {"invert above the cover, whatever the range", 10, 10.5, 0, 3000, R::InvertAboveCover, 10},
+        {"invert above the cover, whatever the range", 10, 10.5, 0, 3000, R::InvertAboveCover,
+         10},
         {"invert at the cover with no least depth", 10, 10, std::nullopt, 3000, R::None, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         sc::PartData data{{u"SID", 1200.0}};
@@ -120,6 +123,7 @@ TEST_F(PlacementReasonTest, WithoutPartDataOnlyTheCoverLimitsTheInvert) {
 }
 
 TEST_F(PlacementReasonTest, RefusedLevelsAreFollowedByTheReasonTheSizeGives) {
+    // clang-format off
     const struct {
         const char* desc;
         double invert;
@@ -127,28 +131,17 @@ TEST_F(PlacementReasonTest, RefusedLevelsAreFollowedByTheReasonTheSizeGives) {
         bool existing;
         Lines console;  // also the log
     } cases[] = {
-        {"too shallow for the size",
-         9,
-         nullptr,
-         false,
+        {"too shallow for the size", 9, nullptr, false,
          {u"M1453 MH1 9.000 8.500", u"M1460 MH1 1.500 1.000"}},
-        {"too deep for the size",
-         5,
-         nullptr,
-         false,
+        {"too deep for the size", 5, nullptr, false,
          {u"M1453 MH1 5.000 8.500", u"M1461 MH1 4.000 5.000"}},
-        {"an existing structure too deep",
-         5,
-         nullptr,
-         true,
+        {"an existing structure too deep", 5, nullptr, true,
          {u"M1453 MH1 5.000 7.000", u"M1461 MH1 4.000 5.000"}},
         {"inside the range", 7, nullptr, false, {}},
-        {"refused by the host for a reason of its own",
-         7,
-         "FitStructureLevels",
-         false,
+        {"refused by the host for a reason of its own", 7, "FitStructureLevels", false,
          {u"M1453 MH1 7.000 8.500"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         Reset({kStructureCatalog},
@@ -171,6 +164,7 @@ TEST_F(PlacementReasonTest, RefusedLevelsAreFollowedByTheReasonTheSizeGives) {
 }
 
 TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
+    // clang-format off
     const struct {
         const char* desc;
         bool structure;  // else a pipe
@@ -179,34 +173,19 @@ TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
         Lines console;
         bool logged;
     } cases[] = {
-        {"structure, no structure catalog",
-         true,
-         0,
-         {kPipeCatalog},
-         {u"M1402 MH1", u"M1463 MH1"},
+        {"structure, no structure catalog", true, 0, {kPipeCatalog}, {u"M1402 MH1", u"M1463 MH1"},
          false},
         {"pipe, no pipe catalog", false, 0, {kStructureCatalog}, {u"M1302 P1", u"M1462 P1"}, true},
-        {"rectangular pipe, no pipe catalog",
-         false,
-         10,
-         {kStructureCatalog},
-         {u"M1302 P1", u"M1462 P1"},
-         true},
+        {"rectangular pipe, no pipe catalog", false, 10, {kStructureCatalog},
+         {u"M1302 P1", u"M1462 P1"}, true},
         // The shape code alone explains it.
-        {"pipe without a section, no pipe catalog",
-         false,
-         5,
-         {kStructureCatalog},
-         {u"M1302 P1"},
+        {"pipe without a section, no pipe catalog", false, 5, {kStructureCatalog}, {u"M1302 P1"},
          true},
         // The catalog was found: the parts list has no size for it.
-        {"rectangular pipe, catalog found",
-         false,
-         10,
-         {kStructureCatalog, kPipeCatalog},
-         {u"M1302 P1"},
-         true},
+        {"rectangular pipe, catalog found", false, 10, {kStructureCatalog, kPipeCatalog},
+         {u"M1302 P1"}, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         Reset(c.catalogs, {{u"SID", 1200.0}});
