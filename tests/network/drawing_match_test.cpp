@@ -197,6 +197,33 @@ TEST_F(DrawingMatchTest, ImportUpdatesThePipeTheOverviewFoundAndCreatesNoSecond)
     }
 }
 
+// Two structures closer than the ends search can tell apart: the pipe is
+// found by its name with both ends in place, so the overview compares it as
+// the import will update it, instead of calling it new.
+TEST_F(DrawingMatchTest, PipeFoundByNameWithBothEndsInPlaceIsComparedNotNew) {
+    sc::Network* net = Doc().addNetwork(u"N");
+    ASSERT_NE(net->addPipe(Pipe300(), {0, 0, 8.15}, {0.005, 0, 8.05}, u"P"), nullptr);
+    NetworkImporter importer;
+    OnePipeModel(importer);
+    importer.structs.GetAt(1)->easting = 0.005;
+    UsageTally tally;
+
+    const std::vector<Finding> findings = importer.FindUpdates(tally);
+
+    // The pipe agrees in size, inverts and slope: no finding of its own.
+    const std::vector<Finding> expected = {{FindingKind::StructureNew, u"A", {}},
+                                           {FindingKind::StructureNew, u"B", {}}};
+    EXPECT_EQ(findings, expected);
+
+    ASSERT_EQ(importer.session.SelectNetworkByName(u"N"), 1);
+    ASSERT_EQ(importer.session.SelectPartsList(u"Standard"), 1);
+    importer.networkName = u"N";
+    importer.pipePrefix = u"SW ";
+    importer.RunImport();
+    ASSERT_EQ(net->pipes().size(), 1u);
+    EXPECT_EQ(net->pipes()[0]->name(), u"SW P");
+}
+
 TEST_F(DrawingMatchTest, ProposedPrefixIsTheFilePrefixTrimmedWithOneSpace) {
     // clang-format off
     const struct {
