@@ -2,9 +2,11 @@
 // the target network, reusing the drawing item that already represents it;
 // then the import log is written and the view framed on the structures.
 #include <algorithm>
+#include <utility>
 
 #include "host/editor.h"
 #include "host/files.h"
+#include "network/drawing_match.h"
 #include "network/frame_view.h"
 #include "network/network_importer.h"
 #include "parts/placement.h"
@@ -54,12 +56,9 @@ std::int32_t NetworkImporter::RunImport() {
     for (int i = 0; i < structCount; ++i) {
         structure.reset();
         const QlStruct& record = *structs.GetAt(i);
-        // The searches run before the target is selected: a structure found
-        // by position may lie in any network, one found by name lies in the
-        // network where the position search stopped.
-        if (!session.FindStructureAt({record.easting, record.northing}, structure) &&
-            !session.FindStructureInCurrentNetwork(record.name, structure))
-            structure.reset();
+        // The search runs before the target is selected: the structure found,
+        // by position or by name, may lie in any network and is updated there.
+        structure = MatchStructure(session, record).structure;
         // Without the target network there is no collection to place into,
         // and nothing may go to another network: the item is reported.
         if (session.SelectNetworkByName(networkName))
@@ -78,14 +77,12 @@ std::int32_t NetworkImporter::RunImport() {
         pipe.reset();
         QlPipe& record = *pipes.GetAt(j);
         if (record.usStruct && record.dsStruct) {
-            const PlanPoint a{record.usStruct->easting, record.usStruct->northing};
-            const PlanPoint b{record.dsStruct->easting, record.dsStruct->northing};
-            // A pipe joined by its ends keeps the model name; any other pipe
+            // The pipe the overview named as found, in whichever network. A
+            // pipe joined by its ends keeps the model name; any other pipe
             // gets the prefix, and the model record keeps the prefixed name.
-            if (!session.FindPipeByEnds(a, b, pipe)) {
-                record.name = pipePrefix + record.name;
-                if (!session.FindPipeInCurrentNetwork(record.name, pipe)) pipe.reset();
-            }
+            PipeMatch match = MatchPipe(session, record, pipePrefix);
+            record.name = ImportedPipeName(record, match.foundBy, pipePrefix);
+            pipe = std::move(match.pipe);
             if (session.SelectNetworkByName(networkName))
                 PlacePipe(record, session, pipeCatalog, pipe.get());
             else

@@ -1,9 +1,13 @@
 // The overview of the updates an import would make: every model pipe and
-// structure is looked for in the drawing; matched items are compared and
-// tallied, the others are reported as new or as found elsewhere.
+// structure is looked for in the drawing as the import looks for it;
+// matched items are compared and tallied, the others are reported as new or
+// as found elsewhere; then what the import cannot do.
 #include <cmath>
+#include <iterator>
 
 #include "host/editor.h"
+#include "network/drawing_match.h"
+#include "network/import_problems.h"
 #include "network/network_importer.h"
 #include "parts/comparison.h"
 #include "shell/message_catalog.h"
@@ -37,60 +41,76 @@ void StartTally(CivilSession& session, UsageTally& tally) {
     tally.structStyleHits.assign(tally.structStyleNames.size(), 0);
 }
 
-// A pipe that no drawing pipe joins by its ends: new, unless a pipe of that
-// name exists with an end elsewhere.
-Finding UnmatchedPipe(CivilSession& session, const QlPipe& pipe, PlanPoint a, PlanPoint b) {
-    AutoRef<IPipe> found;
+// A pipe found by name: reported by the end that moved. One whose ends
+// cannot be read is reported as new; one whose ends both agree (its two
+// structures lie too close together to be matched by the ends) is compared
+// like a pipe found by its ends.
+void AnalysePipeFoundByName(const QlPipe& pipe, IPipe* found, PlanPoint a, PlanPoint b,
+                            std::vector<Finding>& findings) {
     PlanPoint start;
     PlanPoint end;
-    if (session.FindPipeByName(pipe.name, found) && ReadPipeEnds(found.get(), start, end)) {
-        if (PlanDistance(a, start) > kMovedEnd)
-            return {FindingKind::PipeStartMoved, pipe.name, {a.x, a.y, start.x, start.y}};
-        if (PlanDistance(b, end) > kMovedEnd)
-            return {FindingKind::PipeEndMoved, pipe.name, {b.x, b.y, end.x, end.y}};
-    }
-    return {FindingKind::PipeNew, pipe.name, {}};
-}
-
-void AnalysePipe(CivilSession& session, const QlPipe& pipe, std::vector<Finding>& findings,
-                 UsageTally& tally) {
-    if (!pipe.usStruct || !pipe.dsStruct) return;
-    const PlanPoint a{pipe.usStruct->easting, pipe.usStruct->northing};
-    const PlanPoint b{pipe.dsStruct->easting, pipe.dsStruct->northing};
-    AutoRef<IPipe> found;
-    if (session.FindPipeByEnds(a, b, found)) {
-        ComparePipe(pipe, found.get(), findings);
-        TallyPipeUsage(tally, found.get(), session.currentNetwork.get());
+    if (!ReadPipeEnds(found, start, end)) {
+        findings.push_back({FindingKind::PipeNew, pipe.name, {}});
         return;
     }
-    findings.push_back(UnmatchedPipe(session, pipe, a, b));
+    if (PlanDistance(a, start) > kMovedEnd) {
+        findings.push_back({FindingKind::PipeStartMoved, pipe.name, {a.x, a.y, start.x, start.y}});
+        return;
+    }
+    if (PlanDistance(b, end) > kMovedEnd) {
+        findings.push_back({FindingKind::PipeEndMoved, pipe.name, {b.x, b.y, end.x, end.y}});
+        return;
+    }
+    ComparePipe(pipe, found, findings);
 }
 
-// A structure that no drawing structure stands at: found elsewhere by its
-// name, or new. One found by name whose position cannot be read from the
-// host cannot be shown as moved; it is reported as new, like one that no
-// drawing structure carries the name of.
-Finding UnmatchedStructure(CivilSession& session, const QlStruct& structure, PlanPoint p) {
-    AutoRef<IStructure> found;
+void AnalysePipe(CivilSession& session, const QlPipe& pipe, const std::u16string& prefix,
+                 std::vector<Finding>& findings, UsageTally& tally) {
+    if (!pipe.usStruct || !pipe.dsStruct) return;
+    const PipeMatch match = MatchPipe(session, pipe, prefix);
+    switch (match.foundBy) {
+    case PipeFoundBy::None: findings.push_back({FindingKind::PipeNew, pipe.name, {}}); return;
+    case PipeFoundBy::Ends:
+        ComparePipe(pipe, match.pipe.get(), findings);
+        TallyPipeUsage(tally, match.pipe.get(), session.currentNetwork.get());
+        return;
+    case PipeFoundBy::PrefixedName:
+    case PipeFoundBy::PlainName:
+        AnalysePipeFoundByName(pipe, match.pipe.get(),
+                               {pipe.usStruct->easting, pipe.usStruct->northing},
+                               {pipe.dsStruct->easting, pipe.dsStruct->northing}, findings);
+        return;
+    }
+}
+
+// A structure found by name stands elsewhere. One whose position cannot be
+// read from the host cannot be shown as moved; it is reported as new.
+Finding StructureFoundByName(const QlStruct& structure, IStructure* found) {
     AutoRef<IPoint> position;
     PlanPoint at;
-    if (session.FindStructureByName(structure.name, found) &&
-        HostSucceeded(found->StructurePosition(position.put())) &&
+    if (HostSucceeded(found->StructurePosition(position.put())) &&
         ReadPlanPoint(position.get(), at))
-        return {FindingKind::StructureElsewhere, structure.name, {p.x, p.y, at.x, at.y}};
+        return {FindingKind::StructureElsewhere,
+                structure.name,
+                {structure.easting, structure.northing, at.x, at.y}};
     return {FindingKind::StructureNew, structure.name, {}};
 }
 
 void AnalyseStructure(CivilSession& session, const QlStruct& structure,
                       std::vector<Finding>& findings, UsageTally& tally) {
-    const PlanPoint p{structure.easting, structure.northing};
-    AutoRef<IStructure> found;
-    if (session.FindStructureAt(p, found)) {
-        CompareStructure(structure, found.get(), findings);
-        TallyStructureUsage(tally, found.get(), session.currentNetwork.get());
+    const StructureMatch match = MatchStructure(session, structure);
+    switch (match.foundBy) {
+    case StructureFoundBy::None:
+        findings.push_back({FindingKind::StructureNew, structure.name, {}});
+        return;
+    case StructureFoundBy::Position:
+        CompareStructure(structure, match.structure.get(), findings);
+        TallyStructureUsage(tally, match.structure.get(), session.currentNetwork.get());
+        return;
+    case StructureFoundBy::Name:
+        findings.push_back(StructureFoundByName(structure, match.structure.get()));
         return;
     }
-    findings.push_back(UnmatchedStructure(session, structure, p));
 }
 
 }  // namespace
@@ -102,9 +122,11 @@ std::vector<Finding> NetworkImporter::FindUpdates(UsageTally& tally) {
     const std::u16string meterLabel = msgText(kMsgAnalysisMeter);
     tvedSetStatusBarProgressMeter(meterLabel.c_str(), 0, pipeCount + structs.GetCount());
 
+    // Names are matched with the prefix the dialog proposes from the file.
+    const std::u16string prefix = ProposedPipePrefix(pipePrefix);
     std::vector<Finding> findings;
     for (int i = 0; i < pipeCount; ++i) {
-        AnalysePipe(session, *pipes.GetAt(i), findings, tally);
+        AnalysePipe(session, *pipes.GetAt(i), prefix, findings, tally);
         tvedSetStatusBarProgressMeterPos(i);
     }
     for (int j = 0; j < structs.GetCount(); ++j) {
@@ -113,6 +135,12 @@ std::vector<Finding> NetworkImporter::FindUpdates(UsageTally& tally) {
     }
 
     tvedRestoreStatusBar();
+
+    // What the import cannot do comes after every other finding.
+    std::vector<Finding> problems =
+        FindImportProblems(session, pipeCatalog, structCatalog, pipes, structs);
+    findings.insert(findings.end(), std::make_move_iterator(problems.begin()),
+                    std::make_move_iterator(problems.end()));
     return findings;
 }
 

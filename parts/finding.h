@@ -24,6 +24,16 @@ enum class FindingKind {
     PipeEndInvert = kMsgPipeEndInvert,            // drawing invert, file invert
     PipeSlope = kMsgPipeSlope,                    // drawing slope, slope from the file
     PipeSize = kMsgPipeSize,                      // drawing size, file size (texts)
+    // What the import cannot do. The item of a catalog finding is the
+    // catalog's domain; of the others, the model pipe or structure.
+    PipeCatalogMissing = kMsgPipeCatalogMissing,            // units, files tried (text)
+    StructureCatalogMissing = kMsgStructureCatalogMissing,  // units, files tried (text)
+    PipeNoSizeInList = kMsgPipeNoSizeInList,                // parts list
+    PipeNoSection = kMsgPipeNoSection,                      // shape code
+    StructureNoSizeInList = kMsgStructureNoSizeInList,      // parts list
+    StructureTooShallow = kMsgStructureTooShallow,  // parts list, size (text), least depth, depth
+    StructureTooDeep = kMsgStructureTooDeep,  // parts list, size (text), greatest depth, depth
+    StructureInvertAboveCover = kMsgStructureInvertAboveCover,  // invert, cover
 };
 
 // A name or size text, or a length, level or slope.
@@ -31,7 +41,7 @@ using FindingValue = std::variant<std::u16string, double>;
 
 struct Finding {
     FindingKind kind;
-    std::u16string item;  // name of the model pipe or structure
+    std::u16string item;  // name of the model pipe or structure (see FindingKind)
     std::vector<FindingValue> values;
     bool operator==(const Finding&) const = default;
 };

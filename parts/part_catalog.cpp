@@ -37,47 +37,55 @@ const XmlNode* FollowChain(const XmlNode& start, std::initializer_list<const cha
 }  // namespace
 
 PartCatalog::PartCatalog(const std::u16string& units, const std::u16string& domain,
-                         std::optional<std::u16string> partType) {
+                         std::optional<std::u16string> partType)
+    : units_(units), domain_(domain) {
     TvDbHostApplicationServices* services = tvdbHostApplicationServices();
     if (!services) return;
     const std::u16string profiles = services->HostUserRegistryRoot() + u"\\Profiles";
+    searchedKey = profiles;
 
     std::u16string profile;
     if (RegReadString(TvHiveCurrentUser(), profiles, nullptr, profile) != 1) return;
 
     const std::u16string preferences =
         profiles + u"\\" + profile + u"\\Preferences\\RuvoUiNetwork130";
+    searchedKey = preferences;
+    hasProfile = true;
     std::vector<std::u16string> names;
     std::vector<std::u16string> data;
     int found = RegEnumStrings(TvHiveCurrentUser(), preferences, names, data);
     if (found == -1 || found == 0) return;
 
-    for (const std::u16string& path : data) {
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::u16string& path = data[i];
         if (path.find(u"Pipes Catalog") == std::u16string::npos) continue;
-        if (ReadCatalogFile(path, units, domain, partType)) return;
+        const std::optional<CatalogRefusal> refusal =
+            ReadCatalogFile(path, units, domain, partType);
+        candidates.push_back({i < names.size() ? names[i] : std::u16string(), path, refusal});
+        if (!refusal) return;
     }
 }
 
-bool PartCatalog::ReadCatalogFile(const std::u16string& path, const std::u16string& units,
-                                  const std::u16string& domain,
-                                  const std::optional<std::u16string>& partType) {
+std::optional<CatalogRefusal> PartCatalog::ReadCatalogFile(
+    const std::u16string& path, const std::u16string& units, const std::u16string& domain,
+    const std::optional<std::u16string>& partType) {
     std::u16string text;
-    if (!ReadWholeText(path, &text)) return false;
+    if (!ReadWholeText(path, &text)) return CatalogRefusal::Unreadable;
 
     XmlNode root;
-    if (!root.Load(text.c_str(), DefaultParseInfo)) return false;
-    if (root.name != u"pXML") return false;
+    if (!root.Load(text.c_str(), DefaultParseInfo)) return CatalogRefusal::NotCatalog;
+    if (root.name != u"pXML") return CatalogRefusal::NotCatalog;
 
     const XmlNode* linearUnits = root.GetChild(u"DefaultLinearUnits");
-    if (!linearUnits || linearUnits->value != units) return false;
+    if (!linearUnits || linearUnits->value != units) return CatalogRefusal::OtherUnits;
 
     const XmlNode* domainEnum = FollowChain(root, {u"Extrinsics", u"Extrinsic", u"RuvoCIRules",
                                                    u"DomainHierarchy", u"Domain", u"DomainEnum"});
-    if (!domainEnum || domainEnum->value != domain) return false;
+    if (!domainEnum || domainEnum->value != domain) return CatalogRefusal::OtherDomain;
 
     catalogPath = path;
     CollectParts(root, partType);
-    return true;
+    return std::nullopt;
 }
 
 void PartCatalog::CollectParts(const XmlNode& node, const std::optional<std::u16string>& partType) {

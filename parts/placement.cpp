@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_model.h"
 #include "parts/civil_session.h"
+#include "parts/level_check.h"
 #include "parts/part_catalog.h"
+#include "parts/record_size.h"
 #include "parts/reporting.h"
 #include "parts/size_selection.h"
 #include "shell/message_ids.h"
@@ -27,18 +28,6 @@ constexpr double kHalfMillimetre = 0.0005;
 
 namespace {
 
-// The size search of a placement: a choice only when the host handed a size
-// over, since nothing can be placed without one.
-std::optional<SizeChoice> ChooseSize(const PartCatalog& catalog, SizeKind kind,
-                                     std::span<const double> wanted, const CivilSession& session) {
-    std::optional<SizeChoice> choice =
-        FindNearestSize(catalog, kind, wanted, session.selectedPartsList.get());
-    if (choice && !choice->size) choice.reset();
-    return choice;
-}
-
-bool IsBox(const QlStruct& record) { return record.width != 0; }
-
 // The style an existing structure has before its part is swapped.
 AutoRef<IStyle> StyleOfStructure(IStructure* existing) {
     AutoRef<IStyle> style;
@@ -46,19 +35,10 @@ AutoRef<IStyle> StyleOfStructure(IStructure* existing) {
     return style;
 }
 
-// A box is sized by (diameter, width) against SIW and SIL, a round
-// structure by its diameter against SID.
-std::optional<SizeChoice> ChooseStructureSize(const QlStruct& record, const CivilSession& session,
-                                              const PartCatalog& structCatalog) {
-    const double wanted[2] = {record.diameter, record.width};
-    const SizeKind kind = IsBox(record) ? SizeKind::BoxStructure : SizeKind::CylindricalStructure;
-    return ChooseSize(structCatalog, kind, wanted, session);
-}
-
 void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice) {
     if (std::fabs(choice.score) <= kMisfitScore) return;
     const std::vector<double>& chosen = choice.dimensions;
-    if (IsBox(record))
+    if (IsBoxStructure(record))
         ReportOnConsoleAndLog(kMsgStructBoxMisfit,
                               {record.name, record.diameter, record.width, chosen[0], chosen[1]});
     else
@@ -97,6 +77,25 @@ void StyleStructure(IStructure* structure, bool isNew, const AutoRef<IStyle>& sa
     if (style) structure->SetStructureStyle(style);
 }
 
+// Why the levels were refused, when the depth range of the structure's size
+// explains it.
+void ReportLevelsReason(IStructure* structure, const QlStruct& record) {
+    AutoRef<IPartDataRecord> data;
+    if (!HostSucceeded(structure->StructurePartData(data.put()))) return;
+    const LevelCheck check = CheckStructureLevels(record, data.get());
+    if (check.refusal == LevelRefusal::TooShallow)
+        ReportOnConsoleAndLog(kMsgStructTooShallowReason, {record.name, check.limit, check.depth});
+    else if (check.refusal == LevelRefusal::TooDeep)
+        ReportOnConsoleAndLog(kMsgStructTooDeepReason, {record.name, check.limit, check.depth});
+}
+
+// No size could be chosen; without a catalog no family could be either.
+void ReportStructureNoSize(const QlStruct& record, const PartCatalog& structCatalog) {
+    ReportOnConsole(kMsgStructNoSize, {record.name});
+    if (structCatalog.CatalogPath().empty())
+        ReportOnConsole(kMsgStructNoCatalogReason, {record.name});
+}
+
 void FitLevelsOfRecord(IStructure* structure, const QlStruct& record,
                        const std::u16string& partId) {
     if (HostSucceeded(structure->FitStructureLevels(partId, record.coverLevel, record.invertLevel)))
@@ -104,6 +103,7 @@ void FitLevelsOfRecord(IStructure* structure, const QlStruct& record,
     double bottom = 0;
     structure->StructureBottomLevel(&bottom);
     ReportOnConsoleAndLog(kMsgStructLevels, {record.name, record.invertLevel, bottom});
+    ReportLevelsReason(structure, record);
 }
 
 // The pipe's end points on its centre line: the plan positions of its end
@@ -120,24 +120,18 @@ PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct
             Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset)};
 }
 
-bool IsCircular(const QlPipe& record) { return record.shapeCode == 0; }
-bool IsRectangular(const QlPipe& record) { return record.shapeCode >= 9; }
-
 AutoRef<IStyle> StyleOfPipe(IPipe* existing) {
     AutoRef<IStyle> style;
     if (existing && !HostSucceeded(existing->PipeStyle(style.put()))) style.reset();
     return style;
 }
 
-// Shape code 0 is circular, 9 and above rectangular; other codes have no
-// section to search for.
-std::optional<SizeChoice> ChoosePipeSize(const QlPipe& record, const CivilSession& session,
-                                         const PartCatalog& pipeCatalog) {
-    const double wanted[2] = {record.diameter, record.height};
-    if (IsCircular(record)) return ChooseSize(pipeCatalog, SizeKind::CircularPipe, wanted, session);
-    if (IsRectangular(record))
-        return ChooseSize(pipeCatalog, SizeKind::RectangularPipe, wanted, session);
-    return std::nullopt;
+// No size could be chosen; for a pipe with a section, a missing catalog is
+// why.
+void ReportPipeNoSize(const QlPipe& record, const PartCatalog& pipeCatalog) {
+    ReportOnConsoleAndLog(kMsgPipeNoSize, {record.name});
+    if ((IsCircularPipe(record) || IsRectangularPipe(record)) && pipeCatalog.CatalogPath().empty())
+        ReportOnConsoleAndLog(kMsgPipeNoCatalogReason, {record.name});
 }
 
 // Adds a new pipe to the current network, or swaps the part of the existing
@@ -174,12 +168,12 @@ std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidth
     const auto differs = [](double wanted, double part) {
         return std::fabs(wanted - part) > kSectionTolerance;
     };
-    if (IsCircular(record)) {
+    if (IsCircularPipe(record)) {
         if (!differs(record.diameter, partWidthMm)) return std::nullopt;
         ReportOnConsoleAndLog(kMsgPipeRoundMisfit, {record.name, record.diameter, partWidthMm});
         return record.diameter - partWidthMm;
     }
-    if (IsRectangular(record)) {
+    if (IsRectangularPipe(record)) {
         if (!differs(record.diameter, partWidthMm) && !differs(record.height, partHeightMm))
             return std::nullopt;
         ReportOnConsoleAndLog(kMsgPipeRectMisfit, {record.name, record.diameter, record.height,
@@ -239,9 +233,10 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
     const AutoRef<IStyle> savedStyle = StyleOfStructure(existing);
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
-    std::optional<SizeChoice> choice = ChooseStructureSize(record, session, structCatalog);
+    std::optional<SizeChoice> choice =
+        ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog);
     if (!choice) {
-        ReportOnConsole(kMsgStructNoSize, {record.name});
+        ReportStructureNoSize(record, structCatalog);
         return;
     }
     ReportStructureMisfit(record, *choice);
@@ -266,9 +261,10 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
     if (!record.usStruct || !record.dsStruct) return;
 
     const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct);
-    std::optional<SizeChoice> choice = ChoosePipeSize(record, session, pipeCatalog);
+    std::optional<SizeChoice> choice =
+        ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog);
     if (!choice) {
-        ReportOnConsoleAndLog(kMsgPipeNoSize, {record.name});
+        ReportPipeNoSize(record, pipeCatalog);
         return;
     }
 

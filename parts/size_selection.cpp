@@ -39,15 +39,6 @@ bool NumberOf(const Variant& value, double* number) {
     return false;
 }
 
-// Reads one named dimension of a size's part data.
-bool ReadField(IPartDataRecord* record, const char16_t* name, double* value) {
-    AutoRef<IPartDataField> field;
-    if (!HostSucceeded(record->DataField(name, field.put())) || !field) return false;
-    Variant v;
-    if (!HostSucceeded(field->FieldValue(&v))) return false;
-    return NumberOf(v, value);
-}
-
 bool FetchFamily(IPartsList* list, std::int32_t index, AutoRef<IPartFamily>& family) {
     if (!HostSucceeded(list->FamilyAt(Variant::Int(index), family.put()))) family.reset();
     return static_cast<bool>(family);
@@ -96,7 +87,7 @@ Misfit MeasureMisfit(IPartDataRecord* data, const SizeShape& row, std::span<cons
     const auto fields = row.fields();
     for (std::size_t field = 0; field < fields.size(); ++field) {
         double value = 0;
-        if (!ReadField(data, fields[field], &value)) return {false, 0, 0};
+        if (!ReadPartDataNumber(data, fields[field], &value)) return {false, 0, 0};
         const double d = value - wanted[field];
         if (d < -kFitTolerance)
             misfit.under += d;
@@ -185,12 +176,24 @@ SizeChoice FetchChoice(IPartsList* partsList, const SizeShape& row, const Best& 
     const auto fields = row.fields();
     for (std::size_t field = 0; field < fields.size(); ++field) {
         double value = 0;
-        if (ReadField(data.get(), fields[field], &value)) choice.dimensions[field] = value;
+        if (ReadPartDataNumber(data.get(), fields[field], &value)) choice.dimensions[field] = value;
     }
     return choice;
 }
 
 }  // namespace
+
+bool ReadPartDataNumber(IPartDataRecord* record, const char16_t* name, double* value) {
+    if (!record) return false;
+    AutoRef<IPartDataField> field;
+    if (!HostSucceeded(record->DataField(name, field.put())) || !field) return false;
+    Variant v;
+    if (!HostSucceeded(field->FieldValue(&v))) return false;
+    double number = 0;
+    if (!NumberOf(v, &number)) return false;
+    *value = number;
+    return true;
+}
 
 std::optional<SizeChoice> FindNearestSize(const PartCatalog& catalog, SizeKind kind,
                                           std::span<const double> wanted, IPartsList* partsList) {

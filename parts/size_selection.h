@@ -39,6 +39,11 @@ extern const std::array<SizeShape, 4> SizeShapes;
 // The row of a kind, or null for a value outside the enumeration.
 const SizeShape* SizeShapeOf(SizeKind kind);
 
+// Reads one named number of a part data record into value (unchanged when
+// false): false when the record is null, the field cannot be read, or its
+// value is not a number.
+bool ReadPartDataNumber(IPartDataRecord* record, const char16_t* name, double* value);
+
 // The size chosen for wanted dimensions.
 struct SizeChoice {
     // 0 exact, positive when at least as large in every field, negative when

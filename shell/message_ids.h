@@ -35,6 +35,23 @@ inline constexpr int kMsgPipeEndInvert = 1056;
 inline constexpr int kMsgPipeSlope = 1057;
 inline constexpr int kMsgPipeSize = 1058;
 
+// Overview of updates: what the import cannot do.
+inline constexpr int kMsgPipeCatalogMissing = 1060;
+inline constexpr int kMsgStructureCatalogMissing = 1061;
+inline constexpr int kMsgCatalogUnreadable = 1062;
+inline constexpr int kMsgCatalogNotCatalog = 1063;
+inline constexpr int kMsgCatalogOtherUnits = 1064;
+inline constexpr int kMsgCatalogOtherDomain = 1065;
+inline constexpr int kMsgCatalogNoProfile = 1066;
+inline constexpr int kMsgCatalogNoValue = 1067;
+inline constexpr int kMsgCatalogTriedJoin = 1068;
+inline constexpr int kMsgPipeNoSizeInList = 1069;
+inline constexpr int kMsgPipeNoSection = 1070;
+inline constexpr int kMsgStructureNoSizeInList = 1071;
+inline constexpr int kMsgStructureTooShallow = 1072;
+inline constexpr int kMsgStructureTooDeep = 1073;
+inline constexpr int kMsgStructureInvertAboveCover = 1074;
+
 // Choosing and checking the exchange file.
 inline constexpr int kMsgFileFilter = 1101;
 inline constexpr int kMsgNoPipes = 1102;
@@ -66,6 +83,11 @@ inline constexpr int kMsgStructNoSize = 1402;
 inline constexpr int kMsgStructRoundMisfit = 1451;
 inline constexpr int kMsgStructBoxMisfit = 1452;
 inline constexpr int kMsgStructLevels = 1453;
+// Command line and log: why a structure or pipe could not be placed as asked.
+inline constexpr int kMsgStructTooShallowReason = 1460;
+inline constexpr int kMsgStructTooDeepReason = 1461;
+inline constexpr int kMsgPipeNoCatalogReason = 1462;
+inline constexpr int kMsgStructNoCatalogReason = 1463;
 inline constexpr int kMsgStructNotCreated = 1502;
 inline constexpr int kMsgNameRefused = 1506;
 inline constexpr int kMsgTargetNetworkMissing = 1510;

@@ -200,10 +200,10 @@ TEST_F(ImportRunTest, PrefixGoesOnlyToPipesNotJoinedByTheirEnds) {
     EXPECT_NE(net->findPipe(u"SW 1.100"), nullptr);
 }
 
-// The name searches run in the network where the position searches stopped
-// (the last of the drawing), before the target is selected: an item named
-// there is updated where it is, one named only in the target is not found.
-TEST_F(ImportRunTest, NameSearchesRunInTheNetworkWhereThePositionSearchStopped) {
+// The name searches run in every network, before the target is selected,
+// as the overview's do: an item named in any network is updated where it
+// is, and no second item is created next to it.
+TEST_F(ImportRunTest, NameSearchesFindItemsInEveryNetworkAndUpdateThemWhereTheyAre) {
     sc::Network* target = Doc().addNetwork(u"Harbour");
     sc::Network* last = Doc().addNetwork(u"Last");
     sc::PartSize* manhole = Size(u"Round Manhole", u"Manhole 1800");
@@ -223,11 +223,17 @@ TEST_F(ImportRunTest, NameSearchesRunInTheNetworkWhereThePositionSearchStopped) 
     ASSERT_EQ(last->pipes(), std::vector<sc::Pipe*>{pipe2});
     EXPECT_NEAR(pipe2->start().x, 40, kEps);
     EXPECT_NEAR(pipe2->start().y, 80, kEps);
-    // Named only in the target: new items were created next to the old ones.
-    EXPECT_EQ(target->structures().size(), 3u);  // the old MH3, a new MH2 and MH3
-    EXPECT_NEAR(mh3->position().x, 400, kEps);
-    EXPECT_EQ(target->pipes().size(), 3u);  // the old SW 1.000, new ones for 1.000 and 1.100
-    EXPECT_NEAR(pipe1->start().x, 400, kEps);
+    // Found by name in the target: moved there, nothing created beside them.
+    EXPECT_EQ(target->structures().size(), 2u);  // MH3 moved, a new MH2
+    EXPECT_NEAR(mh3->position().x, 100, kEps);
+    EXPECT_NEAR(mh3->position().y, 50, kEps);
+    EXPECT_EQ(target->findStructure(u"MH3"), mh3);
+    EXPECT_EQ(target->pipes().size(), 2u);  // SW 1.000 moved, a new SW 1.100
+    EXPECT_EQ(target->findPipe(u"SW 1.000"), pipe1);
+    EXPECT_NEAR(pipe1->start().x, 40, kEps);
+    EXPECT_NEAR(pipe1->end().x, 100, kEps);
+    EXPECT_EQ(pipe1->connection(1), mh3);
+    EXPECT_NE(target->findPipe(u"SW 1.100"), nullptr);
     EXPECT_EQ(target->findStructure(u"MH1"), nullptr);
 }
 

@@ -134,8 +134,12 @@ TEST_F(UpdateAnalysisTest, PipeFoundOnlyByNameIsReportedByTheEndThatMoved) {
         {"start exactly 0.0001 away has not moved", {0.0001, 0, 9}, {10, 3, 9}, u"P", nullptr,
          u"pipe P ends at 10.00 0.00, drawing 10.00 3.00"},
         {"ends cannot be read", {0, 0, 9}, {10, 0, 9}, u"P", "PipeEndPoint", u"new pipe P"},
-        {"name searched without the prefix", {0.5, 0, 9}, {20, 0, 9}, u"SW P", nullptr,
-         u"new pipe P"},
+        // The import gives a pipe that its ends do not find the prefixed
+        // name, and updates the pipe that already has it.
+        {"name searched with the prefix first", {0.5, 0, 9}, {20, 0, 9}, u"SW P", nullptr,
+         u"pipe P starts at 0.00 0.00, drawing 0.50 0.00"},
+        {"a name that only ends like the prefixed one", {0.5, 0, 9}, {20, 0, 9}, u"XSW P",
+         nullptr, u"new pipe P"},
     };
     for (const Case& c : cases) {
         ResetHost();

@@ -58,12 +58,17 @@ TEST(ExampleCatalog, EveryMessageWithItsPlaceholders) {
         {1045, "sss", false}, {1046, "sffffff", false},
         {1051, "s", false}, {1052, "sss", false}, {1053, "sffff", false}, {1054, "sffff", false},
         {1055, "sff", false}, {1056, "sff", false}, {1057, "sff", false}, {1058, "sss", false},
+        {1060, "sss", false}, {1061, "sss", false}, {1062, "ss", false}, {1063, "ss", false},
+        {1064, "sss", false}, {1065, "sss", false}, {1066, "s", false}, {1067, "s", false},
+        {1068, "ss", false}, {1069, "ss", false}, {1070, "sf", false}, {1071, "ss", false},
+        {1072, "sssff", false}, {1073, "sssff", false}, {1074, "sff", false},
         {1101, "", false}, {1102, "s", false},
         {1201, "", false}, {1202, "d", false}, {1203, "d", false},
         {1250, "", false}, {1251, "", false}, {1253, "", false}, {1254, "", false}, {1255, "", false},
         {1300, "s", true}, {1302, "s", true}, {1351, "sff", true}, {1352, "sffff", true},
         {1353, "ssff", true}, {1354, "ssff", true},
         {1402, "s", true}, {1451, "sff", true}, {1452, "sffff", true}, {1453, "sff", true},
+        {1460, "sff", true}, {1461, "sff", true}, {1462, "s", true}, {1463, "s", true},
         {1502, "s", true}, {1506, "ss", true}, {1510, "ss", true},
     };
     for (const Use& u : uses) {

@@ -1,0 +1,102 @@
+#pragma once
+// Running the built telvane for end-to-end tests: a child process in a
+// directory, its terminal output, the drawing it saved, and the overview
+// that a dialog script's "show" printed.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct RunResult {
+    int status = -1;     // exit status, or -1 when the program did not exit
+    std::string output;  // standard output and standard error
+};
+
+// Runs telvane in dir with the arguments, standard input empty.
+inline RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) {
+    const fs::path outputFile = dir / "telvane-output.txt";
+    RunResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nul = open("/dev/null", O_RDONLY);
+        if (fd < 0 || nul < 0) _exit(126);
+        dup2(nul, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::string program = TELVANE_PROGRAM;
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    std::ifstream in(outputFile, std::ios::binary);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// The drawing as JSON; a discarded value when it cannot be parsed.
+inline json ReadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+inline const json* FindNetwork(const json& drawing, const std::string& name) {
+    if (!drawing.contains("civil")) return nullptr;
+    for (const json& n : drawing["civil"]["networks"])
+        if (n.value("name", "") == name) return &n;
+    return nullptr;
+}
+
+// The items of the overview list (control 109) as the last "show" printed
+// them, in order.
+inline std::vector<std::string> OverviewLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    bool inList = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("  [109] list box", 0) == 0) {
+            inList = true;
+            lines.clear();
+            continue;
+        }
+        if (!inList) continue;
+        if (line.rfind("        ", 0) != 0) {
+            inList = false;
+            continue;
+        }
+        lines.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    return lines;
+}
+
+}  // namespace e2e
