@@ -5,6 +5,7 @@
 #include "standin/db/database.h"
 #include "standin/db/database_state.h"
 #include "standin/db/dwg_filer.h"
+#include "standin/db/dxf_filer.h"
 #include "standin/db/object_impl.h"
 
 namespace standin::db {
@@ -45,6 +46,7 @@ void Revert(const UndoAction& action) {
     }
     case UndoAction::Kind::Erase: SetErased(object, false); break;
     case UndoAction::Kind::Unerase: SetErased(object, true); break;
+    case UndoAction::Kind::Unrecorded: break;  // refused before the step is reverted
     }
 }
 
@@ -81,6 +83,13 @@ Telv::ErrorStatus Undo() {
     if (db.undo.empty()) return Fail(Telv::eNotApplicable, "there is nothing to undo");
     UndoStep step = std::move(db.undo.back());
     db.undo.pop_back();
+    // A step with a change whose state before is unknown cannot be undone;
+    // undoing any other step in its place would take back the wrong one.
+    for (const UndoAction& action : step)
+        if (action.kind == UndoAction::Kind::Unrecorded)
+            return Fail(Telv::eNotApplicable, "the last step may have changed object " + FormatHandle(action.handle) +
+                                                  " without recording its state before (its filing failed); it cannot be "
+                                                  "undone and was dropped; nothing was undone");
     db.undoing = true;
     for (auto it = step.rbegin(); it != step.rend(); ++it) Revert(*it);
     db.undoing = false;
