@@ -29,4 +29,15 @@ bool FaultHit(const char* operation, const void* object = nullptr,
 // Calls counted so far for an operation (all objects).
 int FaultCallCount(const std::string& operation);
 
+// While one exists, no operation fails and no call is counted: the host's
+// own bookkeeping (the snapshots of undo) files objects without using up
+// the faults set for the operations a module calls.
+class FaultPause {
+public:
+    FaultPause();
+    ~FaultPause();
+    FaultPause(const FaultPause&) = delete;
+    FaultPause& operator=(const FaultPause&) = delete;
+};
+
 }  // namespace standin

@@ -31,6 +31,7 @@ struct FaultState {
     std::mutex mutex;
     std::vector<Rule> rules;
     std::map<std::string, int, std::less<>> perOperation;
+    int paused = 0;  // FaultPause objects alive
 };
 
 FaultState& State() {
@@ -198,6 +199,7 @@ bool FaultHit(const char* operation, const void* object, const std::u16string& o
     if (!operation) return false;
     FaultState& s = Ready();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.paused > 0) return false;
     std::string_view op(operation);
     auto counted = s.perOperation.find(op);
     if (counted == s.perOperation.end()) counted = s.perOperation.emplace(std::string(op), 0).first;
@@ -220,6 +222,18 @@ bool FaultHit(const char* operation, const void* object, const std::u16string& o
 bool LoadFaultsFromEnvironment(std::string* error) {
     std::string ignored;
     return LoadEnvironmentFaults(State(), error ? error : &ignored);
+}
+
+FaultPause::FaultPause() {
+    FaultState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.paused;
+}
+
+FaultPause::~FaultPause() {
+    FaultState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.paused;
 }
 
 int FaultCallCount(const std::string& operation) {

@@ -32,7 +32,10 @@ using UndoStep = std::vector<UndoAction>;
 struct Database {
     std::map<TvDbHandle, ObjectPtr> objects;
     TvDbHandle nextHandle = 1;
-    std::deque<UndoStep> undo;
+    std::deque<std::shared_ptr<const UndoStep>> undo;  // shared with the command history's snapshots
+    // Raised whenever recorded states were filed by a class's code that is
+    // going away: kept undo steps of an older generation are not used.
+    std::uint64_t generation = 0;
     int stepDepth = 0;
     UndoStep openStep;
     bool undoing = false;

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxUndoSteps = 256;
 void PushStep(UndoStep step) {
     Database& db = Db();
     if (step.empty()) return;
-    db.undo.push_back(std::move(step));
+    db.undo.push_back(std::make_shared<const UndoStep>(std::move(step)));
     while (db.undo.size() > kMaxUndoSteps) db.undo.pop_front();
 }
 
@@ -81,7 +81,7 @@ Telv::ErrorStatus Undo() {
     Database& db = Db();
     if (!Quiescent()) return Fail(Telv::eNotApplicable, "undo cannot run while objects are open");
     if (db.undo.empty()) return Fail(Telv::eNotApplicable, "there is nothing to undo");
-    UndoStep step = std::move(db.undo.back());
+    const UndoStep step = *db.undo.back();
     db.undo.pop_back();
     // A step with a change whose state before is unknown cannot be undone;
     // undoing any other step in its place would take back the wrong one.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standin/console.h"
+#include "standin/core/command_history.h"
 #include "standin/core/command_stack.h"
 #include "standin/core/console_state.h"
 #include "standin/core/doc_manager.h"
@@ -316,7 +317,8 @@ Outcome RunCommandLine(const std::string& line) {
     }
     for (const HostCommand& c : HostCommands()) {
         if (!SameName(c.name, name)) continue;
-        bool ok = c.run(args, &error);
+        auto run = [&] { return c.run(args, &error); };
+        bool ok = IsHistoryCommand(c.name) ? run() : RunAsCommandStep(c.name, run);
         ConsoleEndLine();
         if (!ok) {
             Error(name + ": " + (error.empty() ? "failed" : error));
