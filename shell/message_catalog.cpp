@@ -53,9 +53,10 @@ void ReportUnreadableCatalog(const std::u16string& path, const std::u16string& d
 
 void ReportMissingFolder(const std::u16string& root, int readResult) {
     const std::u16string why = readResult == -1 ? u"its key could not be opened" : u"it is not set";
-    ReportUnreadableCatalog(u"", FormatText(u"The message catalog's folder is the registry value %s; %s, so no "
-                                            u"file was looked for.",
-                                            {FolderValueName(root), why}));
+    ReportUnreadableCatalog(
+        u"", FormatText(u"The message catalog's folder is the registry value %s; %s, so no "
+                        u"file was looked for.",
+                        {FolderValueName(root), why}));
 }
 
 // Reads the file in pieces of at most kCatalogPieceLimit - 1 bytes; a piece
@@ -72,7 +73,8 @@ CxMsg BuildCatalog() {
     std::u16string folder;
     TvDbHostApplicationServices* services = tvdbHostApplicationServices();
     const std::u16string root = services ? services->HostMachineRegistryRoot() : std::u16string();
-    const int read = services ? RegReadString(TvHiveLocalMachine(), root, u"ExtensionRootFolder", folder) : -1;
+    const int read =
+        services ? RegReadString(TvHiveLocalMachine(), root, u"ExtensionRootFolder", folder) : -1;
     if (read != 1) {
         ReportMissingFolder(root, read);
         return catalog;
@@ -82,10 +84,11 @@ CxMsg BuildCatalog() {
     const std::u16string path = folder + u"\\Data\\Reports\\Pendrel\\Halvorn.txt";
     HostFile file(path, TvFileMode::ReadBinary);
     if (!file.IsOpen()) {
-        ReportUnreadableCatalog(path, FormatText(u"The file was looked for at the folder named by the registry value "
-                                                 u"%s (\"%s\") followed by "
-                                                 u"\\Data\\Reports\\Pendrel\\Halvorn.txt%s.",
-                                                 {FolderValueName(root), value, RelativeNote(folder)}));
+        ReportUnreadableCatalog(
+            path, FormatText(u"The file was looked for at the folder named by the registry value "
+                             u"%s (\"%s\") followed by "
+                             u"\\Data\\Reports\\Pendrel\\Halvorn.txt%s.",
+                             {FolderValueName(root), value, RelativeNote(folder)}));
         return catalog;
     }
     ReadCatalogFile(file, catalog);

@@ -60,7 +60,8 @@ bool Restore(const Snapshot& s, std::string* why) {
     FaultPause pause;
     if (!RestoreDrawing(*s.text, why)) return false;
     const std::vector<HistoryStatePart>& parts = State().parts;
-    for (std::size_t i = 0; i < parts.size() && i < s.parts.size(); ++i) parts[i].restore(s.parts[i]);
+    for (std::size_t i = 0; i < parts.size() && i < s.parts.size(); ++i)
+        parts[i].restore(s.parts[i]);
     return true;
 }
 
@@ -83,10 +84,8 @@ void Trim() {
     History& h = State();
     while (h.undo.size() + h.redo.size() > 1 &&
            (h.undo.size() + h.redo.size() > kMaxSteps || KeptBytes() > kMaxBytes)) {
-        if (h.undo.size() > 1 || h.redo.empty())
-            h.undo.pop_front();
-        else
-            h.redo.pop_front();
+        if (h.undo.size() > 1 || h.redo.empty()) h.undo.pop_front();
+        else h.redo.pop_front();
     }
 }
 
@@ -95,7 +94,8 @@ void PushStep(Step step) {
     // The state after the last step is usually the state before this one.
     if (!h.undo.empty()) {
         const Snapshot& last = h.undo.back().after;
-        if (last.text && step.before.text && *last.text == *step.before.text) step.before.text = last.text;
+        if (last.text && step.before.text && *last.text == *step.before.text)
+            step.before.text = last.text;
     }
     h.redo.clear();
     h.undo.push_back(std::move(step));
@@ -110,7 +110,9 @@ void PushUnrecorded(const std::string& name, const std::string& why) {
     h.undo.clear();
     h.redo.clear();
     h.undo.push_back(Step{name, {}, {}, why});
-    if (known) ConsoleWrite("warning: " + name + " cannot be undone: its drawing could not be recorded (" + why + ")\n");
+    if (known)
+        ConsoleWrite("warning: " + name + " cannot be undone: its drawing could not be recorded (" +
+                     why + ")\n");
 }
 
 bool Refuse(std::string* error, std::string text) {
@@ -148,11 +150,13 @@ bool RedoCommand(const std::vector<std::string>& args, std::string* error) {
 }
 
 const bool kCommandsRegistered = [] {
-    RegisterHostCommand({"undo", "undo",
-                         "Takes back everything the last command that changed the drawing did (civil document, "
-                         "views, database objects).",
-                         &UndoCommand});
-    RegisterHostCommand({"redo", "redo", "Makes the last undone command's changes again.", &RedoCommand});
+    RegisterHostCommand(
+        {"undo", "undo",
+         "Takes back everything the last command that changed the drawing did (civil document, "
+         "views, database objects).",
+         &UndoCommand});
+    RegisterHostCommand(
+        {"redo", "redo", "Makes the last undone command's changes again.", &RedoCommand});
     return true;
 }();
 
@@ -194,8 +198,9 @@ bool UndoCommandStep(std::string* done, std::string* error) {
     if (h.undo.empty()) return Refuse(error, "there is nothing to undo");
     Step& last = h.undo.back();
     if (!last.before.text)
-        return Refuse(error, "the last command, " + last.name + ", could not be recorded for undo (" + last.why +
-                        "); it cannot be undone");
+        return Refuse(error, "the last command, " + last.name +
+                                 ", could not be recorded for undo (" + last.why +
+                                 "); it cannot be undone");
     std::string why;
     if (!Restore(last.before, &why)) return Refuse(error, "cannot undo " + last.name + ": " + why);
     *done = last.name;
@@ -210,8 +215,8 @@ bool RedoCommandStep(std::string* done, std::string* error) {
     if (h.redo.empty()) return Refuse(error, "there is nothing to redo");
     Step& next = h.redo.back();
     if (!next.after.text)
-        return Refuse(error, "cannot redo " + next.name + ": the drawing after it could not be recorded (" + next.why +
-                        ")");
+        return Refuse(error, "cannot redo " + next.name +
+                                 ": the drawing after it could not be recorded (" + next.why + ")");
     std::string why;
     if (!Restore(next.after, &why)) return Refuse(error, "cannot redo " + next.name + ": " + why);
     *done = next.name;

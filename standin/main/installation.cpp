@@ -1,9 +1,9 @@
 // The files of telvane's installation, relative to the program itself.
 #include "standin/main/installation.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <vector>
 
 namespace standin {
@@ -46,6 +46,8 @@ std::string InstalledModule() {
     return dir.empty() ? "Halvorn.tvx" : dir + "/Halvorn.tvx";
 }
 
-std::string InstalledRegistry() { return FirstExisting({"telvane.reg", "../share/halvorn/telvane.reg"}); }
+std::string InstalledRegistry() {
+    return FirstExisting({"telvane.reg", "../share/halvorn/telvane.reg"});
+}
 
 }  // namespace standin

@@ -2,14 +2,15 @@
 // leaves the drawing as it was opened, byte for byte; redo makes the import
 // again exactly; an import that failed part of the way is taken back whole.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "tests/network/import_host.h"
@@ -49,7 +50,8 @@ RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) 
         _exit(127);
     }
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
     std::ifstream in(outputFile, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
@@ -71,10 +73,12 @@ protected:
     // the run and leaves the saved drawing in saved.
     RunResult Run(const std::string& name, const std::vector<std::string>& options,
                   const std::vector<std::string>& commands, std::string* saved) {
-        fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / name, fs::copy_options::overwrite_existing);
-        std::vector<std::string> args = {"--registry", "examples/registry/halvorn.reg", "--registry",
-                                         "examples/registry/civil.reg", "--drawing", name, "--dialog",
-                                         "examples/dialogs/import.dialog"};
+        fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / name,
+                      fs::copy_options::overwrite_existing);
+        std::vector<std::string> args = {"--registry", "examples/registry/halvorn.reg",
+                                         "--registry", "examples/registry/civil.reg",
+                                         "--drawing",  name,
+                                         "--dialog",   "examples/dialogs/import.dialog"};
         args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), commands.begin(), commands.end());
         RunResult r = RunTelvane(dir, args);
@@ -102,7 +106,8 @@ TEST_F(UndoEndToEndTest, ImportThenUndoSavesTheDrawingAsItWasOpened) {
 TEST_F(UndoEndToEndTest, ImportUndoRedoEqualsTheImportAlone) {
     std::string imported, redone;
     ASSERT_EQ(Run("imported.json", {}, {"qlimport"}, &imported).status, 0);
-    const RunResult run = Run("redone.json", {}, {"qlimport", "civil.summary", "undo", "redo"}, &redone);
+    const RunResult run =
+        Run("redone.json", {}, {"qlimport", "civil.summary", "undo", "redo"}, &redone);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("redone: qlimport"), std::string::npos) << run.output;
     EXPECT_EQ(redone, imported);
@@ -127,9 +132,11 @@ TEST_F(UndoEndToEndTest, AnImportThatFailedPartOfTheWayIsUndoneWhole) {
 // import before them, and a second undo has nothing left.
 TEST_F(UndoEndToEndTest, CommandsThatChangeNothingAreNoSteps) {
     std::string saved;
-    const RunResult run = Run("listed.json", {}, {"qlimport", "civil.summary", "db.list", "undo", "undo"}, &saved);
+    const RunResult run =
+        Run("listed.json", {}, {"qlimport", "civil.summary", "db.list", "undo", "undo"}, &saved);
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("telvane: undo: there is nothing to undo"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("telvane: undo: there is nothing to undo"), std::string::npos)
+        << run.output;
     EXPECT_EQ(saved, original);
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -29,7 +28,8 @@ std::string Command(const std::string& name, const std::vector<std::string>& arg
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         auto run = [&] { return c.run(args, &error); };
-        const bool ok = standin::IsHistoryCommand(name) ? run() : standin::RunAsCommandStep(name, run);
+        const bool ok =
+            standin::IsHistoryCommand(name) ? run() : standin::RunAsCommandStep(name, run);
         const std::string out = ::testing::internal::GetCapturedStdout();
         ::testing::internal::GetCapturedStderr();
         return ok ? out : "error: " + error;
@@ -127,7 +127,8 @@ TEST_F(CommandHistoryTest, ACommandThatFailedPartOfTheWayIsUndoneWhole) {
     ASSERT_EQ(Command("db.add-point", {"P1", "1", "2"}), "point 1 added\n");
     const std::string before = standin::DrawingText();
     standin::SetFaultForName("dwgOutFields", u"1");
-    EXPECT_NE(Command("db.add-reactor", {"TestRecorder", "1"}).rfind("error: ", 0), std::string::npos);
+    EXPECT_NE(Command("db.add-reactor", {"TestRecorder", "1"}).rfind("error: ", 0),
+              std::string::npos);
     standin::ClearFaults();
     ASSERT_NE(standin::DrawingText(), before) << "the failed command left nothing to take back";
     EXPECT_EQ(Command("undo"), "undone: db.add-reactor\n");
@@ -149,8 +150,8 @@ TEST_F(CommandHistoryTest, SnapshotsLeaveFaultsForTheCommands) {
 // and undo does not go back past it to an older state.
 TEST_F(CommandHistoryTest, AStateThatCannotBeRecordedIsNeverSkipped) {
     if (!Brittle::cls)
-        Brittle::cls = newTvRxClass(u"TestBrittle", u"TvDbObject", 0, 0, 0, &MakeBrittle, u"TEST_BRITTLE", u"Tests",
-                                    nullptr);
+        Brittle::cls = newTvRxClass(u"TestBrittle", u"TvDbObject", 0, 0, 0, &MakeBrittle,
+                                    u"TEST_BRITTLE", u"Tests", nullptr);
     ASSERT_EQ(Command("db.add-point", {"P1", "1", "2"}), "point 1 added\n");
     const bool made = standin::RunAsCommandStep("make", [] {
         TvDbHandle handle = 0;
@@ -161,10 +162,13 @@ TEST_F(CommandHistoryTest, AStateThatCannotBeRecordedIsNeverSkipped) {
     ASSERT_TRUE(made);
     EXPECT_EQ(Command("redo"), "error: there is nothing to redo");
     ASSERT_EQ(Command("db.add-point", {"P3", "3", "4"}),
-              "point 3 added\nwarning: db.add-point cannot be undone: its drawing could not be recorded (object 2 "
+              "point 3 added\nwarning: db.add-point cannot be undone: its drawing could not be "
+              "recorded (object 2 "
               "(TestBrittle) could not be filed out (status 70))\n");
     const std::string refused = Command("undo");
-    EXPECT_EQ(refused.rfind("error: the last command, db.add-point, could not be recorded for undo (", 0), 0u)
+    EXPECT_EQ(
+        refused.rfind("error: the last command, db.add-point, could not be recorded for undo (", 0),
+        0u)
         << refused;
     EXPECT_EQ(Command("undo"), refused);
     Brittle::broken = false;
@@ -174,7 +178,8 @@ TEST_F(CommandHistoryTest, AStateThatCannotBeRecordedIsNeverSkipped) {
 }
 
 TEST_F(CommandHistoryTest, TheOldestStepsAreForgottenBeyondTheBound) {
-    for (int i = 0; i < 120; ++i) ASSERT_EQ(Command("view.set", {"height=" + std::to_string(i + 1)}), "") << i;
+    for (int i = 0; i < 120; ++i)
+        ASSERT_EQ(Command("view.set", {"height=" + std::to_string(i + 1)}), "") << i;
     EXPECT_EQ(standin::UndoableStepCount(), 100u);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(Command("undo"), "undone: view.set\n") << i;
     EXPECT_EQ(Command("undo"), "error: there is nothing to undo");

@@ -50,9 +50,11 @@ public:
 TvRxClass* Careless::cls = nullptr;
 TvRxObject* MakeCareless() { return new Careless(); }
 
-const std::string kNotChanged = "was not changed: its state before could not be recorded for undo (status 70)";
+const std::string kNotChanged =
+    "was not changed: its state before could not be recorded for undo (status 70)";
 const std::string kRefusedUndo =
-    "error: the last step may have changed object 1 without recording its state before (its filing failed); "
+    "error: the last step may have changed object 1 without recording its state before (its filing "
+    "failed); "
     "it cannot be undone and was dropped; nothing was undone";
 
 }  // namespace
@@ -95,7 +97,8 @@ TEST(UndoRecording, AReactorIsNotAttachedWhenTheWatchedObjectCannotBeRecorded) {
     if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls) RegisterRecorder();
     ASSERT_EQ(RunDb("db.add-point", {"P1", "1", "2"}), "point 1 added\n");
     standin::SetFaultForName("dwgOutFields", u"1");
-    EXPECT_EQ(RunDb("db.add-reactor", {"TestRecorder", "1"}), "error: object 1 (TvDbPoint) " + kNotChanged);
+    EXPECT_EQ(RunDb("db.add-reactor", {"TestRecorder", "1"}),
+              "error: object 1 (TvDbPoint) " + kNotChanged);
     standin::ClearFaults();
     db::ObjectInfo info;
     ASSERT_TRUE(db::DescribeObject(1, &info));
@@ -108,8 +111,8 @@ TEST(UndoRecording, AReactorIsNotAttachedWhenTheWatchedObjectCannotBeRecorded) {
 TEST(UndoRecording, AChangeMadeAnywayBlocksOnlyItsOwnUndo) {
     db::Clear();
     if (!Careless::cls)
-        Careless::cls = newTvRxClass(u"TestCareless", u"TvDbObject", 0, 0, 0, &MakeCareless, u"TEST_CARELESS",
-                                     u"Tests", nullptr);
+        Careless::cls = newTvRxClass(u"TestCareless", u"TvDbObject", 0, 0, 0, &MakeCareless,
+                                     u"TEST_CARELESS", u"Tests", nullptr);
     TvDbHandle handle = 0;
     ASSERT_EQ(db::CreateObject(u"TestCareless", 0, &handle), Telv::eOk);
     ASSERT_EQ(handle, 1u);
