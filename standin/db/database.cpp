@@ -272,9 +272,9 @@ Telv::ErrorStatus TouchObject(TvDbHandle handle) {
     TvDbObject* object = nullptr;
     if (const Telv::ErrorStatus s = OpenObject(handle, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
     const Telv::ErrorStatus status = object->assertWriteEnabled(true, true);
-    Close(object);
+    const Telv::ErrorStatus closed = Close(object);
     if (status != Telv::eOk) return Fail(status, NotChanged(object, status));
-    return Telv::eOk;
+    return closed;
 }
 
 void Clear() {
