@@ -31,9 +31,32 @@ private:
     std::vector<std::unique_ptr<msgstr>> entries_;
 };
 
-void ReportUnreadableCatalog(const std::u16string& path) {
-    const std::u16string text = FormatText(u"Error opening text file: %s", {path});
+// The registry value that names the catalog's folder, as a person finds it.
+std::u16string FolderValueName(const std::u16string& root) {
+    return u"HKEY_LOCAL_MACHINE\\" + root + u"\\ExtensionRootFolder";
+}
+
+// A folder without a drive or a leading backslash is taken from the host's
+// current directory, which the box then says.
+std::u16string RelativeNote(const std::u16string& folder) {
+    const bool drive = folder.size() >= 2 && folder[1] == u':';
+    const bool rooted = !folder.empty() && (folder[0] == u'\\' || folder[0] == u'/');
+    return drive || rooted ? std::u16string() : std::u16string(u", from the current directory");
+}
+
+// The box says which registry value was read, what it held and where the
+// file was looked for, so that a person can mend the setting.
+void ReportUnreadableCatalog(const std::u16string& path, const std::u16string& detail) {
+    const std::u16string text = FormatText(u"Error opening text file: %s\n%s", {path, detail});
     TvMessageBox(text.c_str(), nullptr, kMbOk | kMbIconError);
+}
+
+void ReportMissingFolder(const std::u16string& root, int readResult) {
+    const std::u16string why = readResult == -1 ? u"its key could not be opened" : u"it is not set";
+    ReportUnreadableCatalog(
+        u"", FormatText(u"The message catalog's folder is the registry value %s; %s, so no "
+                        u"file was looked for.",
+                        {FolderValueName(root), why}));
 }
 
 // Reads the file in pieces of at most kCatalogPieceLimit - 1 bytes; a piece
@@ -49,16 +72,23 @@ CxMsg BuildCatalog() {
     CxMsg catalog;
     std::u16string folder;
     TvDbHostApplicationServices* services = tvdbHostApplicationServices();
-    if (!services || RegReadString(TvHiveLocalMachine(), services->HostMachineRegistryRoot(),
-                                   u"ExtensionRootFolder", folder) != 1) {
-        ReportUnreadableCatalog(u"");
+    const std::u16string root = services ? services->HostMachineRegistryRoot() : std::u16string();
+    const int read =
+        services ? RegReadString(TvHiveLocalMachine(), root, u"ExtensionRootFolder", folder) : -1;
+    if (read != 1) {
+        ReportMissingFolder(root, read);
         return catalog;
     }
+    const std::u16string value = folder;
     while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
     const std::u16string path = folder + u"\\Data\\Reports\\Pendrel\\Halvorn.txt";
     HostFile file(path, TvFileMode::ReadBinary);
     if (!file.IsOpen()) {
-        ReportUnreadableCatalog(path);
+        ReportUnreadableCatalog(
+            path, FormatText(u"The file was looked for at the folder named by the registry value "
+                             u"%s (\"%s\") followed by "
+                             u"\\Data\\Reports\\Pendrel\\Halvorn.txt%s.",
+                             {FolderValueName(root), value, RelativeNote(folder)}));
         return catalog;
     }
     ReadCatalogFile(file, catalog);

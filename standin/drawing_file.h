@@ -30,6 +30,12 @@ bool SaveDrawing(const std::string& path, std::string* error);
 void NewDrawing();
 // The drawing as JSON text, as SaveDrawing would write it.
 std::string DrawingText();
+// The drawing's state as compact text, for undo: every section as a save
+// would write it. False with the reason when a section refused to save.
+bool CaptureDrawing(std::string* text, std::string* why);
+// Puts back a state that CaptureDrawing gave: every section is reset and
+// loaded. On failure the drawing stays as it was and why gives the reason.
+bool RestoreDrawing(const std::string& text, std::string* why);
 // The first element of a section's value holding a number the file cannot
 // keep (infinite or not a number: JSON has none), as "model.width" or
 // "ucs.xAxis[1]"; empty when there is none. A section's load refuses values

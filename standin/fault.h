@@ -90,6 +90,8 @@ struct Counter {
     std::atomic<int> rules{0};  // rules naming the operation
 };
 extern Counter counters[kSlots];
+// FaultPause objects alive: while any is, calls are neither counted nor failed.
+extern std::atomic<int> paused;
 
 // The rules' answer for a call that was counted.
 bool MatchRules(FaultOperation operation, const void* object, const FaultObjectName& objectName);
@@ -117,6 +119,7 @@ void ClearFaults();
 // name match (empty: rules by name never match).
 template <class Name = FaultObjectName>
 inline bool FaultHit(FaultOperation operation, const void* object = nullptr, const Name& objectName = {}) {
+    if (fault_detail::paused.load(std::memory_order_relaxed) != 0) return false;
     for (std::size_t i = 0; operation.literal() && i < fault_detail::kNearSlots; ++i) {
         fault_detail::Counter& c = fault_detail::counters[(operation.hash() + i) % fault_detail::kSlots];
         if (c.literal.load(std::memory_order_relaxed) != operation.name().data()) continue;
@@ -128,5 +131,16 @@ inline bool FaultHit(FaultOperation operation, const void* object = nullptr, con
 }
 // Calls counted so far for an operation (all objects).
 int FaultCallCount(const std::string& operation);
+
+// While one exists, no operation fails and no call is counted: the host's
+// own bookkeeping (the snapshots of undo) files objects without using up
+// the faults set for the operations a module calls.
+class FaultPause {
+public:
+    FaultPause();
+    ~FaultPause();
+    FaultPause(const FaultPause&) = delete;
+    FaultPause& operator=(const FaultPause&) = delete;
+};
 
 }  // namespace standin

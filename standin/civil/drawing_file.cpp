@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "standin/civil/drawing_lock.h"
+#include "standin/core/command_history.h"
 
 namespace standin {
 
@@ -295,6 +296,7 @@ bool OpenDrawing(const std::string& path, std::string* error) {
         if (it.key() != kFormatKey && it.key() != kVersionKey && !FindSection(it.key()))
             unknown[it.key()] = it.value();
     State().unknownSections = std::move(unknown);
+    ClearCommandHistory();
     return true;
 }
 
@@ -332,6 +334,33 @@ void RefuseDrawingSave(const std::string& reason) {
 }
 
 std::string DrawingText() { return Dump(SaveAll()); }
+
+bool CaptureDrawing(std::string* text, std::string* why) {
+    SaveRefusal().clear();
+    const json root = SaveAll();
+    if (!SaveRefusal().empty()) {
+        *why = SaveRefusal();
+        SaveRefusal().clear();
+        return false;
+    }
+    *text = root.dump(-1, ' ', false, json::error_handler_t::replace);
+    return true;
+}
+
+bool RestoreDrawing(const std::string& text, std::string* why) {
+    json root;
+    if (!Parse(text, &root, why)) return false;
+    if (!root.is_object()) {
+        *why = "the kept state is not a drawing";
+        return false;
+    }
+    // Kept to put back if a section refuses the state.
+    const json previous = SaveAll();
+    if (LoadAll(root, why)) return true;
+    std::string ignored;
+    LoadAll(previous, &ignored);
+    return false;
+}
 
 bool SaveDrawing(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -398,6 +427,7 @@ bool SaveDrawing(const std::string& path, std::string* error) {
 void NewDrawing() {
     for (const DrawingSection& s : State().sections) s.reset();
     State().unknownSections = json::object();
+    ClearCommandHistory();
 }
 
 }  // namespace standin

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "standin/core/command_stack.h"
+#include "standin/console.h"
+#include "standin/core/command_history.h"
 #include "standin/core/host_services.h"
 #include "standin/core/resource_state.h"
 #include "standin/core/text_util.h"
@@ -118,7 +120,11 @@ bool RunCommand(std::u16string_view typed) {
     std::optional<CommandInfo> command = FindCommand(typed);
     if (!command) return false;
     ScopedCommandResources resources(command->resources);
-    command->function();
+    // Everything the command does to the drawing is one step of undo.
+    RunAsCommandStep(ToUtf8(command->localName), [&] {
+        command->function();
+        return true;
+    });
     return true;
 }
 

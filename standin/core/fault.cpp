@@ -19,6 +19,7 @@ namespace standin {
 
 namespace fault_detail {
 Counter counters[kSlots];
+std::atomic<int> paused{0};
 }  // namespace fault_detail
 
 namespace {
@@ -342,6 +343,10 @@ bool LoadFaultsFromEnvironment(std::string* error) {
     std::string ignored;
     return LoadEnvironmentFaults(State(), error ? error : &ignored);
 }
+
+FaultPause::FaultPause() { fault_detail::paused.fetch_add(1, std::memory_order_acq_rel); }
+
+FaultPause::~FaultPause() { fault_detail::paused.fetch_sub(1, std::memory_order_acq_rel); }
 
 int FaultCallCount(const std::string& operation) {
     FaultState& s = Ready();

@@ -48,6 +48,11 @@ Telv::ErrorStatus Fail(Telv::ErrorStatus status, std::string text) {
 
 void Warn(const std::string& text) { ConsoleWrite("warning: " + text + "\n"); }
 
+std::string NotChanged(TvDbObject* object, Telv::ErrorStatus status) {
+    return Describe(object) + " was not changed: its state before could not be recorded for undo (status " +
+           std::to_string(status) + ")";
+}
+
 bool Quiescent() {
     const Database& db = Db();
     return db.openCount == 0 && db.dispatchDepth == 0 && !db.undoing && db.stepDepth == 0;
@@ -81,6 +86,7 @@ Telv::ErrorStatus OpenObject(TvDbHandle handle, OpenMode mode, TvDbObject** obje
         s.modified = false;
         s.hasSnapshot = false;
         s.snapshot.clear();
+        s.undoLost = false;
     } else {
         if (s.openForWrite) return Fail(Telv::eNotApplicable, Describe(found) + " is open for write");
         ++s.readers;
@@ -101,6 +107,8 @@ Telv::ErrorStatus Close(TvDbObject* object) {
         const bool modified = s.modified;
         s.modified = false;
         if (s.hasSnapshot) Record({UndoAction::Kind::Modify, s.handle, std::move(s.snapshot)});
+        if (s.undoLost) Record({UndoAction::Kind::Unrecorded, s.handle, {}});
+        s.undoLost = false;
         s.hasSnapshot = false;
         s.snapshot.clear();
         if (modified) NotifyModified(object);
@@ -165,7 +173,10 @@ Telv::ErrorStatus AddPersistentReactor(TvDbHandle watched, TvDbHandle reactor) {
     StepScope step;
     TvDbObject* object = nullptr;
     if (const Telv::ErrorStatus s = OpenObject(watched, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
-    object->assertWriteEnabled(true, false);
+    if (const Telv::ErrorStatus s = object->assertWriteEnabled(true, false); s != Telv::eOk) {
+        Close(object);
+        return Fail(s, NotChanged(object, s));
+    }
     std::vector<TvDbHandle>& list = object->impl()->reactors;
     if (std::find(list.begin(), list.end(), reactor) == list.end()) list.push_back(reactor);
     return Close(object);
@@ -251,7 +262,8 @@ Telv::ErrorStatus MovePoint(TvDbHandle handle, const TvGePoint3d& position) {
     }
     const Telv::ErrorStatus status = point->setPosition(position);
     Close(point);
-    if (status != Telv::eOk) return Fail(status, "the point's position must be finite numbers");
+    if (status == Telv::eInvalidInput) return Fail(status, "the point's position must be finite numbers");
+    if (status != Telv::eOk) return Fail(status, NotChanged(point, status));
     return Telv::eOk;
 }
 
@@ -259,8 +271,10 @@ Telv::ErrorStatus TouchObject(TvDbHandle handle) {
     Enter();
     TvDbObject* object = nullptr;
     if (const Telv::ErrorStatus s = OpenObject(handle, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
-    object->assertWriteEnabled(true, true);
-    return Close(object);
+    const Telv::ErrorStatus status = object->assertWriteEnabled(true, true);
+    const Telv::ErrorStatus closed = Close(object);
+    if (status != Telv::eOk) return Fail(status, NotChanged(object, status));
+    return closed;
 }
 
 void Clear() {

@@ -2,12 +2,15 @@
 // its class's DXF-style filing, proxies kept for the objects of classes that
 // are not registered and read back through their class once it is.
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "standin/console.h"
+#include "standin/core/command_history.h"
 #include "standin/db/database.h"
 #include "standin/db/database_state.h"
 #include "standin/db/dxf_filer.h"
@@ -232,7 +235,10 @@ void FileOutObjectsOfClass(const TvRxClass* cls) {
         converted = true;
     }
     // Recorded states of such objects were filed by the class's own code.
-    if (converted) db.undo.clear();
+    if (converted) {
+        db.undo.clear();
+        ++db.generation;
+    }
 }
 
 void PromoteProxies() {
@@ -318,6 +324,54 @@ nlohmann::json SaveSection() {
 namespace {
 void FileOutBeforeDeletion(TvRxClass* cls) { FileOutObjectsOfClass(cls); }
 const bool kDeletionStepRegistered = RegisterClassDeletionStep(&FileOutBeforeDeletion);
+
+// What the drawing's text does not hold of the database, kept by the
+// command history: the erased objects (a save leaves them out) and the
+// steps of db.undo.
+struct HistoryState {
+    PendingRecords erased;
+    std::deque<std::shared_ptr<const UndoStep>> undo;
+    std::uint64_t generation = 0;
+};
+
+std::shared_ptr<const void> CaptureHistoryState() {
+    auto state = std::make_shared<HistoryState>();
+    Database& db = Db();
+    for (auto& [handle, object] : db.objects) {
+        if (!object->impl()->erased) continue;
+        Telv::ErrorStatus status = Telv::eOk;
+        const nlohmann::json record = FileOutRecord(object.get(), &status);
+        std::string problem;
+        if (status != Telv::eOk || !ReadRecord(record, "erased object", &state->erased, &problem))
+            Warn(Describe(object.get()) + " is erased and could not be kept for undo");
+    }
+    state->undo = db.undo;
+    state->generation = db.generation;
+    return state;
+}
+
+// Runs after the drawing's text was loaded, which holds every object that
+// is not erased.
+void RestoreHistoryState(const std::shared_ptr<const void>& kept) {
+    const auto* state = static_cast<const HistoryState*>(kept.get());
+    if (!state) return;
+    Database& db = Db();
+    PendingRecords erased = state->erased;
+    LoadedObjects loaded = MakeObjects(erased);
+    for (auto& [handle, object] : loaded.objects) {
+        if (db.objects.count(handle)) continue;
+        object->impl()->erased = true;
+        if (loaded.proxies.count(handle)) db.proxies.insert(handle);
+        if (const auto tried = loaded.tried.find(handle); tried != loaded.tried.end())
+            db.promotionTried[handle] = tried->second;
+        db.objects[handle] = std::move(object);
+    }
+    db.undo.clear();
+    if (state->generation == db.generation) db.undo = state->undo;
+}
+
+const bool kHistoryStateRegistered =
+    RegisterHistoryStatePart({"objects", &CaptureHistoryState, &RestoreHistoryState});
 }  // namespace
 
 }  // namespace standin::db

@@ -20,7 +20,9 @@ namespace standin::db::detail {
 using ObjectPtr = std::unique_ptr<TvDbObject>;
 
 struct UndoAction {
-    enum class Kind { Create, Modify, Erase, Unerase };
+    // Unrecorded: an object was opened for write but its state before could
+    // not be filed out; the step cannot be undone.
+    enum class Kind { Create, Modify, Erase, Unerase, Unrecorded };
     Kind kind;
     TvDbHandle handle;
     std::vector<std::uint8_t> snapshot;  // Modify: the filed state before
@@ -30,7 +32,10 @@ using UndoStep = std::vector<UndoAction>;
 struct Database {
     std::map<TvDbHandle, ObjectPtr> objects;
     TvDbHandle nextHandle = 1;
-    std::deque<UndoStep> undo;
+    std::deque<std::shared_ptr<const UndoStep>> undo;  // shared with the command history's snapshots
+    // Raised whenever recorded states were filed by a class's code that is
+    // going away: kept undo steps of an older generation are not used.
+    std::uint64_t generation = 0;
     int stepDepth = 0;
     UndoStep openStep;
     bool undoing = false;
@@ -57,6 +62,9 @@ std::string Describe(TvDbObject* object);
 // Sets LastError() and returns the status.
 Telv::ErrorStatus Fail(Telv::ErrorStatus status, std::string text);
 void Warn(const std::string& text);
+// "object 1F (Class) was not changed: ..." for a change refused because its
+// undo step could not be recorded.
+std::string NotChanged(TvDbObject* object, Telv::ErrorStatus status);
 // No object open, no notification or undo running, no call in progress.
 bool Quiescent();
 // Start of every public call.

@@ -5,6 +5,7 @@
 #include "standin/db/database.h"
 #include "standin/db/database_state.h"
 #include "standin/db/dwg_filer.h"
+#include "standin/db/dxf_filer.h"
 #include "standin/db/object_impl.h"
 
 namespace standin::db {
@@ -18,7 +19,7 @@ constexpr std::size_t kMaxUndoSteps = 256;
 void PushStep(UndoStep step) {
     Database& db = Db();
     if (step.empty()) return;
-    db.undo.push_back(std::move(step));
+    db.undo.push_back(std::make_shared<const UndoStep>(std::move(step)));
     while (db.undo.size() > kMaxUndoSteps) db.undo.pop_front();
 }
 
@@ -45,6 +46,7 @@ void Revert(const UndoAction& action) {
     }
     case UndoAction::Kind::Erase: SetErased(object, false); break;
     case UndoAction::Kind::Unerase: SetErased(object, true); break;
+    case UndoAction::Kind::Unrecorded: break;  // refused before the step is reverted
     }
 }
 
@@ -79,8 +81,15 @@ Telv::ErrorStatus Undo() {
     Database& db = Db();
     if (!Quiescent()) return Fail(Telv::eNotApplicable, "undo cannot run while objects are open");
     if (db.undo.empty()) return Fail(Telv::eNotApplicable, "there is nothing to undo");
-    UndoStep step = std::move(db.undo.back());
+    const UndoStep step = *db.undo.back();
     db.undo.pop_back();
+    // A step with a change whose state before is unknown cannot be undone;
+    // undoing any other step in its place would take back the wrong one.
+    for (const UndoAction& action : step)
+        if (action.kind == UndoAction::Kind::Unrecorded)
+            return Fail(Telv::eNotApplicable, "the last step may have changed object " + FormatHandle(action.handle) +
+                                                  " without recording its state before (its filing failed); it cannot be "
+                                                  "undone and was dropped; nothing was undone");
     db.undoing = true;
     for (auto it = step.rbegin(); it != step.rend(); ++it) Revert(*it);
     db.undoing = false;

@@ -72,16 +72,20 @@ Telv::ErrorStatus TvDbObject::assertWriteEnabled(bool autoUndo, bool recordModif
         return Telv::eNotOpenForWrite;
     }
     if (autoUndo && !s.hasSnapshot && !standin::db::detail::Undoing()) {
+        // A change that could not be undone is not allowed: without the
+        // state before, undo would take back another step instead.
+        if (s.undoLost) return Telv::eNotApplicable;
         standin::db::BufferDwgFiler filer;
         ++s.internalAccess;
         const Telv::ErrorStatus status = dwgOutFields(&filer);
         --s.internalAccess;
-        if (status == Telv::eOk) {
-            s.snapshot = filer.bytes();
-            s.hasSnapshot = true;
-        } else {
-            Diagnose(this, "could not be filed out for undo");
+        if (status != Telv::eOk) {
+            Diagnose(this, "could not be filed out for undo; it is not changed");
+            s.undoLost = true;
+            return status;
         }
+        s.snapshot = filer.bytes();
+        s.hasSnapshot = true;
     }
     if (recordModified && !s.modified) {
         s.modified = true;

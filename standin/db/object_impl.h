@@ -19,6 +19,9 @@ public:
     bool modified = false;   // asserted for write with recordModified during this opening
     bool hasSnapshot = false;
     std::vector<std::uint8_t> snapshot;  // filed state before this opening changed it (for undo)
+    // The state before this opening could not be filed out: the opening may
+    // change nothing, and its step cannot be undone.
+    bool undoLost = false;
 };
 
 namespace standin::db::detail {

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "standin/console.h"
+#include "standin/core/command_history.h"
 #include "standin/core/command_stack.h"
 #include "standin/core/console_state.h"
 #include "standin/core/doc_manager.h"
@@ -18,10 +20,7 @@
 #include "standin/core/registry_store.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
-
-#ifndef TELVANE_DEFAULT_MODULE
-#define TELVANE_DEFAULT_MODULE "Halvorn.tvx"
-#endif
+#include "standin/main/installation.h"
 
 namespace {
 
@@ -54,8 +53,10 @@ struct OwnOption {
     const char* help;
 };
 constexpr OwnOption kOwnOptions[] = {
-    {"--registry", "FILE", "load a REGEDIT file after those of TELVANE_REGISTRY (repeatable; later files win)"},
-    {"--module", "FILE", "load this module instead of the build's Halvorn.tvx (repeatable)"},
+    {"--registry", "FILE",
+     "load a REGEDIT file after those of TELVANE_REGISTRY (repeatable; later files win); without it and "
+     "TELVANE_REGISTRY, the registry of telvane's installation is loaded"},
+    {"--module", "FILE", "load this module instead of the installation's Halvorn.tvx (repeatable)"},
     {"--no-module", "", "load no module"},
     {"--fault", "SPEC", "make host operations fail: operation[@object-name][#from-call][*count], comma-separated (repeatable)"},
     {"--help", "", "show this help and exit"},
@@ -93,7 +94,8 @@ void PrintHelp() {
     for (const HostCommand& c : HostCommands()) option(c.usage.empty() ? c.name : c.usage, "", c.help);
     text +=
         "\nenvironment:\n"
-        "  TELVANE_REGISTRY      REGEDIT files to load first, separated by ':'\n"
+        "  TELVANE_REGISTRY      REGEDIT files to load first, separated by ':' (set, even\n"
+        "                        empty: the installation's registry is not loaded)\n"
         "  TELVANE_DRIVE_X       directory that stands for drive X: in host paths\n"
         "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591 or 65001\n"
         "  TELVANE_FAULTS        faults to inject, as for --fault\n"
@@ -316,7 +318,8 @@ Outcome RunCommandLine(const std::string& line) {
     }
     for (const HostCommand& c : HostCommands()) {
         if (!SameName(c.name, name)) continue;
-        bool ok = c.run(args, &error);
+        auto run = [&] { return c.run(args, &error); };
+        bool ok = IsHistoryCommand(c.name) ? run() : RunAsCommandStep(c.name, run);
         ConsoleEndLine();
         if (!ok) {
             Error(name + ": " + (error.empty() ? "failed" : error));
@@ -381,6 +384,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> errors;
     LoadRegistryFromEnvironment(&errors);
+    // Without registry files named, the registry of telvane's own
+    // installation, which names the shipped examples by absolute paths.
+    if (settings.registryFiles.empty() && !std::getenv("TELVANE_REGISTRY"))
+        if (std::string own = InstalledRegistry(); !own.empty()) settings.registryFiles.push_back(own);
     for (const std::string& file : settings.registryFiles) {
         std::string error;
         if (!LoadRegistryFile(file, &error)) errors.push_back(error);
@@ -406,7 +413,7 @@ int main(int argc, char** argv) {
 
     if (status == kExitOk && !settings.noModule) {
         std::vector<std::string> modules = settings.modules;
-        if (modules.empty()) modules.push_back(TELVANE_DEFAULT_MODULE);
+        if (modules.empty()) modules.push_back(InstalledModule());
         for (const std::string& m : modules) {
             std::string error;
             if (!LoadModule(m, &error)) {

@@ -101,8 +101,23 @@ struct CatalogCase {
     std::vector<std::u16string> boxes;
 };
 
+// The second line of the box: the registry value read and where the file
+// was looked for, or why it was not.
+constexpr char16_t kValueName[] = u"HKEY_LOCAL_MACHINE\\Software\\Corvanta\\Telvane\\R23.0\\TELV-4001:409\\ExtensionRootFolder";
+const std::u16string kLookedFor = std::u16string(u"\nThe file was looked for at the folder named by the registry value ") +
+                                  kValueName + u" (\"$DIR\") followed by \\Data\\Reports\\Pendrel\\Halvorn.txt";
+const std::u16string kNotSet = std::u16string(u"\nThe message catalog's folder is the registry value ") + kValueName +
+                               u"; it is not set, so no file was looked for.";
+const std::u16string kNoKey = std::u16string(u"\nThe message catalog's folder is the registry value ") + kValueName +
+                              u"; its key could not be opened, so no file was looked for.";
+
 std::string Substitute(std::string text, const std::string& key, const std::string& value) {
     for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    return text;
+}
+
+std::u16string Substitute16(std::u16string text, const std::u16string& key, const std::u16string& value) {
+    for (std::size_t at; (at = text.find(key)) != std::u16string::npos;) text.replace(at, key.size(), value);
     return text;
 }
 
@@ -133,19 +148,20 @@ TEST(MessageCatalog, FileContentsAndLocations) {
         {"empty_file", "", FolderValue("$DIR"), {{1000, u"*1000*"}}, {}},
         {"binary_file", binary, FolderValue("$DIR"), {{3, u"three"}, {5, u"*5*"}}, {}},
         {"file_missing", std::nullopt, FolderValue("$DIR"), {{1000, u"*1000*"}, {1001, u"*1001*"}},
-         {u"Error opening text file: $PATH"}},
+         {u"Error opening text file: $PATH" + kLookedFor + u"."}},
         {"value_missing", "1000 Import\n", "\"Other\"=\"x\"\n", {{1000, u"*1000*"}, {1, u"*1*"}},
-         {u"Error opening text file: "}},
+         {u"Error opening text file: " + kNotSet}},
         {"value_not_a_string", "1000 Import\n", "\"ExtensionRootFolder\"=dword:00000001\n",
          {{1000, u"*1000*"}},
-         {u"Error opening text file: \\Data\\Reports\\Pendrel\\Halvorn.txt"}},
+         {u"Error opening text file: \\Data\\Reports\\Pendrel\\Halvorn.txt" +
+          Substitute16(kLookedFor, u"$DIR", u"") + u", from the current directory."}},
     };
     for (const CatalogCase& t : cases) {
         const std::string folder = CatalogFolder(t.name, t.content);
         const std::string values = Substitute(t.values, "$DIR", folder);
         std::vector<std::u16string> boxes;
         for (const std::u16string& b : t.boxes)
-            boxes.push_back(Wide(Substitute(Utf8(b), "$PATH", folder + Utf8(kCatalogTail))));
+            boxes.push_back(Wide(Substitute(Substitute(Utf8(b), "$PATH", folder + Utf8(kCatalogTail)), "$DIR", folder)));
         EXPECT_EQ(InChild([&] {
                       std::string report = UseRegistry(values);
                       standin::ClearMessageBoxRecord();
@@ -160,11 +176,11 @@ TEST(MessageCatalog, KeyMissingShowsOneBoxAndNeverRetries) {
     EXPECT_EQ(InChild([] {
                   standin::ClearRegistry();
                   standin::ClearMessageBoxRecord();
-                  std::string report = Check({{1000, u"*1000*"}}, {u"Error opening text file: "});
+                  std::string report = Check({{1000, u"*1000*"}}, {u"Error opening text file: " + kNoKey});
                   // A catalog that appears later is not read: the build is never retried.
                   const std::string folder = CatalogFolder("never_retried", std::string("1000 Import\n"));
                   report += UseRegistry(FolderValue(folder));
-                  return report + Check({{1000, u"*1000*"}}, {u"Error opening text file: "});
+                  return report + Check({{1000, u"*1000*"}}, {u"Error opening text file: " + kNoKey});
               }),
               "");
 }
