@@ -33,15 +33,15 @@ public:
     std::int32_t AnalyseUpdates(std::vector<std::u16string>& lines, UsageTally& tally);
 
     // The message number of the first choice that cannot be used, in the
-    // order the dialog reports them, or none. The chosen existing network is
-    // selected in the session on the way.
+    // order the dialog reports them, or none: the network checks, then the
+    // parts list. The chosen existing network, the styles and the parts list
+    // are selected in the session on the way; the drawing is not changed.
     std::optional<int> ValidateChoices(const ImportChoices& choices,
                                        const std::vector<std::u16string>& existingNetworkNames);
     // After ValidateChoices accepted the same choices: creates the new
-    // network or renames the selected one, selects the styles and the parts
-    // list, and stores the network name and the pipe-name prefix. Returns
-    // the message number when no parts list is selected (the network stays
-    // created or renamed, the prefix is not stored), else none.
+    // network or renames the selected one and stores the network name and
+    // the pipe-name prefix. Returns the message number, and changes
+    // nothing, when no parts list is selected; else none.
     std::optional<int> PrepareTarget(const ImportChoices& choices);
 
     // Places every structure, then every pipe, into the network named

@@ -2,64 +2,24 @@
 // command with a dialog script, and saves. The saved drawing, the terminal
 // output, the log file and the overview shown by the script are checked.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/telvane_run.h"
 #include "tests/network/import_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
-
-struct RunResult {
-    int status = -1;     // exit status, or -1 when the program did not exit
-    std::string output;  // standard output and standard error
-};
-
-// Runs telvane in dir with the arguments.
-RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path outputFile = dir / "telvane-output.txt";
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nul = open("/dev/null", O_RDONLY);
-        if (fd < 0 || nul < 0) _exit(126);
-        dup2(nul, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::vector<char*> argv;
-        std::string program = TELVANE_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    std::ifstream in(outputFile, std::ios::binary);
-    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return result;
-}
-
-json ReadJson(const fs::path& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, /*allow_exceptions=*/false);
-}
+using e2e::json;
+using e2e::ReadJson;
+using e2e::RunResult;
+using e2e::RunTelvane;
+using e2e::WriteFile;
 
 const json* FindNetwork(const json& drawing, const std::string& name) {
     for (const json& n : drawing["civil"]["networks"])
@@ -79,11 +39,6 @@ std::set<std::string> StructureNames(const json& network) {
     std::set<std::string> names;
     for (const json& s : network["structures"]) names.insert(s.value("name", ""));
     return names;
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 class QlimportEndToEndTest : public ::testing::Test {

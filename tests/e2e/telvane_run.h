@@ -1,0 +1,107 @@
+#pragma once
+// Running the built telvane in a directory and reading what it leaves: the
+// exit status, the terminal output and the saved drawing.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct RunResult {
+    int status = -1;     // exit status, or -1 when the program did not exit
+    std::string output;  // standard output and standard error
+};
+
+// Runs telvane in dir with the arguments.
+inline RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) {
+    const fs::path outputFile = dir / "telvane-output.txt";
+    RunResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nul = open("/dev/null", O_RDONLY);
+        if (fd < 0 || nul < 0) _exit(126);
+        dup2(nul, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::vector<char*> argv;
+        std::string program = TELVANE_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    std::ifstream in(outputFile, std::ios::binary);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+// The parsed file; a discarded value when it is missing or not JSON.
+inline json ReadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A scratch directory that holds a link to the repository's examples and a
+// copy of a drawing at out/site.json, as the README's runs expect.
+class ExampleSite {
+public:
+    bool Prepare(const fs::path& dir, const fs::path& drawing) {
+        dir_ = dir;
+        std::error_code error;
+        fs::create_directory_symlink(fs::path(HALVORN_SOURCE_DIR) / "examples", dir / "examples",
+                                     error);
+        if (error) return false;
+        fs::create_directory(dir / "out", error);
+        if (error) return false;
+        return fs::copy_file(drawing, dir / "out" / "site.json", error) && !error;
+    }
+
+    // Runs telvane with the example registry on out/site.json, answering
+    // dialogs with the script text, then the commands.
+    RunResult Run(const std::string& script, const std::vector<std::string>& commands,
+                  const std::vector<std::string>& options = {}) const {
+        WriteFile(dir_ / "run.dialog", script);
+        std::vector<std::string> args = {"--registry", "examples/registry/halvorn.reg",
+                                         "--registry", "examples/registry/civil.reg",
+                                         "--drawing",  "out/site.json",
+                                         "--dialog",   "run.dialog"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), commands.begin(), commands.end());
+        return RunTelvane(dir_, args);
+    }
+
+    fs::path Drawing() const { return dir_ / "out" / "site.json"; }
+
+private:
+    fs::path dir_;
+};
+
+}  // namespace e2e
