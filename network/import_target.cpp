@@ -31,6 +31,7 @@ std::optional<int> NetworkImporter::PrepareTarget(const ImportChoices& choices) 
     else if (RenamesNetwork(choices) && session.currentNetwork)
         session.currentNetwork->SetNetworkName(choices.renamedNetworkName);
     networkName = TargetNetworkName(choices);
+    importRecord.exchangeFile = choices.exchangeFile;
 
     pipePrefix = choices.pipePrefix;
     if (!pipePrefix.empty()) pipePrefix += u' ';

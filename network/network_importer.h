@@ -9,6 +9,8 @@
 
 #include "exchange/exchange_model.h"
 #include "network/import_choices.h"
+#include "network/import_output.h"
+#include "network/import_record.h"
 #include "parts/civil_session.h"
 #include "parts/finding.h"
 #include "parts/part_catalog.h"
@@ -28,8 +30,9 @@ public:
     // styles of the matched items in tally (whose name lists must be empty).
     // Changes nothing in the drawing or the model.
     std::vector<Finding> FindUpdates(UsageTally& tally);
-    // The same analysis, appending one overview line per finding to lines.
-    // Returns the number of lines.
+    // The same analysis, appending one overview line per finding to lines
+    // and keeping the findings as the import record's overview. Returns the number
+    // of lines.
     std::int32_t AnalyseUpdates(std::vector<std::u16string>& lines, UsageTally& tally);
 
     // The message number of the first choice that cannot be used, in the
@@ -45,14 +48,16 @@ public:
     std::optional<int> PrepareTarget(const ImportChoices& choices);
 
     // Places every structure, then every pipe, into the network named
-    // networkName, reusing drawing items that already represent them; writes
-    // the import log file and frames the view. Returns 1.
+    // networkName, reusing drawing items that already represent them;
+    // records what became of each in importRecord, writes the log file and the
+    // report, frames the view, and tells the host through its command
+    // result when items were not imported or a file not written. Returns 1.
     std::int32_t RunImport();
 
     CivilSession session;
     PartCatalog pipeCatalog;
     PartCatalog structCatalog;
+    // The record of the import: the exchange file and the overview from the
+    // dialog's steps, the rest from the run.
+    ImportRecord importRecord;
 };
-
-// Name of the log file the import run writes in the current directory.
-inline constexpr char16_t kImportLogFileName[] = u"qlimport.log";

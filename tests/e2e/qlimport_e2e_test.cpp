@@ -35,6 +35,17 @@ std::map<std::string, std::string> PipeEnds(const json& network) {
     return ends;
 }
 
+// The lines of a log file written with CR LF line ends; a last line
+// without its line end is kept as it is.
+std::vector<std::string> LogLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::set<std::string> StructureNames(const json& network) {
     std::set<std::string> names;
     for (const json& s : network["structures"]) names.insert(s.value("name", ""));
@@ -67,7 +78,8 @@ protected:
 TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     const RunResult first = Qlimport(BrowseHarbour() +
                                      "show\nselect 111 Foul\nselect 112 Foul\npress ok\n");
-    ASSERT_EQ(first.status, 0) << first.output;
+    // Pipe 3.0 has no structure at its end in the file and is not imported.
+    ASSERT_EQ(first.status, 4) << first.output;
 
     // The overview shown before OK, and the proposals from the file.
     for (const char* text : {"new pipe 1.000", "new pipe 1.100", "new pipe 2.000",
@@ -83,8 +95,15 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     EXPECT_GT(pipeLine, structureLine);
     EXPECT_NE(pipeLine, std::string::npos);
 
-    EXPECT_EQ(scratch.Read("qlimport.log"),
-              "structure MH1: 1000 wanted, 1200 used\r\npipe SW 2.000: 250 wanted, 300 used\r\n");
+    const std::vector<std::string> firstLog = LogLines(scratch.Read("qlimport.log"));
+    ASSERT_EQ(firstLog.size(), 8u) << scratch.Read("qlimport.log");
+    EXPECT_EQ(firstLog[1], "file " + importtest::DataFile("harbour.qlx"));
+    EXPECT_EQ(firstLog[2], "network Harbour");
+    EXPECT_EQ(std::vector<std::string>(firstLog.begin() + 4, firstLog.end()),
+              (std::vector<std::string>{"structure MH1: 1000 wanted, 1200 used",
+                                        "pipe SW 2.000: 250 wanted, 300 used",
+                                        "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
+                                        "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
 
     json drawing = ReadJson(dir / "site.json");
     ASSERT_FALSE(drawing.is_discarded());
@@ -101,7 +120,7 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     for (const json& p : (*harbour)["pipes"]) EXPECT_EQ(p.value("style", ""), "Foul");
 
     const RunResult second = Qlimport(BrowseHarbour() + "show\npress ok\n");
-    ASSERT_EQ(second.status, 0) << second.output;
+    ASSERT_EQ(second.status, 4) << second.output;
     EXPECT_EQ(second.output.find("new pipe"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("new structure"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("selected \"Harbour\""), std::string::npos) << second.output;
@@ -116,8 +135,15 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
         {"1.000", "MH2 > MH3"}, {"1.100", "MH3 > MH1"}, {"2.000", "MH2 > MH1"}};
     EXPECT_EQ(PipeEnds(*harbour), updatedEnds);
     EXPECT_EQ(StructureNames(*harbour), (std::set<std::string>{"MH1", "MH2", "MH3"}));
-    EXPECT_EQ(scratch.Read("qlimport.log"),
-              "structure MH1: 1000 wanted, 1200 used\r\npipe 2.000: 250 wanted, 300 used\r\n");
+    const std::vector<std::string> secondLog = LogLines(scratch.Read("qlimport.log"));
+    ASSERT_EQ(secondLog.size(), 8u) << scratch.Read("qlimport.log");
+    // The pipes found by their ends were renamed: updated; the structures
+    // were placed as they were.
+    EXPECT_EQ(std::vector<std::string>(secondLog.begin() + 4, secondLog.end()),
+              (std::vector<std::string>{"structure MH1: 1000 wanted, 1200 used",
+                                        "pipe 2.000: 250 wanted, 300 used",
+                                        "structures 0 created, 0 updated, 3 unchanged, 0 not imported",
+                                        "pipes 0 created, 3 updated, 0 unchanged, 1 not imported"}));
 }
 
 TEST_F(QlimportEndToEndTest, CancelledDialogChangesNothingAndWritesNoLog) {
