@@ -29,8 +29,7 @@ bool WriteLog(const ImportRecord& record) {
     write(LogHeaderLines(record));
     write(ImportLog());
     write(LogCountLines(record));
-    if (!file.Finish() || !written)
-        return ReportUnwritten(kMsgRecordCutShort, kImportLogFileName);
+    if (!file.Finish() || !written) return ReportUnwritten(kMsgRecordCutShort, kImportLogFileName);
     return true;
 }
 

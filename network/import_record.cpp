@@ -32,7 +32,8 @@ std::u16string OffsetText(const char* offset) {
 std::set<std::u16string> NamesBecome(const ImportRecord& record, ItemKind kind) {
     std::set<std::u16string> names;
     for (const ItemRecord& item : record.items)
-        if (item.kind == kind && item.network == record.network && !item.placement.drawingName.empty())
+        if (item.kind == kind && item.network == record.network &&
+            !item.placement.drawingName.empty())
             names.insert(item.placement.drawingName);
     return names;
 }
@@ -83,10 +84,9 @@ bool ListItemsNotInFile(CivilSession& session, ImportRecord& record) {
     record.notInFile.clear();
     record.targetListed = false;
     if (!session.SelectNetworkByName(record.network)) return false;
-    AppendOthers<IStructureCollection, IStructure>(session.currentStructures, ItemKind::Structure,
-                                                   &IStructure::StructureName,
-                                                   NamesBecome(record, ItemKind::Structure),
-                                                   record.notInFile);
+    AppendOthers<IStructureCollection, IStructure>(
+        session.currentStructures, ItemKind::Structure, &IStructure::StructureName,
+        NamesBecome(record, ItemKind::Structure), record.notInFile);
     AppendOthers<IPipeCollection, IPipe>(session.currentPipes, ItemKind::Pipe, &IPipe::PipeName,
                                          NamesBecome(record, ItemKind::Pipe), record.notInFile);
     record.targetListed = true;

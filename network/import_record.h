@@ -42,10 +42,10 @@ struct OutcomeCounts {
 };
 
 struct ImportRecord {
-    std::u16string startTime;     // local time, ISO 8601 with the offset from UTC
-    std::u16string exchangeFile;  // as chosen in the dialog
-    std::u16string network;       // the target network
-    std::u16string partsList;     // the parts list for new parts
+    std::u16string startTime;       // local time, ISO 8601 with the offset from UTC
+    std::u16string exchangeFile;    // as chosen in the dialog
+    std::u16string network;         // the target network
+    std::u16string partsList;       // the parts list for new parts
     std::vector<Finding> overview;  // of the analysis shown before the import
     std::vector<ItemRecord> items;  // structures, then pipes, in model order
     // Items of the target network that no model item became.

@@ -51,10 +51,8 @@ std::u16string_view FindingKindName(FindingKind kind) {
 
 // A text, or null when it is empty.
 void TextOrNull(JsonWriter& w, const std::u16string& text) {
-    if (text.empty())
-        w.Null();
-    else
-        w.String(text);
+    if (text.empty()) w.Null();
+    else w.String(text);
 }
 
 // The message as printed, without the line feed that ends it there.
@@ -82,10 +80,8 @@ void WriteDimensions(JsonWriter& w, const PlacedSize& size, const std::vector<do
     w.BeginObject();
     for (std::size_t i = 0; i < size.fields.size(); ++i) {
         w.Key(size.fields[i]);
-        if (i < values.size())
-            w.Number(values[i]);
-        else
-            w.Null();
+        if (i < values.size()) w.Number(values[i]);
+        else w.Null();
     }
     w.EndObject();
 }
@@ -163,10 +159,8 @@ void WriteFinding(JsonWriter& w, const Finding& finding) {
     w.Key(u"values");
     w.BeginArray();
     for (const FindingValue& value : finding.values) {
-        if (const auto* text = std::get_if<std::u16string>(&value))
-            w.String(*text);
-        else
-            w.Number(std::get<double>(value));
+        if (const auto* text = std::get_if<std::u16string>(&value)) w.String(*text);
+        else w.Number(std::get<double>(value));
     }
     w.EndArray();
     w.Key(u"text");

@@ -60,8 +60,8 @@ PlacementOutcome NotPlaced(const std::u16string& name, const std::u16string& net
 
 // The item record of a placement: the network is that of the drawing item
 // found, or the target for a new one.
-ItemRecord Recorded(ItemKind kind, std::u16string fileName, PlacementOutcome outcome,
-                    bool found, const std::u16string& foundIn, const std::u16string& target) {
+ItemRecord Recorded(ItemKind kind, std::u16string fileName, PlacementOutcome outcome, bool found,
+                    const std::u16string& foundIn, const std::u16string& target) {
     ItemRecord item;
     item.kind = kind;
     item.fileName = std::move(fileName);
@@ -82,12 +82,23 @@ void SetCommandResult(std::int16_t code) {
 
 std::int32_t NetworkImporter::RunImport() {
     ImportLog().clear();
+    StartRecord();
+    PlaceStructures();
+    PlacePipes();
+    FinishRecord();
+    FrameStructures(structs);
+    return 1;
+}
+
+void NetworkImporter::StartRecord() {
     importRecord.startTime = LocalTimeNow();
     importRecord.network = networkName;
     importRecord.partsList.clear();
     if (session.selectedPartsList) session.selectedPartsList->ItemName(&importRecord.partsList);
     importRecord.items.clear();
+}
 
+void NetworkImporter::PlaceStructures() {
     const int structCount = structs.GetCount();
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(),
                                   0, structCount);
@@ -109,11 +120,13 @@ std::int32_t NetworkImporter::RunImport() {
                 ? PlaceStructure(record, session, structCatalog, structure.get())
                 : NotPlaced(record.name, networkName);
         importRecord.items.push_back(Recorded(ItemKind::Structure, record.name, std::move(outcome),
-                                        static_cast<bool>(structure), foundIn, networkName));
+                                              static_cast<bool>(structure), foundIn, networkName));
         tvedSetStatusBarProgressMeterPos(i);
     }
     tvedRestoreStatusBar();
+}
 
+void NetworkImporter::PlacePipes() {
     const int pipeCount = pipes.GetCount();
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgPipeMeter), {pipeCount}).c_str(), 0,
                                   pipeCount);
@@ -138,19 +151,20 @@ std::int32_t NetworkImporter::RunImport() {
                           ? PlacePipe(record, session, pipeCatalog, pipe.get())
                           : NotPlaced(record.name, networkName);
         }
-        ItemRecord item = Recorded(ItemKind::Pipe, fileName, std::move(outcome), static_cast<bool>(pipe),
-                                   foundIn, networkName);
+        ItemRecord item = Recorded(ItemKind::Pipe, fileName, std::move(outcome),
+                                   static_cast<bool>(pipe), foundIn, networkName);
         if (record.usStruct) item.upstream = record.usStruct->name;
         if (record.dsStruct) item.downstream = record.dsStruct->name;
         importRecord.items.push_back(std::move(item));
         tvedSetStatusBarProgressMeterPos(j);
     }
     tvedRestoreStatusBar();
+}
 
+void NetworkImporter::FinishRecord() {
     ListItemsNotInFile(session, importRecord);
     const bool filesWritten = WriteImportFiles(importRecord);
-    SetCommandResult(static_cast<std::int16_t>((AnyNotImported(importRecord) ? kResultItemsNotImported : 0) +
-                                               (filesWritten ? 0 : kResultFilesNotWritten)));
-    FrameStructures(structs);
-    return 1;
+    const int notImported = AnyNotImported(importRecord) ? kResultItemsNotImported : 0;
+    SetCommandResult(
+        static_cast<std::int16_t>(notImported + (filesWritten ? 0 : kResultFilesNotWritten)));
 }

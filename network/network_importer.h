@@ -60,4 +60,12 @@ public:
     // The record of the import: the exchange file and the overview from the
     // dialog's steps, the rest from the run.
     ImportRecord importRecord;
+
+private:
+    // Steps of RunImport: the record's start, the two placement phases with
+    // their progress meters, and the record's end with the files written.
+    void StartRecord();
+    void PlaceStructures();
+    void PlacePipes();
+    void FinishRecord();
 };

@@ -248,8 +248,9 @@ PlacedSize PlacedSizeOf(const SizeChoice& choice, SizeKind kind, std::span<const
     PlacedSize placed{choice.partId, {}, {}, choice.dimensions, exact};
     if (const SizeShape* shape = SizeShapeOf(kind)) {
         placed.fields.assign(shape->fields().begin(), shape->fields().end());
-        placed.wanted.assign(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                  wanted.size(), shape->fieldCount)));
+        placed.wanted.assign(wanted.begin(),
+                             wanted.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(wanted.size(), shape->fieldCount)));
     }
     return placed;
 }
@@ -272,11 +273,11 @@ PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemSt
         return outcome;
     }
     outcome.drawingName = after.name.value_or(u"");
-    if (isNew)
+    if (isNew) {
         outcome.result = PlacementResult::Created;
-    else
-        outcome.result =
-            SameState(before, after) ? PlacementResult::Unchanged : PlacementResult::Updated;
+        return outcome;
+    }
+    outcome.result = SameState(before, after) ? PlacementResult::Unchanged : PlacementResult::Updated;
     return outcome;
 }
 

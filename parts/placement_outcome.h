@@ -17,10 +17,10 @@ enum class PlacementResult {
 
 // The size chosen for a record.
 struct PlacedSize {
-    std::u16string partId;             // of the chosen family
+    std::u16string partId;               // of the chosen family
     std::vector<std::u16string> fields;  // part-data fields compared, e.g. "SID"
-    std::vector<double> wanted;        // the record's dimensions (mm), one per field
-    std::vector<double> dimensions;    // the chosen size's (mm), 0 where unknown
+    std::vector<double> wanted;          // the record's dimensions (mm), one per field
+    std::vector<double> dimensions;      // the chosen size's (mm), 0 where unknown
     // False exactly when a size misfit is reported for the record.
     bool exact = false;
     bool operator==(const PlacedSize&) const = default;

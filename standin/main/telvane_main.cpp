@@ -338,7 +338,8 @@ Outcome RunCommandLineNotingResult(const std::string& line, bool* incomplete) {
     const Outcome o = RunCommandLine(line);
     if (const int result = CommandResult(); result != 0) {
         *incomplete = true;
-        Error(line + ": CMDRESULT " + std::to_string(result) + ", the command did not do all its work");
+        Error(line + ": CMDRESULT " + std::to_string(result) +
+              ", the command did not do all its work");
     }
     return o;
 }

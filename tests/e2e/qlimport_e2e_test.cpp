@@ -100,10 +100,10 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     EXPECT_EQ(firstLog[1], "file " + importtest::DataFile("harbour.qlx"));
     EXPECT_EQ(firstLog[2], "network Harbour");
     EXPECT_EQ(std::vector<std::string>(firstLog.begin() + 4, firstLog.end()),
-              (std::vector<std::string>{"structure MH1: 1000 wanted, 1200 used",
-                                        "pipe SW 2.000: 250 wanted, 300 used",
-                                        "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
-                                        "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
+              (std::vector<std::string>{
+                  "structure MH1: 1000 wanted, 1200 used", "pipe SW 2.000: 250 wanted, 300 used",
+                  "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
+                  "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
 
     json drawing = ReadJson(dir / "site.json");
     ASSERT_FALSE(drawing.is_discarded());
@@ -140,10 +140,10 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     // The pipes found by their ends were renamed: updated; the structures
     // were placed as they were.
     EXPECT_EQ(std::vector<std::string>(secondLog.begin() + 4, secondLog.end()),
-              (std::vector<std::string>{"structure MH1: 1000 wanted, 1200 used",
-                                        "pipe 2.000: 250 wanted, 300 used",
-                                        "structures 0 created, 0 updated, 3 unchanged, 0 not imported",
-                                        "pipes 0 created, 3 updated, 0 unchanged, 1 not imported"}));
+              (std::vector<std::string>{
+                  "structure MH1: 1000 wanted, 1200 used", "pipe 2.000: 250 wanted, 300 used",
+                  "structures 0 created, 0 updated, 3 unchanged, 0 not imported",
+                  "pipes 0 created, 3 updated, 0 unchanged, 1 not imported"}));
 }
 
 TEST_F(QlimportEndToEndTest, CancelledDialogChangesNothingAndWritesNoLog) {

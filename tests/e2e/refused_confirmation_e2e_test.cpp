@@ -14,8 +14,8 @@ TEST(RefusedConfirmationTest, OkThreeTimesThenCancelLeavesTheDrawingByteForByte)
     importtest::ScratchDirectory scratch;
     ASSERT_TRUE(scratch.ok());
     e2e::ExampleSite site;
-    ASSERT_TRUE(site.Prepare(scratch.path(),
-                             std::string(HALVORN_TEST_DATA) + "/e2e/no_parts_lists.json"));
+    ASSERT_TRUE(
+        site.Prepare(scratch.path(), std::string(HALVORN_TEST_DATA) + "/e2e/no_parts_lists.json"));
     const std::string before = e2e::ReadBytes(site.Drawing());
     ASSERT_FALSE(before.empty());
 

@@ -2,7 +2,6 @@
 // Running the built telvane in a directory and reading what it leaves: the
 // exit status, the terminal output and the saved drawing.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace e2e {

@@ -39,8 +39,7 @@ TEST(JsonWriterTest, StringsAreEscapedAndConvertedToUtf8) {
         {"Latin-1 and Greek", u"\u00e9\u03a9", "\"\xc3\xa9\xce\xa9\""},
         {"three bytes", u"\u20ac", "\"\xe2\x82\xac\""},
         {"surrogate pair", u"\U0001F600", "\"\xf0\x9f\x98\x80\""},
-        {"lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"x",
-         "\"\xef\xbf\xbdx\""},
+        {"lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"x", "\"\xef\xbf\xbdx\""},
         {"lone low surrogate", std::u16string(1, char16_t(0xDC00)), "\"\xef\xbf\xbd\""},
         {"high surrogate at the end", u"x" + std::u16string(1, char16_t(0xDBFF)),
          "\"x\xef\xbf\xbd\""},
@@ -59,9 +58,10 @@ TEST(JsonWriterTest, NumbersReadBackExactlyWhateverTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    const double values[] = {0,         -0.0,     1200,    0.1,     -9.35,
-                             1e-300,    1.5e300,  8.1875,  102.08,  std::numeric_limits<double>::max(),
-                             1.0 / 3.0, 12345678.9};
+    const double values[] = {
+        0,         -0.0,      1200,   0.1,    -9.35,
+        1e-300,    1.5e300,   8.1875, 102.08, std::numeric_limits<double>::max(),
+        1.0 / 3.0, 12345678.9};
     for (double v : values) {
         JsonWriter w;
         w.Number(v);

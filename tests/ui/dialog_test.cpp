@@ -409,7 +409,8 @@ TEST_F(ImportDialogTest, RefusedConfirmationLeavesTheDrawingAsItWas) {
              noPartsList();
              Doc().addNetwork(u"Alpha");
          },
-         {"check 115", "select 104 Alpha", "check 118", "type 117 Gamma"}, {u"Alpha"}},
+         {"check 115", "select 104 Alpha", "check 118", "type 117 Gamma"},
+         {u"Alpha"}},
     };
     for (const Case& c : cases) {
         ResetHost();
