@@ -33,6 +33,7 @@ TEST(RefusedConfirmationTest, OkThreeTimesThenCancelLeavesTheDrawingByteForByte)
     EXPECT_NE(run.output.find("Networks: 0"), std::string::npos) << run.output;
     EXPECT_EQ(e2e::ReadBytes(site.Drawing()), before);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "qlimport.log"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "qlimport.json"));
 }
 
 }  // namespace
