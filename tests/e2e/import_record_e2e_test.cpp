@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/telvane_run.h"
 #include "tests/network/import_host.h"
+#include "tests/network/iso_time.h"
 
 namespace {
 
@@ -39,13 +39,13 @@ class ImportRecordEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
-        ASSERT_TRUE(site.Prepare(scratch.path(), fs::path(HALVORN_SOURCE_DIR) / "examples" /
-                                                     "drawings" / "site.json"));
+        ASSERT_TRUE(site.Prepare(
+            scratch.path(), fs::path(HALVORN_SOURCE_DIR) / "examples" / "drawings" / "site.json"));
     }
 
     e2e::RunResult RunExample(const std::string& dialog) {
-        const std::string script = e2e::ReadBytes(fs::path(HALVORN_SOURCE_DIR) / "examples" /
-                                                  "dialogs" / dialog);
+        const std::string script =
+            e2e::ReadBytes(fs::path(HALVORN_SOURCE_DIR) / "examples" / "dialogs" / dialog);
         return site.Run(script, {"qlimport"});
     }
 
@@ -56,9 +56,8 @@ protected:
     // its counts are the report's.
     void ExpectLogMatchesReport(const std::vector<std::string>& log, const json& report) {
         ASSERT_GE(log.size(), 6u);
-        EXPECT_TRUE(std::regex_match(
-            log[0], std::regex(R"(qlimport run of \d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}.*)")))
-            << log[0];
+        EXPECT_TRUE(importtest::IsIsoLocalTime(report["startTime"].get<std::string>()))
+            << report["startTime"];
         EXPECT_EQ(log[0], "qlimport run of " + report["startTime"].get<std::string>());
         EXPECT_EQ(log[1], "Exchange file: " + report["exchangeFile"].get<std::string>());
         EXPECT_EQ(log[2], "Target network: " + report["network"].get<std::string>());
@@ -89,7 +88,8 @@ TEST_F(ImportRecordEndToEndTest, DemoRunsLeaveALogWithHeaderAndCountsAndAReport)
     EXPECT_NE(report["exchangeFile"].get<std::string>().find("northfield.qlx"), std::string::npos);
     const std::vector<std::string> log = CrLfLines(Read("qlimport.log"));
     ExpectLogMatchesReport(log, report);
-    EXPECT_EQ(log[log.size() - 2], "Structures: 21 created, 0 updated, 0 unchanged, 0 not imported.");
+    EXPECT_EQ(log[log.size() - 2],
+              "Structures: 21 created, 0 updated, 0 unchanged, 0 not imported.");
     EXPECT_EQ(log.back(), "Pipes: 20 created, 0 updated, 0 unchanged, 0 not imported.");
 
     // Every item names the drawing item it became, which the saved drawing holds.
@@ -125,10 +125,9 @@ TEST_F(ImportRecordEndToEndTest, DemoRunsLeaveALogWithHeaderAndCountsAndAReport)
 }
 
 TEST_F(ImportRecordEndToEndTest, ItemsNotImportedGiveExitStatusFour) {
-    const e2e::RunResult run =
-        site.Run("browse \"" + importtest::DataFile("harbour.qlx") +
-                     "\"\nselect 105 Concrete\ntype 116 Harbour\npress ok\n",
-                 {"qlimport", "civil.summary"});
+    const e2e::RunResult run = site.Run("browse \"" + importtest::DataFile("harbour.qlx") +
+                                            "\"\nselect 105 Concrete\ntype 116 Harbour\npress ok\n",
+                                        {"qlimport", "civil.summary"});
 
     EXPECT_EQ(run.status, 4) << run.output;
     EXPECT_NE(run.output.find("telvane: qlimport: CMDRESULT 1"), std::string::npos) << run.output;
@@ -158,9 +157,9 @@ TEST_F(ImportRecordEndToEndTest, FileOnAFullDiskIsReportedOnTheCommandLine) {
         const e2e::RunResult run = RunExample("import.dialog");
 
         EXPECT_EQ(run.status, 4) << c.file << "\n" << run.output;
-        EXPECT_NE(run.output.find(std::string("The file ") + c.file +
-                                  " could not be written completely"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.output.find(std::string("The file ") + c.file + " could not be written completely"),
+            std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("CMDRESULT 2"), std::string::npos) << run.output;
         EXPECT_FALSE(Read(c.other).empty()) << c.other;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "network/import_record.h"
 #include "network/import_report.h"
 #include "tests/network/import_host.h"
+#include "tests/network/iso_time.h"
 
 namespace {
 
@@ -171,9 +171,11 @@ TEST_F(ImportReportTest, LogHeaderAndCountLinesComeFromTheCatalog) {
 
 TEST(LocalTimeTest, IsoDateAndTimeWithTheOffsetFromUtc) {
     const std::string now = standin::ToUtf8(LocalTimeNow());
-    EXPECT_TRUE(std::regex_match(
-        now, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}([+-]\d{2}:\d{2})?)")))
-        << now;
+    EXPECT_TRUE(importtest::IsIsoLocalTime(now)) << now;
+    for (const char* wrong : {"2025-01-31 14:05:09", "2025-01-31T14:05", "2025-01-31T14:05:09+0100",
+                              "2025-01-31T14:05:09Z", ""})
+        EXPECT_FALSE(importtest::IsIsoLocalTime(wrong)) << wrong;
+    EXPECT_TRUE(importtest::IsIsoLocalTime("2025-01-31T14:05:09-03:30"));
 }
 
 }  // namespace
