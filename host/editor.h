@@ -47,6 +47,12 @@ void tvedRestoreStatusBar();
 // Code of the interpreter function being invoked; -1 when none.
 int tvedGetFunCode();
 
+// The system variable in which a command tells that it finished without
+// doing all of its work: a short integer, 0 when a command starts; the
+// command sets its own nonzero code. Scripts and the host read it after the
+// command.
+inline constexpr char16_t kCommandResultVariable[] = u"CMDRESULT";
+
 // Reads a system variable; kRtNorm on success.
 int tvedGetVar(const char16_t* name, resbuf* result);
 // Sets a system variable (for the host's own commands); kRtNorm on success.

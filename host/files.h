@@ -41,6 +41,9 @@ std::size_t TvFileWrite(TvFile* file, const void* data, std::size_t count);
 // Wide text output: converted to the ANSI code page (and LF to CR LF in
 // text mode). Returns false on a write error.
 bool TvFilePutWide(TvFile* file, std::u16string_view text);
+// Hands what was written so far on to the file system; false when it
+// cannot take it (a full disk, for instance).
+bool TvFileFlush(TvFile* file);
 
 // The system's ANSI code page (the stand-in's default is 1252).
 std::uint32_t TvAnsiCodePage();

@@ -20,6 +20,7 @@ struct ImportChoices {
     std::u16string structureStyle;
     std::u16string partsList;
     std::u16string pipePrefix;  // as typed
+    std::u16string exchangeFile;  // the file the model was read from
 };
 
 // Selects the named network in the session; false when it cannot.

@@ -146,6 +146,7 @@ std::vector<Finding> NetworkImporter::FindUpdates(UsageTally& tally) {
 
 std::int32_t NetworkImporter::AnalyseUpdates(std::vector<std::u16string>& lines,
                                              UsageTally& tally) {
-    AppendOverviewLines(FindUpdates(tally), lines);
+    importRecord.overview = FindUpdates(tally);
+    AppendOverviewLines(importRecord.overview, lines);
     return static_cast<std::int32_t>(lines.size());
 }

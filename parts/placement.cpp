@@ -1,12 +1,16 @@
 #include "parts/placement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_model.h"
 #include "parts/civil_session.h"
+#include "parts/item_state.h"
 #include "parts/level_check.h"
 #include "parts/part_catalog.h"
 #include "parts/record_size.h"
@@ -224,10 +228,57 @@ void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
                               {record.name, down.name, down.easting, down.northing});
 }
 
-}  // namespace
+// What the steps of one placement leave for its outcome: the size chosen
+// and the drawing item placed (empty when none was).
+template <class Item>
+struct PlacementTrace {
+    std::optional<PlacedSize> size;
+    AutoRef<Item> item;
+};
 
-void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,
-                    IStructure* existing) {
+// The size chosen for wanted dimensions (one per field of the kind), with
+// whether it fits as exactly as the misfit reports require.
+PlacedSize PlacedSizeOf(const SizeChoice& choice, SizeKind kind, std::span<const double> wanted,
+                        bool exact) {
+    PlacedSize placed{choice.partId, {}, {}, choice.dimensions, exact};
+    if (const SizeShape* shape = SizeShapeOf(kind)) {
+        placed.fields.assign(shape->fields().begin(), shape->fields().end());
+        placed.wanted.assign(wanted.begin(),
+                             wanted.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(wanted.size(), shape->fieldCount)));
+    }
+    return placed;
+}
+
+// A pipe's section fits when every chosen dimension is the wanted one.
+bool SectionFits(const SizeChoice& choice, std::span<const double> wanted) {
+    for (std::size_t i = 0; i < choice.dimensions.size() && i < wanted.size(); ++i)
+        if (std::fabs(wanted[i] - choice.dimensions[i]) > kSectionTolerance) return false;
+    return true;
+}
+
+template <class Item>
+PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemState& before,
+                           const ItemState& after, const ReportCapture& capture) {
+    PlacementOutcome outcome;
+    outcome.size = std::move(trace.size);
+    outcome.messages = capture.Messages();
+    if (!trace.item) {
+        outcome.drawingName = before.name.value_or(u"");
+        return outcome;
+    }
+    outcome.drawingName = after.name.value_or(u"");
+    if (isNew) {
+        outcome.result = PlacementResult::Created;
+        return outcome;
+    }
+    outcome.result = SameState(before, after) ? PlacementResult::Unchanged : PlacementResult::Updated;
+    return outcome;
+}
+
+void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
+                         const PartCatalog& structCatalog, IStructure* existing,
+                         PlacementTrace<IStructure>& trace) {
     const bool isNew = existing == nullptr;
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
     const AutoRef<IStyle> savedStyle = StyleOfStructure(existing);
@@ -240,6 +291,10 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
         return;
     }
     ReportStructureMisfit(record, *choice);
+    const double wanted[2] = {record.diameter, record.width};
+    trace.size = PlacedSizeOf(
+        *choice, IsBoxStructure(record) ? SizeKind::BoxStructure : SizeKind::CylindricalStructure, wanted,
+        std::fabs(choice->score) <= kMisfitScore);
 
     CreateOrUpdateStructure(session, *choice, location, isNew, structure);
     choice->size.reset();
@@ -247,14 +302,15 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
         ReportOnConsoleAndLog(kMsgStructNotCreated, {record.name});
         return;
     }
+    trace.item = structure;
 
     NameStructure(structure.get(), record.name);
     StyleStructure(structure.get(), isNew, savedStyle, session);
     FitLevelsOfRecord(structure.get(), record, choice->partId);
 }
 
-void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
-               IPipe* existing) {
+void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
+                    IPipe* existing, PlacementTrace<IPipe>& trace) {
     const bool isNew = existing == nullptr;
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
     const AutoRef<IStyle> savedStyle = StyleOfPipe(existing);
@@ -268,18 +324,45 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
         return;
     }
 
+    const double wanted[2] = {record.diameter, record.height};
+    trace.size = PlacedSizeOf(
+        *choice, IsCircularPipe(record) ? SizeKind::CircularPipe : SizeKind::RectangularPipe, wanted,
+        SectionFits(*choice, wanted));
+
     const HostStatus placed = CreateOrUpdatePipe(session, *choice, ends, isNew, pipe);
     choice->size.reset();
     if (!HostSucceeded(placed)) {
         ReportOnConsole(kMsgPipeNotPlaced, {record.name});
         return;
     }
+    trace.item = pipe;
 
     NamePipe(pipe.get(), record.name);
     pipe->ResetPipeOption(0);
     CorrectSection(pipe.get(), record, ends.start);
     StylePipe(pipe.get(), isNew, savedStyle, session);
     ConnectPipeEnds(pipe.get(), record, session);
+}
+
+}  // namespace
+
+PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
+                                const PartCatalog& structCatalog, IStructure* existing) {
+    const ReportCapture capture;
+    const ItemState before = ReadStructureState(existing);
+    PlacementTrace<IStructure> trace;
+    PlaceStructureSteps(record, session, structCatalog, existing, trace);
+    return OutcomeOf(trace, existing == nullptr, before, ReadStructureState(trace.item.get()),
+                     capture);
+}
+
+PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
+                           const PartCatalog& pipeCatalog, IPipe* existing) {
+    const ReportCapture capture;
+    const ItemState before = ReadPipeState(existing);
+    PlacementTrace<IPipe> trace;
+    PlacePipeSteps(record, session, pipeCatalog, existing, trace);
+    return OutcomeOf(trace, existing == nullptr, before, ReadPipeState(trace.item.get()), capture);
 }
 
 HostStatus ConnectPipeToStructure(IPipe* pipe, IStructure* structure, std::int32_t end) {

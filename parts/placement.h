@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/civil.h"
+#include "parts/placement_outcome.h"
 
 class CivilSession;
 class PartCatalog;
@@ -14,14 +15,16 @@ struct QlStruct;
 
 // Places the record as the existing drawing structure (re-sized and moved)
 // or, when existing is null, as a new structure of the current network.
-void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,
-                    IStructure* existing);
+// Returns what happened to it.
+PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
+                                const PartCatalog& structCatalog, IStructure* existing);
 
 // Places the record as the existing drawing pipe or a new pipe of the
 // current network, and connects it to the structures at its ends. A record
-// without both end structures is skipped.
-void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
-               IPipe* existing);
+// without both end structures is skipped (not imported, nothing reported).
+// Returns what happened to it.
+PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
+                           const PartCatalog& pipeCatalog, IPipe* existing);
 
 // Connects one end of the pipe (0 start, 1 end) to the structure and fits
 // the structure back to the levels it had. Returns the status of the first

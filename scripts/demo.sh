@@ -19,4 +19,4 @@ echo
 echo "== Second run: the same file again (update overview) =="
 "${host[@]}" --dialog examples/dialogs/update.dialog qlimport "civil.list \"Northfield Estate\""
 echo
-echo "demo.sh: the drawing is out/site.json, the import log is qlimport.log"
+echo "demo.sh: the drawing is out/site.json, the import log is qlimport.log, its report qlimport.json"

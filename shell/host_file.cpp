@@ -88,6 +88,20 @@ bool HostFile::WriteWide(std::u16string_view text) {
     return Fail(HostFileError::WriteFailed);
 }
 
+bool HostFile::WriteBytes(std::string_view bytes) {
+    if (!file_) return false;
+    if (bytes.empty() || TvFileWrite(file_, bytes.data(), bytes.size()) == bytes.size())
+        return true;
+    return Fail(HostFileError::WriteFailed);
+}
+
+bool HostFile::Finish() {
+    if (!file_) return false;
+    if (!TvFileFlush(file_)) Fail(HostFileError::WriteFailed);
+    Close();
+    return error_ == HostFileError::None;
+}
+
 std::string_view TextBeforeNul(std::string_view bytes) {
     return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }

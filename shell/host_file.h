@@ -62,6 +62,15 @@ public:
     // later writes are still tried.
     bool WriteWide(std::u16string_view text);
 
+    // Writes bytes as they are (in text mode line feeds as carriage return
+    // and line feed). False on a write error; later writes are still tried.
+    bool WriteBytes(std::string_view bytes);
+
+    // Hands everything written on to the file system and closes the file.
+    // False, with the failure kept, when the file was not open or anything
+    // written did not reach it.
+    bool Finish();
+
     // Closes the file now instead of at the end of the scope.
     void Close();
 

@@ -91,3 +91,14 @@ inline constexpr int kMsgStructNoCatalogReason = 1463;
 inline constexpr int kMsgStructNotCreated = 1502;
 inline constexpr int kMsgNameRefused = 1506;
 inline constexpr int kMsgTargetNetworkMissing = 1510;
+
+// The record of an import run: the log file's header and counts, and the
+// command-line report of a log or report file that could not be written.
+inline constexpr int kMsgLogRunTime = 1600;
+inline constexpr int kMsgLogExchangeFile = 1601;
+inline constexpr int kMsgLogTargetNetwork = 1602;
+inline constexpr int kMsgLogPartsList = 1603;
+inline constexpr int kMsgLogStructureCounts = 1604;
+inline constexpr int kMsgLogPipeCounts = 1605;
+inline constexpr int kMsgRecordNotCreated = 1606;
+inline constexpr int kMsgRecordCutShort = 1607;

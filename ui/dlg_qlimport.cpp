@@ -286,6 +286,7 @@ ImportChoices DlgQlImport::ReadChoices() const {
     choices.structureStyle = SelectedItem(*this, kIdStructureStyles);
     choices.partsList = SelectedItem(*this, kIdPartsLists);
     choices.pipePrefix = Text(*this, kIdPrefix);
+    choices.exchangeFile = filePath;
     return choices;
 }
 

@@ -171,6 +171,12 @@ std::size_t TvFileWrite(TvFile* file, const void* data, std::size_t count) {
     return done;
 }
 
+bool TvFileFlush(TvFile* file) {
+    if (!file || Reading(file)) return false;
+    if (standin::FaultHit("TvFileFlush", file, file->path)) return false;
+    return std::fflush(file->stream) == 0 && !std::ferror(file->stream);
+}
+
 bool TvFilePutWide(TvFile* file, std::u16string_view text) {
     if (!file || Reading(file)) return false;
     if (standin::FaultHit("TvFilePutWide", file, file->path)) return false;

@@ -12,6 +12,7 @@
 
 #include "standin/console.h"
 #include "standin/core/command_history.h"
+#include "standin/core/command_result.h"
 #include "standin/core/command_stack.h"
 #include "standin/core/console_state.h"
 #include "standin/core/doc_manager.h"
@@ -30,6 +31,7 @@ using namespace standin;
 constexpr int kExitOk = 0;
 constexpr int kExitCommandFailed = 1;  // unknown or failing command, failing shut-down step
 constexpr int kExitSetupFailed = 2;    // bad option, registry file, module, start-up step
+constexpr int kExitIncomplete = 4;     // a command left a nonzero command result
 
 void Error(const std::string& text) {
     std::fflush(stdout);
@@ -100,7 +102,8 @@ void PrintHelp() {
         "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591 or 65001\n"
         "  TELVANE_FAULTS        faults to inject, as for --fault\n"
         "\nexit status: 0 success, 1 a command or shut-down step failed, 2 bad options,\n"
-        "registry file, module or start-up step, 3 the host aborted\n";
+        "registry file, module or start-up step, 3 the host aborted, 4 every command ran\n"
+        "but one left the system variable CMDRESULT nonzero (it did not do all its work)\n";
     ConsoleWrite(text);
 }
 
@@ -331,13 +334,27 @@ Outcome RunCommandLine(const std::string& line) {
     return Outcome::Unknown;
 }
 
+// Runs a command line with the command result cleared first; a nonzero
+// result that the command leaves is reported and noted in incomplete.
+Outcome RunCommandLineNotingResult(const std::string& line, bool* incomplete) {
+    SetCommandResult(0);
+    const Outcome o = RunCommandLine(line);
+    if (const int result = CommandResult(); result != 0) {
+        *incomplete = true;
+        Error(line + ": CMDRESULT " + std::to_string(result) +
+              ", the command did not do all its work");
+    }
+    return o;
+}
+
 // Runs the commands; false when one failed or was unknown. The argument
 // list and a script on standard input stop at the first failure; a person
-// at the terminal goes on.
-bool RunCommands(const Settings& s) {
+// at the terminal goes on. incomplete tells whether a command left a
+// nonzero command result.
+bool RunCommands(const Settings& s, bool* incomplete) {
     if (!s.commands.empty()) {
         for (const std::string& line : s.commands) {
-            Outcome o = RunCommandLine(line);
+            Outcome o = RunCommandLineNotingResult(line, incomplete);
             if (o == Outcome::Quit) return true;
             if (o != Outcome::Done) return false;
         }
@@ -358,7 +375,7 @@ bool RunCommands(const Settings& s) {
         if (interactive) ConsoleNoteLineStart();
         std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
-        Outcome o = RunCommandLine(line);
+        Outcome o = RunCommandLineNotingResult(line, incomplete);
         if (o == Outcome::Quit) break;
         if (o == Outcome::Done) continue;
         allOk = false;
@@ -424,7 +441,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    bool commandsOk = status == kExitOk && RunCommands(settings);
+    bool incomplete = false;
+    bool commandsOk = status == kExitOk && RunCommands(settings, &incomplete);
     if (status == kExitOk && !commandsOk) status = kExitCommandFailed;
 
     // Shut-down in reverse order of start-up, only for the steps that started.
@@ -436,6 +454,7 @@ int main(int argc, char** argv) {
             if (status == kExitOk) status = kExitCommandFailed;
         }
     }
+    if (status == kExitOk && incomplete) status = kExitIncomplete;
     ConsoleEndLine();
     CloseCurrentDocument();
     UnloadAllModules();

@@ -1,10 +1,12 @@
 // The editor functions of the view system: system variables, coordinate
 // transforms and the current view.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "host/editor.h"
 #include "standin/console.h"
+#include "standin/core/command_result.h"
 #include "standin/fault.h"
 #include "standin/view/view_state.h"
 
@@ -71,6 +73,8 @@ bool ReadVariable(const std::u16string& name, resbuf* out) {
         SetPoint(out, ucs.xAxis.x, ucs.xAxis.y, ucs.xAxis.z);
     } else if (name == u"UCSYDIR") {
         SetPoint(out, ucs.yAxis.x, ucs.yAxis.y, ucs.yAxis.z);
+    } else if (name == kCommandResultVariable) {
+        SetShort(out, standin::CommandResult());
     } else if (name == u"SCREENSIZE") {
         const TvGePoint2d s = ScreenSize();
         out->restype = kRtPoint;
@@ -132,6 +136,11 @@ int tvedSetVar(const char16_t* name, const resbuf* value) {
     if (n == u"CVPORT") {
         if (!IntegerValue(value, &v)) return kRtError;
         return SetCurrentViewportNumber(v, nullptr) ? kRtNorm : kRtError;
+    }
+    if (n == kCommandResultVariable) {
+        if (!IntegerValue(value, &v) || v < INT16_MIN || v > INT16_MAX) return kRtError;
+        standin::SetCommandResult(static_cast<std::int16_t>(v));
+        return kRtNorm;
     }
     if (n == u"SCREENSIZE") {
         if (value->restype != kRtPoint && value->restype != kRt3dPoint) return kRtError;

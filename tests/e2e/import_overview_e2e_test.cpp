@@ -112,7 +112,7 @@ TEST_F(ExampleImportTest, MissingPipeCatalogIsAnnouncedBeforeTheImport) {
 
     const RunResult run = Run("examples/dialogs/import.dialog", "civil.reg");
 
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 4) << run.output;  // items were not imported
     const std::vector<std::string> overview = OverviewLines(run.output);
     ASSERT_EQ(overview.size(), 42u) << run.output;  // 20 pipes, 21 structures, the catalog
     EXPECT_EQ(overview[40], "Structure S7.0: new, will be created");

@@ -2,64 +2,24 @@
 // command with a dialog script, and saves. The saved drawing, the terminal
 // output, the log file and the overview shown by the script are checked.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/telvane_run.h"
 #include "tests/network/import_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
-
-struct RunResult {
-    int status = -1;     // exit status, or -1 when the program did not exit
-    std::string output;  // standard output and standard error
-};
-
-// Runs telvane in dir with the arguments.
-RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path outputFile = dir / "telvane-output.txt";
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nul = open("/dev/null", O_RDONLY);
-        if (fd < 0 || nul < 0) _exit(126);
-        dup2(nul, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::vector<char*> argv;
-        std::string program = TELVANE_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    std::ifstream in(outputFile, std::ios::binary);
-    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return result;
-}
-
-json ReadJson(const fs::path& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, /*allow_exceptions=*/false);
-}
+using e2e::json;
+using e2e::ReadJson;
+using e2e::RunResult;
+using e2e::RunTelvane;
+using e2e::WriteFile;
 
 const json* FindNetwork(const json& drawing, const std::string& name) {
     for (const json& n : drawing["civil"]["networks"])
@@ -75,15 +35,21 @@ std::map<std::string, std::string> PipeEnds(const json& network) {
     return ends;
 }
 
+// The lines of a log file written with CR LF line ends; a last line
+// without its line end is kept as it is.
+std::vector<std::string> LogLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::set<std::string> StructureNames(const json& network) {
     std::set<std::string> names;
     for (const json& s : network["structures"]) names.insert(s.value("name", ""));
     return names;
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 class QlimportEndToEndTest : public ::testing::Test {
@@ -112,7 +78,8 @@ protected:
 TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     const RunResult first = Qlimport(BrowseHarbour() +
                                      "show\nselect 111 Foul\nselect 112 Foul\npress ok\n");
-    ASSERT_EQ(first.status, 0) << first.output;
+    // Pipe 3.0 has no structure at its end in the file and is not imported.
+    ASSERT_EQ(first.status, 4) << first.output;
 
     // The overview shown before OK, and the proposals from the file.
     for (const char* text : {"new pipe 1.000", "new pipe 1.100", "new pipe 2.000",
@@ -128,8 +95,15 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     EXPECT_GT(pipeLine, structureLine);
     EXPECT_NE(pipeLine, std::string::npos);
 
-    EXPECT_EQ(scratch.Read("qlimport.log"),
-              "structure MH1: 1000 wanted, 1200 used\r\npipe SW 2.000: 250 wanted, 300 used\r\n");
+    const std::vector<std::string> firstLog = LogLines(scratch.Read("qlimport.log"));
+    ASSERT_EQ(firstLog.size(), 8u) << scratch.Read("qlimport.log");
+    EXPECT_EQ(firstLog[1], "file " + importtest::DataFile("harbour.qlx"));
+    EXPECT_EQ(firstLog[2], "network Harbour");
+    EXPECT_EQ(std::vector<std::string>(firstLog.begin() + 4, firstLog.end()),
+              (std::vector<std::string>{
+                  "structure MH1: 1000 wanted, 1200 used", "pipe SW 2.000: 250 wanted, 300 used",
+                  "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
+                  "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
 
     json drawing = ReadJson(dir / "site.json");
     ASSERT_FALSE(drawing.is_discarded());
@@ -146,7 +120,7 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     for (const json& p : (*harbour)["pipes"]) EXPECT_EQ(p.value("style", ""), "Foul");
 
     const RunResult second = Qlimport(BrowseHarbour() + "show\npress ok\n");
-    ASSERT_EQ(second.status, 0) << second.output;
+    ASSERT_EQ(second.status, 4) << second.output;
     EXPECT_EQ(second.output.find("new pipe"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("new structure"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("selected \"Harbour\""), std::string::npos) << second.output;
@@ -161,8 +135,15 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
         {"1.000", "MH2 > MH3"}, {"1.100", "MH3 > MH1"}, {"2.000", "MH2 > MH1"}};
     EXPECT_EQ(PipeEnds(*harbour), updatedEnds);
     EXPECT_EQ(StructureNames(*harbour), (std::set<std::string>{"MH1", "MH2", "MH3"}));
-    EXPECT_EQ(scratch.Read("qlimport.log"),
-              "structure MH1: 1000 wanted, 1200 used\r\npipe 2.000: 250 wanted, 300 used\r\n");
+    const std::vector<std::string> secondLog = LogLines(scratch.Read("qlimport.log"));
+    ASSERT_EQ(secondLog.size(), 8u) << scratch.Read("qlimport.log");
+    // The pipes found by their ends were renamed: updated; the structures
+    // were placed as they were.
+    EXPECT_EQ(std::vector<std::string>(secondLog.begin() + 4, secondLog.end()),
+              (std::vector<std::string>{
+                  "structure MH1: 1000 wanted, 1200 used", "pipe 2.000: 250 wanted, 300 used",
+                  "structures 0 created, 0 updated, 3 unchanged, 0 not imported",
+                  "pipes 0 created, 3 updated, 0 unchanged, 1 not imported"}));
 }
 
 TEST_F(QlimportEndToEndTest, CancelledDialogChangesNothingAndWritesNoLog) {

@@ -99,4 +99,45 @@ inline std::vector<std::string> OverviewLines(const std::string& output) {
     return lines;
 }
 
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A scratch directory that holds a link to the repository's examples and a
+// copy of a drawing at out/site.json, as the README's runs expect.
+class ExampleSite {
+public:
+    bool Prepare(const fs::path& dir, const fs::path& drawing) {
+        dir_ = dir;
+        std::error_code error;
+        fs::create_directory_symlink(fs::path(HALVORN_SOURCE_DIR) / "examples", dir / "examples",
+                                     error);
+        if (error) return false;
+        fs::create_directory(dir / "out", error);
+        if (error) return false;
+        return fs::copy_file(drawing, dir / "out" / "site.json", error) && !error;
+    }
+
+    // Runs telvane with the example registry on out/site.json, answering
+    // dialogs with the script text, then the commands.
+    RunResult Run(const std::string& script, const std::vector<std::string>& commands,
+                  const std::vector<std::string>& options = {}) const {
+        WriteFile(dir_ / "run.dialog", script);
+        std::vector<std::string> args = {"--registry", "examples/registry/halvorn.reg",
+                                         "--registry", "examples/registry/civil.reg",
+                                         "--drawing",  "out/site.json",
+                                         "--dialog",   "run.dialog"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), commands.begin(), commands.end());
+        return RunTelvane(dir_, args);
+    }
+
+    fs::path Drawing() const { return dir_ / "out" / "site.json"; }
+
+private:
+    fs::path dir_;
+};
+
 }  // namespace e2e

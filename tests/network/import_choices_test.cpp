@@ -107,7 +107,8 @@ TEST(ImportChoicesTest, AcceptedChoicesPrepareTheTargetAsTheDialogConfirms) {
     struct Case {
         const char* desc;
         ImportChoices choices;
-        std::optional<int> message;  // of preparing
+        std::optional<int> refused;   // by validating
+        std::optional<int> message;   // of preparing
         const char16_t* networkName;  // of the importer afterwards
         const char16_t* prefix;       // of the importer afterwards
         Names drawing;                // network names afterwards
@@ -120,25 +121,58 @@ TEST(ImportChoicesTest, AcceptedChoicesPrepareTheTargetAsTheDialogConfirms) {
         return c;
     };
     const Case cases[] = {
-        {"new network, prefix gets a space", with(NewNetwork(u"Gamma"), u"Standard", u"P"),
-         std::nullopt, u"Gamma", u"P ", {u"Alpha", u"Gamma"}},
-        {"empty prefix stays empty", with(NewNetwork(u"Gamma"), u"Standard", u""), std::nullopt,
-         u"Gamma", u"", {u"Alpha", u"Gamma"}},
-        {"existing network renamed", with(Existing(u"Alpha", true, u"Delta"), u"Standard", u"P"),
-         std::nullopt, u"Delta", u"P ", {u"Delta"}},
-        {"existing network kept", with(Existing(u"Alpha", false, u"Delta"), u"Standard", u"P"),
-         std::nullopt, u"Alpha", u"P ", {u"Alpha"}},
-        // The network is created before the parts list is found missing; the
-        // prefix is not stored then.
-        {"parts list missing", with(NewNetwork(u"Gamma"), u"Missing", u"P"), 1254, u"Gamma",
-         u"old", {u"Alpha", u"Gamma"}},
+        {"new network, prefix gets a space",
+         with(NewNetwork(u"Gamma"), u"Standard", u"P"),
+         std::nullopt,
+         std::nullopt,
+         u"Gamma",
+         u"P ",
+         {u"Alpha", u"Gamma"}},
+        {"empty prefix stays empty",
+         with(NewNetwork(u"Gamma"), u"Standard", u""),
+         std::nullopt,
+         std::nullopt,
+         u"Gamma",
+         u"",
+         {u"Alpha", u"Gamma"}},
+        {"existing network renamed",
+         with(Existing(u"Alpha", true, u"Delta"), u"Standard", u"P"),
+         std::nullopt,
+         std::nullopt,
+         u"Delta",
+         u"P ",
+         {u"Delta"}},
+        {"existing network kept",
+         with(Existing(u"Alpha", false, u"Delta"), u"Standard", u"P"),
+         std::nullopt,
+         std::nullopt,
+         u"Alpha",
+         u"P ",
+         {u"Alpha"}},
+        // The parts list is checked before anything is created or renamed:
+        // preparing refused choices changes neither the drawing nor the
+        // importer.
+        {"parts list missing, new network",
+         with(NewNetwork(u"Gamma"), u"Missing", u"P"),
+         1254,
+         1254,
+         u"",
+         u"old",
+         {u"Alpha"}},
+        {"parts list missing, rename",
+         with(Existing(u"Alpha", true, u"Delta"), u"Missing", u"P"),
+         1254,
+         1254,
+         u"",
+         u"old",
+         {u"Alpha"}},
     };
     for (const Case& c : cases) {
         importtest::ResetHost();
         importtest::Doc().addNetwork(u"Alpha");
         NetworkImporter importer;
         importer.pipePrefix = u"old";
-        ASSERT_EQ(importer.ValidateChoices(c.choices, {u"Alpha"}), std::nullopt) << c.desc;
+        EXPECT_EQ(importer.ValidateChoices(c.choices, {u"Alpha"}), c.refused) << c.desc;
 
         EXPECT_EQ(importer.PrepareTarget(c.choices), c.message) << c.desc;
 

@@ -48,6 +48,19 @@ protected:
         return Doc().findSize(u"Standard", family, size);
     }
 
+    // The log file a run of importer writes: its header, the message lines
+    // and the counts, each line ended by CR LF.
+    static std::string LogFile(const NetworkImporter& importer,
+                               const std::vector<std::string>& lines) {
+        const ImportRecord& r = importer.importRecord;
+        std::string text = "run " + standin::ToUtf8(r.startTime) + "\r\nfile " +
+                           standin::ToUtf8(r.exchangeFile) + "\r\nnetwork " +
+                           standin::ToUtf8(r.network) + "\r\nparts list " +
+                           standin::ToUtf8(r.partsList) + "\r\n";
+        for (const std::string& line : lines) text += line + "\r\n";
+        return text;
+    }
+
     ScratchDirectory scratch;
 };
 
@@ -124,8 +137,12 @@ TEST_F(ImportRunTest, NewNetworkReceivesEveryItemWithPrefixLevelsAndConnections)
     const Lines expectedLog = {u"structure MH1: 1000 wanted, 1200 used\n",
                                u"pipe SW 2.000: 250 wanted, 300 used\n"};
     EXPECT_EQ(ImportLog(), expectedLog);
+    EXPECT_EQ(importer->importRecord.partsList, u"Standard");
     EXPECT_EQ(scratch.Read("qlimport.log"),
-              "structure MH1: 1000 wanted, 1200 used\r\npipe SW 2.000: 250 wanted, 300 used\r\n");
+              LogFile(*importer, {"structure MH1: 1000 wanted, 1200 used",
+                                  "pipe SW 2.000: 250 wanted, 300 used",
+                                  "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
+                                  "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
 
     const auto& meters = standin::ProgressMetersShown();
     ASSERT_EQ(meters.size(), 2u);
@@ -289,8 +306,9 @@ TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) 
     ASSERT_EQ(meters.size(), 2u);
     EXPECT_EQ(meters[1].label, u"Pipes: 0");
     EXPECT_EQ(meters[1].maxPos, 0);
-    EXPECT_EQ(scratch.Read("qlimport.log"), "");
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "qlimport.log"));
+    EXPECT_EQ(scratch.Read("qlimport.log"),
+              LogFile(importer, {"structures 1 created, 0 updated, 0 unchanged, 0 not imported",
+                                 "pipes 0 created, 0 updated, 0 unchanged, 0 not imported"}));
     const standin::view::ViewportView v = standin::view::CurrentView();
     EXPECT_NEAR(v.center.x, 7, 1e-9);
     EXPECT_NEAR(v.center.y, 3, 1e-9);
@@ -298,7 +316,7 @@ TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) 
     EXPECT_NEAR(v.width, 0, 1e-9);
 }
 
-TEST_F(ImportRunTest, EmptyModelReplacesTheLogWithAnEmptyOneAndKeepsTheView) {
+TEST_F(ImportRunTest, EmptyModelReplacesTheLogWithOneOfNoMessagesAndKeepsTheView) {
     {
         std::ofstream old(scratch.path() / "qlimport.log", std::ios::binary);
         old << "an earlier run\r\n";
@@ -311,8 +329,9 @@ TEST_F(ImportRunTest, EmptyModelReplacesTheLogWithAnEmptyOneAndKeepsTheView) {
 
     importer.RunImport();
 
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "qlimport.log"));
-    EXPECT_EQ(scratch.Read("qlimport.log"), "");
+    EXPECT_EQ(scratch.Read("qlimport.log"),
+              LogFile(importer, {"structures 0 created, 0 updated, 0 unchanged, 0 not imported",
+                                 "pipes 0 created, 0 updated, 0 unchanged, 0 not imported"}));
     const standin::view::ViewportView after = standin::view::CurrentView();
     EXPECT_EQ(after.center.x, before.center.x);
     EXPECT_EQ(after.center.y, before.center.y);
@@ -320,7 +339,7 @@ TEST_F(ImportRunTest, EmptyModelReplacesTheLogWithAnEmptyOneAndKeepsTheView) {
     EXPECT_TRUE(Doc().findNetwork(u"Nothing")->structures().empty());
 }
 
-TEST_F(ImportRunTest, LogFileThatCannotBeOpenedIsSkippedSilently) {
+TEST_F(ImportRunTest, LogFileThatCannotBeOpenedIsReportedOnTheCommandLine) {
     std::filesystem::create_directory(scratch.path() / "qlimport.log");
     auto importer = Prepared("harbour.qlx", u"Harbour", u"");
 
@@ -331,6 +350,8 @@ TEST_F(ImportRunTest, LogFileThatCannotBeOpenedIsSkippedSilently) {
     EXPECT_TRUE(standin::MessageBoxesShown().empty());
     EXPECT_EQ(ImportLog().size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(scratch.path() / "qlimport.log"));
+    ASSERT_FALSE(standin::CommandLineRecord().empty());
+    EXPECT_EQ(standin::CommandLineRecord().back(), u"qlimport.log not created\n");
 }
 
 TEST_F(ImportRunTest, TextFileGivesRectangularSectionsAndBoxStructures) {

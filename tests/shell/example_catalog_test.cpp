@@ -70,6 +70,8 @@ TEST(ExampleCatalog, EveryMessageWithItsPlaceholders) {
         {1402, "s", true}, {1451, "sff", true}, {1452, "sffff", true}, {1453, "sff", true},
         {1460, "sff", true}, {1461, "sff", true}, {1462, "s", true}, {1463, "s", true},
         {1502, "s", true}, {1506, "ss", true}, {1510, "ss", true},
+        {1600, "s", true}, {1601, "s", true}, {1602, "s", true}, {1603, "s", true},
+        {1604, "dddd", true}, {1605, "dddd", true}, {1606, "s", true}, {1607, "s", true},
     };
     for (const Use& u : uses) {
         const auto found = texts.find(u.number);

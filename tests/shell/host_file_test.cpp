@@ -253,3 +253,32 @@ TEST_F(HostFileTest, TheFileIsClosedOnEveryPath) {
 }
 
 }  // namespace
+
+TEST_F(HostFileTest, FinishTellsWhetherEverythingWrittenReachedTheFile) {
+    struct Case {
+        const char* desc;
+        std::u16string path;
+        const char* fault;  // made to fail once
+        bool finished;
+    };
+    const Case cases[] = {
+        {"regular file", Path("done.bin"), nullptr, true},
+        {"full device", u"/dev/full", nullptr, false},
+        {"write refused", Path("refused.bin"), "TvFileWrite", false},
+        {"flush refused", Path("unflushed.bin"), "TvFileFlush", false},
+    };
+    for (const Case& c : cases) {
+        standin::ClearFaults();
+        HostFile file(c.path, TvFileMode::WriteBinary);
+        ASSERT_TRUE(file.IsOpen()) << c.desc;
+        if (c.fault) standin::SetFault(c.fault, nullptr, 1, 1);
+        file.WriteBytes(std::string_view("a\0b\n", 4));
+        EXPECT_EQ(file.Finish(), c.finished) << c.desc;
+        EXPECT_FALSE(file.IsOpen()) << c.desc;
+        EXPECT_EQ(file.Error() == HostFileError::WriteFailed, !c.finished) << c.desc;
+    }
+    EXPECT_EQ(Slurp("done.bin"), std::string("a\0b\n", 4));
+    HostFile never(Path("missing/dir/x"), TvFileMode::WriteBinary);
+    EXPECT_FALSE(never.Finish());
+    EXPECT_FALSE(never.WriteBytes("x"));
+}

@@ -389,16 +389,47 @@ TEST_F(ImportDialogTest, EachInvalidEntryIsReportedAndTheDialogStaysOpen) {
     }
 }
 
-TEST_F(ImportDialogTest, MissingPartsListIsReportedAfterTheNetworkWasCreatedEachTime) {
-    sc::ActiveDocument().clear();
-    AddStyles();
-    const Outcome out = Run({Browse("harbour.qlx"), "press ok", "press ok", "press cancel"});
+// Every check of the confirmation runs before the drawing is changed: a
+// refused OK, however often pressed, creates and renames nothing.
+TEST_F(ImportDialogTest, RefusedConfirmationLeavesTheDrawingAsItWas) {
+    struct Case {
+        const char* desc;
+        std::function<void()> drawing;
+        std::vector<std::string> actions;  // after the file has been chosen
+        Lines networks;                    // afterwards
+    };
+    const auto noPartsList = [] {
+        sc::ActiveDocument().clear();
+        AddStyles();
+    };
+    const Case cases[] = {
+        {"new network", noPartsList, {}, {}},
+        {"renamed existing network",
+         [&] {
+             noPartsList();
+             Doc().addNetwork(u"Alpha");
+         },
+         {"check 115", "select 104 Alpha", "check 118", "type 117 Gamma"},
+         {u"Alpha"}},
+    };
+    for (const Case& c : cases) {
+        ResetHost();
+        c.drawing();
+        std::vector<std::string> script{Browse("harbour.qlx")};
+        script.insert(script.end(), c.actions.begin(), c.actions.end());
+        for (int i = 0; i < 3; ++i) script.push_back("press ok");
+        script.push_back("press cancel");
 
-    EXPECT_EQ(out.messages, (Lines{u"no parts list", u"no parts list"}));
-    // The names known when the dialog opened are not refreshed, so the
-    // second OK creates the network again and the host renames it.
-    ASSERT_EQ(Doc().networks().size(), 2u);
-    EXPECT_NE(Doc().findNetwork(u"Harbour"), nullptr);
+        const Outcome out = Run(script);
+
+        EXPECT_EQ(out.failure, "") << c.desc;
+        EXPECT_EQ(out.messages, (Lines{u"no parts list", u"no parts list", u"no parts list"}))
+            << c.desc;
+        Lines names;
+        for (const sc::Network* n : Doc().networks()) names.push_back(n->name());
+        EXPECT_EQ(names, c.networks) << c.desc;
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "qlimport.log")) << c.desc;
+    }
 }
 
 TEST_F(ImportDialogTest, ConfirmedDialogImportsWithTheChosenNetworkAndPrefix) {

@@ -1,0 +1,51 @@
+#include "network/import_output.h"
+
+#include <string>
+#include <vector>
+
+#include "network/import_log_text.h"
+#include "network/import_report.h"
+#include "parts/reporting.h"
+#include "shell/host_file.h"
+#include "shell/import_log.h"
+#include "shell/message_ids.h"
+
+namespace {
+
+// Reports on the command line that a file was not created or not written
+// completely; false.
+bool ReportUnwritten(int message, const char16_t* name) {
+    ReportOnConsole(message, {name});
+    return false;
+}
+
+bool WriteLog(const ImportRecord& record) {
+    HostFile file(kImportLogFileName, TvFileMode::WriteText);
+    if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportLogFileName);
+    bool written = true;
+    const auto write = [&](const std::vector<std::u16string>& lines) {
+        for (const std::u16string& line : lines) written = file.WriteWide(line) && written;
+    };
+    write(LogHeaderLines(record));
+    write(ImportLog());
+    write(LogCountLines(record));
+    if (!file.Finish() || !written) return ReportUnwritten(kMsgRecordCutShort, kImportLogFileName);
+    return true;
+}
+
+bool WriteReport(const ImportRecord& record) {
+    HostFile file(kImportReportFileName, TvFileMode::WriteBinary);
+    if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportReportFileName);
+    const bool written = file.WriteBytes(ImportReportJson(record));
+    if (!file.Finish() || !written)
+        return ReportUnwritten(kMsgRecordCutShort, kImportReportFileName);
+    return true;
+}
+
+}  // namespace
+
+bool WriteImportFiles(const ImportRecord& record) {
+    const bool log = WriteLog(record);
+    const bool report = WriteReport(record);
+    return log && report;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the module can read of a drawing structure or pipe, so that a
+// placement can tell whether it changed the item: name, part, style, points,
+// levels and inner dimensions. Values that cannot be read are absent.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/civil.h"
+
+struct ItemState {
+    std::optional<std::u16string> name;
+    std::vector<std::optional<std::u16string>> texts;  // part id, style
+    std::vector<std::optional<double>> numbers;        // points, levels, dimensions
+};
+
+// Name, part id and style; position, top and bottom levels, inner diameter
+// and length.
+ItemState ReadStructureState(IStructure* structure);
+// Name and style; start and end points, inner diameter and height.
+ItemState ReadPipeState(IPipe* pipe);
+
+// Whether two states hold the same values: texts exactly, numbers within a
+// billionth of a drawing unit, absent values only where both are absent.
+bool SameState(const ItemState& a, const ItemState& b);
