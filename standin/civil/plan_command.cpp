@@ -1,12 +1,9 @@
 // civil.plan FILE.svg [NETWORK] [--report REPORT.json]
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
-
 #include "standin/civil/civil_document.h"
 #include "standin/civil/plan.h"
 #include "standin/civil/plan_command.h"
 #include "standin/console.h"
+#include "standin/svg_text.h"
 
 namespace standin::civil {
 namespace {
@@ -40,26 +37,6 @@ bool ReadArguments(const std::vector<std::string>& args, PlanArguments* out, std
     }
     if (!ok || out->file.empty()) {
         *error = "usage: " + std::string(kPlanUsage);
-        return false;
-    }
-    return true;
-}
-
-// Written beside the target and renamed over it, so that a reader never
-// sees half a picture and a failed write leaves the old file.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
-            std::remove(temp.c_str());
-            *error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        *error = "cannot write " + path;
         return false;
     }
     return true;
@@ -104,7 +81,7 @@ bool PlanCommand(const std::vector<std::string>& args, std::string* error) {
     for (const std::string& note : frame.notes) ConsoleWrite("civil.plan: " + note + "\n");
     PlanStats stats;
     const std::string svg = PlanSvg(scene, frame, &stats);
-    if (!WriteFileAtomically(a.file, svg, error)) return false;
+    if (!WriteSvgFile(a.file, svg, error)) return false;
     ConsoleWrite(Summary(a.file, scene, stats));
     return true;
 }
