@@ -75,8 +75,8 @@ bool PlanCommand(const std::vector<std::string>& args, std::string* error) {
         if (!haveReport) ConsoleWrite("civil.plan: no import report (" + why + "); the plan is drawn without colours\n");
     }
     PlanScene scene = GatherScene(doc, only, haveReport ? &report : nullptr);
-    scene.reportNote = haveReport ? "import report " + a.report
-                                  : (a.hasReport ? "the import report could not be read" : "no import report given");
+    scene.reportNote = haveReport ? "import report " + a.report : (a.hasReport ? "no import report (" + why + ")"
+                                                                                : "no import report given");
     const PlanFrame frame = CurrentPlanFrame();
     for (const std::string& note : frame.notes) ConsoleWrite("civil.plan: " + note + "\n");
     PlanStats stats;

@@ -56,6 +56,9 @@ std::vector<std::string> PlanWriter::LegendLines() const {
     return lines;
 }
 
+// The legend and the scale bar go in a band below the frame, so that the
+// frame shows all the view shows; the north arrow sits in the frame's top
+// right corner, where no name is placed.
 void PlanWriter::ReserveOverlays() {
     // The legend's size, with room for the counts written after the labels.
     std::size_t longest = FromUtf8(Title()).size();
@@ -63,16 +66,22 @@ void PlanWriter::ReserveOverlays() {
     const std::size_t lines = 1 + std::max<std::size_t>(1, KeyCount(outcomeCounts_)) + LegendLines().size();
     legendWidth_ = std::min(static_cast<double>(longest) * kLegendCharPx + 2 * kMargin, frame_.widthPx - 2 * kMargin);
     legendHeight_ = static_cast<double>(lines) * kLineHeight + kMargin;
-    labels_.Reserve(kMargin, kMargin, kMargin + legendWidth_, kMargin + legendHeight_);
-    labels_.Reserve(kMargin, frame_.heightPx - 50.0, kMargin + 270, frame_.heightPx);
+    const double barWidth = ScaleBarPixels() + 90;
+    scaleBarBelow_ = kMargin + legendWidth_ + kMargin + barWidth > frame_.widthPx;
+    bandHeight_ = legendHeight_ + 2 * kMargin + (scaleBarBelow_ ? 46 : 0);
     labels_.Reserve(frame_.widthPx - 56.0, 0, frame_.widthPx, 80);
+}
+
+double PlanWriter::ScaleBarPixels() const {
+    return NiceLength(180.0 / frame_.pixelsPerUnit) * frame_.pixelsPerUnit;
 }
 
 void PlanWriter::WriteScaleBar(std::string& out) const {
     const double length = NiceLength(180.0 / frame_.pixelsPerUnit);
     const double px = length * frame_.pixelsPerUnit;
-    const double x = kMargin + 8, y = frame_.heightPx - 24.0;
-    out += "<g class=\"scalebar\">\n<rect class=\"panel\" x=\"" + SvgNumber(kMargin) + "\" y=\"" + SvgNumber(y - 20) +
+    const double x = scaleBarBelow_ ? kMargin + 8 : frame_.widthPx - px - 90 + 8;
+    const double y = frame_.heightPx + (scaleBarBelow_ ? legendHeight_ + 2 * kMargin + 26 : kMargin + 26);
+    out += "<g class=\"scalebar\">\n<rect class=\"panel\" x=\"" + SvgNumber(x - 8) + "\" y=\"" + SvgNumber(y - 20) +
            "\" width=\"" + SvgNumber(px + 80) + "\" height=\"36\"/>\n";
     for (int i = 0; i < 4; ++i)
         out += "<rect class=\"bar" + std::to_string(i % 2) + "\" x=\"" + SvgNumber(x + px * i / 4) + "\" y=\"" +
@@ -122,9 +131,10 @@ void PlanWriter::WriteLegendKeys(std::string& out, double x, double y) const {
 }
 
 void PlanWriter::WriteLegend(std::string& out) const {
-    double y = kMargin + kLineHeight;
+    const double top = frame_.heightPx + kMargin;
+    double y = top + kLineHeight;
     const double x = kMargin + 8;
-    out += "<g class=\"legend\">\n<rect class=\"panel\" x=\"" + SvgNumber(kMargin) + "\" y=\"" + SvgNumber(kMargin) +
+    out += "<g class=\"legend\">\n<rect class=\"panel\" x=\"" + SvgNumber(kMargin) + "\" y=\"" + SvgNumber(top) +
            "\" width=\"" + SvgNumber(legendWidth_) + "\" height=\"" + SvgNumber(legendHeight_) + "\"/>\n";
     out += "<text class=\"o ot\" x=\"" + SvgNumber(x) + "\" y=\"" + SvgNumber(y) + "\">" + SvgEscape(Title()) +
            "</text>\n";

@@ -59,15 +59,18 @@ std::string PlanWriter::Write(PlanStats* stats) {
     WriteLabels(labelBody);
 
     const std::string w = std::to_string(frame_.widthPx), h = std::to_string(frame_.heightPx);
+    const std::string total = std::to_string(frame_.heightPx + static_cast<int>(std::ceil(bandHeight_)));
     std::string out;
     out.reserve(frameBody.size() + labelBody.size() + 8192);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
-           " " + h + "\">\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + total + "\" viewBox=\"0 0 " +
+           w + " " + total + "\">\n";
     out += "<title>" + SvgEscape(Title()) + "</title>\n";
     WriteStyle(out);
     WriteMarkers(out);
     out += "<rect class=\"paper\" width=\"" + w + "\" height=\"" + h + "\"/>\n";
+    out += "<rect class=\"band\" y=\"" + h + "\" width=\"" + w + "\" height=\"" + SvgNumber(std::ceil(bandHeight_)) +
+           "\"/>\n";
     out += "<svg class=\"frame\" x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"" +
            Num(frame_.left) + " " + Num(-(frame_.bottom + frame_.height)) + " " + Num(frame_.width) + " " +
            Num(frame_.height) + "\">\n";
@@ -117,7 +120,7 @@ void PlanWriter::WriteStyle(std::string& out) const {
            "px;fill:#1b1b1b;stroke:#fbfaf6;stroke-width:" + Num(Units(2.5)) +
            ";paint-order:stroke;stroke-linejoin:round}\n.lp{text-anchor:middle}\n";
     out += ".o{font-family:sans-serif;font-size:12px;fill:#1b1b1b}\n.ot{font-weight:bold}\n";
-    out += ".panel{fill:#ffffff;fill-opacity:0.88;stroke:#9aa3b0;stroke-width:1}\n";
+    out += ".panel{fill:#ffffff;stroke:#9aa3b0;stroke-width:1}\n.band{fill:#eef0f3}\n";
     out += ".bar0{fill:#1b1b1b}\n.bar1{fill:#ffffff;stroke:#1b1b1b;stroke-width:1}\n";
     out += ".north{fill:#1b1b1b}\n.flow{stroke:#33415c;stroke-width:2;marker-end:url(#arrow-plain)}\n";
     out += "</style>\n";

@@ -1,7 +1,8 @@
 #pragma once
 // The writer behind PlanSvg (private to the plan's files): plan_svg.cpp
 // writes the frame with pipes and structures, plan_labels.cpp the names,
-// plan_overlay.cpp the scale bar, north arrow and legend.
+// plan_overlay.cpp the scale bar, north arrow and legend (in a band below
+// the frame, whose height is the view's).
 #include <array>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ private:
     void WritePipeLabel(const PlanPipe& p, std::string& out);
 
     std::vector<std::string> LegendLines() const;
+    double ScaleBarPixels() const;
     void WriteScaleBar(std::string& out) const;
     void WriteNorthArrow(std::string& out) const;
     void WriteLegend(std::string& out) const;
@@ -57,6 +59,8 @@ private:
     std::vector<const PlanPipe*> pipeLabels_;
     std::vector<const PlanStructure*> structureLabels_;
     double legendWidth_ = 0, legendHeight_ = 0;
+    double bandHeight_ = 0;  // below the frame: legend and scale bar
+    bool scaleBarBelow_ = false;
 };
 
 // Text width in pixels of a label (code points times kLabelCharPx).

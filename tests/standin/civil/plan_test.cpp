@@ -346,12 +346,15 @@ TEST(PlanTest, RendersToAPngOfThePicturesSize) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(standin::civil::PlanCommand({svg}, &error)) << error;
     testing::internal::GetCapturedStdout();
-    const standin::civil::PlanFrame frame = standin::civil::CurrentPlanFrame();
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_file(svg.c_str()));
+    ASSERT_EQ(xml.child("svg").attribute("width").as_int(), standin::civil::CurrentPlanFrame().widthPx);
     ASSERT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + svg + "'").c_str()), 0);
     unsigned w = 0, h = 0;
     ASSERT_TRUE(PngSize(png, &w, &h));
-    EXPECT_EQ(w, static_cast<unsigned>(frame.widthPx));
-    EXPECT_EQ(h, static_cast<unsigned>(frame.heightPx));
+    EXPECT_EQ(w, xml.child("svg").attribute("width").as_uint());
+    EXPECT_EQ(h, xml.child("svg").attribute("height").as_uint());
+    EXPECT_GT(h, static_cast<unsigned>(standin::civil::CurrentPlanFrame().heightPx)) << "the legend's band below the frame";
     std::remove(svg.c_str());
     std::remove(png.c_str());
 }
