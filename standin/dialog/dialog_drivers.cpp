@@ -130,6 +130,38 @@ const char* DialogActionHelp() {
            "  help               print this list\n";
 }
 
+namespace {
+
+// show, show ID, help, find TEXT, picture FILE.svg: actions that look at the
+// dialog without changing it.
+bool ParseViewAction(const std::string& verb, const std::vector<Word>& w, DialogAction* a, std::string* error) {
+    auto usage = [&](const char* text) {
+        *error = std::string(w.size() < 2 && verb != "show" && verb != "help" ? "too few words"
+                                                                                : "too many words (quote a text with spaces)") +
+                 "; usage: " + text;
+        return false;
+    };
+    if (verb == "show" || verb == "help") {
+        if (w.size() == 2 && verb == "show") {
+            a->kind = DialogAction::ShowControl;
+            return ParseId(w[1], &a->id, error);
+        }
+        if (w.size() != 1) return usage(verb == "show" ? "show [ID]" : "help");
+        a->kind = verb == "show" ? DialogAction::Show : DialogAction::Help;
+        return true;
+    }
+    if (w.size() != 2) return usage(verb == "find" ? "find TEXT" : "picture FILE.svg");
+    a->kind = verb == "find" ? DialogAction::Find : DialogAction::Picture;
+    a->text = FromUtf8(w[1].text);
+    if (a->kind == DialogAction::Picture && a->text.empty()) {
+        *error = "picture needs a file name";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* error) {
     std::vector<Word> w;
     if (!SplitWords(line, &w, error)) return false;
@@ -173,20 +205,8 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
             if (!ParseId(w[1], &a.id, error)) return false;
             a.kind = DialogAction::Press;
         }
-    } else if (verb == "show" && w.size() == 2) {
-        if (!ParseId(w[1], &a.id, error)) return false;
-        a.kind = DialogAction::ShowControl;
-    } else if (verb == "show" || verb == "help") {
-        if (!count(1, verb == "show" ? "show [ID]" : "help")) return false;
-        a.kind = verb == "show" ? DialogAction::Show : DialogAction::Help;
-    } else if (verb == "find" || verb == "picture") {
-        if (!count(2, verb == "find" ? "find TEXT" : "picture FILE.svg")) return false;
-        a.kind = verb == "find" ? DialogAction::Find : DialogAction::Picture;
-        a.text = FromUtf8(w[1].text);
-        if (a.kind == DialogAction::Picture && a.text.empty()) {
-            *error = "picture needs a file name";
-            return false;
-        }
+    } else if (verb == "show" || verb == "help" || verb == "find" || verb == "picture") {
+        if (!ParseViewAction(verb, w, &a, error)) return false;
     } else {
         *error = "unknown action '" + w[0].text +
                  "' (browse, select, check, uncheck, type, press, show, find, picture, help)";
@@ -222,23 +242,63 @@ void ActionDriver::AfterBrowse(TvUiDialogRuntime&) {}
 
 std::string ActionDriver::ShowWhole(const TvUiDialogRuntime& rt) { return rt.Render(); }
 
+bool ActionDriver::PerformView(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
+    if (a.kind == DialogAction::Find) {
+        ShowLines(FindLines(rt, a.text));
+        return true;
+    }
+    if (a.kind == DialogAction::Picture) {
+        if (!WriteDialogPicture(rt, ToUtf8(a.text), error)) return false;
+        ConsoleWrite("[Picture] " + ToUtf8(a.text) + "\n");
+        return true;
+    }
+    const DialogControl* c = rt.Find(a.id);
+    if (!c) {
+        *error = "the dialog has no control " + std::to_string(a.id);
+        return false;
+    }
+    ShowLines(SplitLines(rt.RenderControl(*c)));
+    return true;
+}
+
+bool ActionDriver::PerformBrowse(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
+    // The browse button: control 102 of the template, or else the
+    // push button captioned "...".
+    int id = -1;
+    DialogControl* c = rt.Find(102);
+    if (c && (c->kind() == ControlKind::PushButton || c->kind() == ControlKind::DefPushButton)) {
+        id = 102;
+    } else {
+        for (const auto& other : rt.controls())
+            if ((other->kind() == ControlKind::PushButton || other->kind() == ControlKind::DefPushButton) &&
+                other->source().text == u"...") {
+                id = other->id();
+                break;
+            }
+    }
+    if (id < 0) {
+        *error = "the dialog has no browse button (control 102 or a button \"...\")";
+        return false;
+    }
+    pending_ = Pending{a.kind == DialogAction::BrowseCancel, a.text};
+    const bool clicked = rt.Click(id, error);
+    const bool unused = pending_.has_value();
+    pending_.reset();
+    if (!clicked) return false;
+    if (unused) {
+        *error = "pressing the browse button opened no open-file dialog";
+        return false;
+    }
+    if (a.kind == DialogAction::Browse && !rt.ended()) AfterBrowse(rt);
+    return true;
+}
+
 bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
     switch (a.kind) {
         case DialogAction::None: return true;
-        case DialogAction::ShowControl: {
-            const DialogControl* c = rt.Find(a.id);
-            if (!c) {
-                *error = "the dialog has no control " + std::to_string(a.id);
-                return false;
-            }
-            ShowLines(SplitLines(rt.RenderControl(*c)));
-            return true;
-        }
-        case DialogAction::Find: ShowLines(FindLines(rt, a.text)); return true;
-        case DialogAction::Picture:
-            if (!WriteDialogPicture(rt, ToUtf8(a.text), error)) return false;
-            ConsoleWrite("[Picture] " + ToUtf8(a.text) + "\n");
-            return true;
+        case DialogAction::ShowControl:
+        case DialogAction::Find:
+        case DialogAction::Picture: return PerformView(rt, a, error);
         case DialogAction::Show: ConsoleWrite(ShowWhole(rt)); return true;
         case DialogAction::Help: ConsoleWrite(DialogActionHelp()); return true;
         case DialogAction::PressOk:
@@ -281,37 +341,7 @@ bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::st
             return rt.Click(a.id, error);
         }
         case DialogAction::Browse:
-        case DialogAction::BrowseCancel: {
-            // The browse button: control 102 of the template, or else the
-            // push button captioned "...".
-            int id = -1;
-            DialogControl* c = rt.Find(102);
-            if (c && (c->kind() == ControlKind::PushButton || c->kind() == ControlKind::DefPushButton)) {
-                id = 102;
-            } else {
-                for (const auto& other : rt.controls())
-                    if ((other->kind() == ControlKind::PushButton || other->kind() == ControlKind::DefPushButton) &&
-                        other->source().text == u"...") {
-                        id = other->id();
-                        break;
-                    }
-            }
-            if (id < 0) {
-                *error = "the dialog has no browse button (control 102 or a button \"...\")";
-                return false;
-            }
-            pending_ = Pending{a.kind == DialogAction::BrowseCancel, a.text};
-            const bool clicked = rt.Click(id, error);
-            const bool unused = pending_.has_value();
-            pending_.reset();
-            if (!clicked) return false;
-            if (unused) {
-                *error = "pressing the browse button opened no open-file dialog";
-                return false;
-            }
-            if (a.kind == DialogAction::Browse && !rt.ended()) AfterBrowse(rt);
-            return true;
-        }
+        case DialogAction::BrowseCancel: return PerformBrowse(rt, a, error);
     }
     return true;
 }

@@ -43,6 +43,9 @@ public:
 protected:
     // Performs the action on the dialog; false with the reason.
     bool Perform(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
+    bool PerformBrowse(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
+    // show ID, find and picture.
+    bool PerformView(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
     // Called for an open-file dialog when no browse action is pending.
     virtual bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
                                      std::u16string* path) = 0;
