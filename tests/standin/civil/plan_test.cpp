@@ -163,6 +163,51 @@ TEST(PlanTest, FrameIsTheCurrentViewInDisplayCoordinates) {
     }
 }
 
+TEST(PlanTest, ViewsTheScreenCannotShowAsTheyAreAreDrawnAndNamed) {
+    struct Case {
+        const char* what;
+        void (*change)(view::ViewSnapshot&);
+        const char* note;
+        double cx, height;  // the frame drawn
+    } cases[] = {
+        {"perspective", [](view::ViewSnapshot& s) { s.model.viewMode = view::kViewModePerspective; },
+         "drawn as a parallel projection", 40, 60},
+        {"no size", [](view::ViewSnapshot& s) { s.model.height = 0; s.model.width = 0; }, "the view has no size", 40, 10},
+        {"paper space",
+         [](view::ViewSnapshot& s) {
+             s.hasLayout = true;
+             s.tileMode = 0;
+             s.cvport = view::kPaperViewport;
+             s.paper = view::ViewportView{};
+             s.paper.center = {210, 148.5};
+             s.paper.height = 297;
+             s.paper.width = 475.2;
+             s.layoutModel = s.model;
+             s.layoutModel.center = {-7, 5};
+         },
+         "drawn through the layout's model viewport", -7, 60},
+    };
+    for (const Case& c : cases) {
+        BuildDrawing();
+        SetPlanView(40, 5, 60);
+        view::ViewSnapshot snap = view::TakeSnapshot();
+        c.change(snap);
+        std::string error;
+        ASSERT_TRUE(view::RestoreSnapshot(snap, &error)) << c.what << ": " << error;
+        const standin::civil::PlanFrame frame = standin::civil::CurrentPlanFrame();
+        ASSERT_EQ(frame.notes.size(), 1u) << c.what;
+        EXPECT_NE(frame.notes[0].find(c.note), std::string::npos) << c.what << ": " << frame.notes[0];
+        EXPECT_NEAR(frame.left + frame.width / 2, c.cx, 1e-9) << c.what;
+        EXPECT_NEAR(frame.height, c.height, 1e-9) << c.what;
+        Picture p;
+        ASSERT_NO_FATAL_FAILURE(Draw(&p));
+        bool said = false;
+        for (const pugi::xpath_node& t : Select(p, "//g[@class='legend']/text"))
+            said = said || std::string(t.node().child_value()).find(c.note) != std::string::npos;
+        EXPECT_TRUE(said) << c.what << ": the legend says so";
+    }
+}
+
 TEST(PlanTest, ItemsOutsideTheViewAreLeftOutAndCounted) {
     BuildDrawing();
     SetPlanView(0, 0, 4);  // MH1 only
