@@ -4,6 +4,7 @@
 
 #include "standin/civil/civil_internal.h"
 #include "standin/civil/host_application.h"
+#include "standin/civil/plan_command.h"
 #include "standin/console.h"
 #include "standin/host_extensions.h"
 
@@ -140,6 +141,7 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
 [[maybe_unused]] const bool kList = RegisterHostCommand(HostCommand{
     "civil.list", "civil.list [NETWORK]",
     "list the networks (or one) with their structures and pipes: parts, levels, connections", &List});
+[[maybe_unused]] const bool kPlan = RegisterHostCommand(HostCommand{"civil.plan", kPlanUsage, kPlanHelp, &PlanCommand});
 [[maybe_unused]] const bool kSummary = RegisterHostCommand(HostCommand{
     "civil.summary", "civil.summary",
     "count networks, pipes and structures (in all and per network); list parts lists, styles and host settings", &Summary});

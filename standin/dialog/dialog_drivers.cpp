@@ -1,12 +1,15 @@
 #include "standin/dialog/dialog_drivers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "host/ui.h"
 #include "standin/console.h"
+#include "standin/dialog/dialog_picture.h"
 #include "standin/dialog/dialog_runtime.h"
+#include "standin/dialog/terminal_view.h"
 
 namespace standin::dialog {
 namespace {
@@ -92,6 +95,9 @@ std::string Describe(const DialogAction& a) {
         case DialogAction::Press: return "press " + std::to_string(a.id);
         case DialogAction::Show: return "show";
         case DialogAction::Help: return "help";
+        case DialogAction::ShowControl: return "show " + std::to_string(a.id);
+        case DialogAction::Find: return "find \"" + ToUtf8(a.text) + "\"";
+        case DialogAction::Picture: return "picture " + ToUtf8(a.text);
         case DialogAction::None: break;
     }
     return "";
@@ -102,15 +108,59 @@ std::string Describe(const DialogAction& a) {
 const char* DialogActionHelp() {
     return "Actions (one a line; a TEXT with spaces in double quotes, \\\" and \\\\ inside):\n"
            "  browse PATH        press the browse button; the open-file dialog returns PATH\n"
+           "                       browse examples/exchange/northfield.qlx\n"
            "  browse cancel      press the browse button and cancel the open-file dialog\n"
-           "  select ID TEXT     choose the item TEXT in list ID\n"
+           "  select ID TEXT     choose the item TEXT in list ID (exact text first, then ignoring case)\n"
+           "                       select 104 \"Northfield Estate\"\n"
            "  check ID           click check box or radio button ID into the checked state\n"
+           "                       check 115\n"
            "  uncheck ID         click check box ID into the unchecked state\n"
+           "                       uncheck 118\n"
            "  type ID TEXT       replace the text of edit ID\n"
+           "                       type 116 \"South Road\"\n"
            "  press ok|cancel|ID press the OK or Cancel button, or button ID\n"
-           "  show               print the dialog\n"
+           "                       press ok\n"
+           "  show               print the dialog: every control with its id, text, state and items\n"
+           "  show ID            print one control, with all its items\n"
+           "                       show 109\n"
+           "  find TEXT          list the lines of the dialog's lists that contain TEXT (ignoring case)\n"
+           "                       find S1.2\n"
+           "  picture FILE.svg   draw the dialog as it looks now into an SVG picture\n"
+           "                       picture dialog.svg\n"
            "  help               print this list\n";
 }
+
+namespace {
+
+// show, show ID, help, find TEXT, picture FILE.svg: actions that look at the
+// dialog without changing it.
+bool ParseViewAction(const std::string& verb, const std::vector<Word>& w, DialogAction* a, std::string* error) {
+    auto usage = [&](const char* text) {
+        *error = std::string(w.size() < 2 && verb != "show" && verb != "help" ? "too few words"
+                                                                                : "too many words (quote a text with spaces)") +
+                 "; usage: " + text;
+        return false;
+    };
+    if (verb == "show" || verb == "help") {
+        if (w.size() == 2 && verb == "show") {
+            a->kind = DialogAction::ShowControl;
+            return ParseId(w[1], &a->id, error);
+        }
+        if (w.size() != 1) return usage(verb == "show" ? "show [ID]" : "help");
+        a->kind = verb == "show" ? DialogAction::Show : DialogAction::Help;
+        return true;
+    }
+    if (w.size() != 2) return usage(verb == "find" ? "find TEXT" : "picture FILE.svg");
+    a->kind = verb == "find" ? DialogAction::Find : DialogAction::Picture;
+    a->text = FromUtf8(w[1].text);
+    if (a->kind == DialogAction::Picture && a->text.empty()) {
+        *error = "picture needs a file name";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* error) {
     std::vector<Word> w;
@@ -155,11 +205,11 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
             if (!ParseId(w[1], &a.id, error)) return false;
             a.kind = DialogAction::Press;
         }
-    } else if (verb == "show" || verb == "help") {
-        if (!count(1, verb == "show" ? "show" : "help")) return false;
-        a.kind = verb == "show" ? DialogAction::Show : DialogAction::Help;
+    } else if (verb == "show" || verb == "help" || verb == "find" || verb == "picture") {
+        if (!ParseViewAction(verb, w, &a, error)) return false;
     } else {
-        *error = "unknown action '" + w[0].text + "' (browse, select, check, uncheck, type, press, show, help)";
+        *error = "unknown action '" + w[0].text +
+                 "' (browse, select, check, uncheck, type, press, show, find, picture, help)";
         return false;
     }
     *out = a;
@@ -182,10 +232,74 @@ bool ActionDriver::ChooseFile(const std::u16string& filter, const std::u16string
     return ChooseWithoutBrowse(filter, defaultExtension, path);
 }
 
+void ActionDriver::ShowLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    ConsoleWrite(text);
+}
+
+void ActionDriver::AfterBrowse(TvUiDialogRuntime&) {}
+
+std::string ActionDriver::ShowWhole(const TvUiDialogRuntime& rt) { return rt.Render(); }
+
+bool ActionDriver::PerformView(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
+    if (a.kind == DialogAction::Find) {
+        ShowLines(FindLines(rt, a.text));
+        return true;
+    }
+    if (a.kind == DialogAction::Picture) {
+        if (!WriteDialogPicture(rt, ToUtf8(a.text), error)) return false;
+        ConsoleWrite("[Picture] " + ToUtf8(a.text) + "\n");
+        return true;
+    }
+    const DialogControl* c = rt.Find(a.id);
+    if (!c) {
+        *error = "the dialog has no control " + std::to_string(a.id);
+        return false;
+    }
+    ShowLines(SplitLines(rt.RenderControl(*c)));
+    return true;
+}
+
+bool ActionDriver::PerformBrowse(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
+    // The browse button: control 102 of the template, or else the
+    // push button captioned "...".
+    int id = -1;
+    DialogControl* c = rt.Find(102);
+    if (c && (c->kind() == ControlKind::PushButton || c->kind() == ControlKind::DefPushButton)) {
+        id = 102;
+    } else {
+        for (const auto& other : rt.controls())
+            if ((other->kind() == ControlKind::PushButton || other->kind() == ControlKind::DefPushButton) &&
+                other->source().text == u"...") {
+                id = other->id();
+                break;
+            }
+    }
+    if (id < 0) {
+        *error = "the dialog has no browse button (control 102 or a button \"...\")";
+        return false;
+    }
+    pending_ = Pending{a.kind == DialogAction::BrowseCancel, a.text};
+    const bool clicked = rt.Click(id, error);
+    const bool unused = pending_.has_value();
+    pending_.reset();
+    if (!clicked) return false;
+    if (unused) {
+        *error = "pressing the browse button opened no open-file dialog";
+        return false;
+    }
+    if (a.kind == DialogAction::Browse && !rt.ended()) AfterBrowse(rt);
+    return true;
+}
+
 bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
     switch (a.kind) {
         case DialogAction::None: return true;
-        case DialogAction::Show: ConsoleWrite(rt.Render()); return true;
+        case DialogAction::ShowControl:
+        case DialogAction::Find:
+        case DialogAction::Picture: return PerformView(rt, a, error);
+        case DialogAction::Show: ConsoleWrite(ShowWhole(rt)); return true;
         case DialogAction::Help: ConsoleWrite(DialogActionHelp()); return true;
         case DialogAction::PressOk:
         case DialogAction::PressCancel: {
@@ -227,36 +341,7 @@ bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::st
             return rt.Click(a.id, error);
         }
         case DialogAction::Browse:
-        case DialogAction::BrowseCancel: {
-            // The browse button: control 102 of the template, or else the
-            // push button captioned "...".
-            int id = -1;
-            DialogControl* c = rt.Find(102);
-            if (c && (c->kind() == ControlKind::PushButton || c->kind() == ControlKind::DefPushButton)) {
-                id = 102;
-            } else {
-                for (const auto& other : rt.controls())
-                    if ((other->kind() == ControlKind::PushButton || other->kind() == ControlKind::DefPushButton) &&
-                        other->source().text == u"...") {
-                        id = other->id();
-                        break;
-                    }
-            }
-            if (id < 0) {
-                *error = "the dialog has no browse button (control 102 or a button \"...\")";
-                return false;
-            }
-            pending_ = Pending{a.kind == DialogAction::BrowseCancel, a.text};
-            const bool clicked = rt.Click(id, error);
-            const bool unused = pending_.has_value();
-            pending_.reset();
-            if (!clicked) return false;
-            if (unused) {
-                *error = "pressing the browse button opened no open-file dialog";
-                return false;
-            }
-            return true;
-        }
+        case DialogAction::BrowseCancel: return PerformBrowse(rt, a, error);
     }
     return true;
 }
@@ -411,12 +496,46 @@ bool ScriptDriver::CheckAllUsed(std::string* error) {
     return !failed();
 }
 
-TerminalDriver::TerminalDriver(std::istream& in) : in_(in) {}
+TerminalDriver::TerminalDriver(std::istream& in, int rows) : in_(in), rows_(rows) {}
+
+int TerminalDriver::Rows() const { return rows_ > 0 ? rows_ : TerminalRows(); }
+
+// A screen at a time: Enter shows the next one, q (or the end of input)
+// stops.
+void TerminalDriver::ShowLines(const std::vector<std::string>& lines) {
+    const std::size_t page = static_cast<std::size_t>(std::max(2, Rows() - 2));
+    std::size_t next = 0;
+    while (next < lines.size()) {
+        std::string text;
+        const std::size_t end = std::min(lines.size(), next + page);
+        for (; next < end; ++next) text += lines[next] + "\n";
+        ConsoleWrite(text);
+        if (next >= lines.size()) break;
+        ConsoleWrite("-- " + std::to_string(lines.size() - next) + " more lines: Enter for the next screen, q to stop -- ");
+        std::string answer;
+        if (!std::getline(in_, answer)) {
+            ConsoleWrite("\n");
+            break;
+        }
+        if (Lower(answer).find('q') != std::string::npos) break;
+    }
+}
+
+// The overview follows the choice of a file at once.
+void TerminalDriver::AfterBrowse(TvUiDialogRuntime& rt) {
+    for (const DialogControl* list : OverviewLists(rt))
+        if (!list->items().empty()) ShowLines(OverviewText(*list));
+}
+
+// Lists are cut to a few lines so that the whole dialog fits a screen.
+std::string TerminalDriver::ShowWhole(const TvUiDialogRuntime& rt) {
+    return rt.Render(static_cast<std::size_t>(std::max(3, Rows() / 4)));
+}
 
 void TerminalDriver::RunModal(CTvUiDialog& dialog) {
     TvUiDialogRuntime* rt = dialog.runtime();
     if (!rt) return;
-    ConsoleWrite(rt->Render());
+    ConsoleWrite(ShowWhole(*rt));
     ConsoleWrite("Type an action, or help.\n");
     while (!rt->ended()) {
         ConsoleWrite("dialog> ");

@@ -17,7 +17,10 @@ namespace standin::dialog {
 
 // One user action of a script or typed at the terminal.
 struct DialogAction {
-    enum Kind { None, Browse, BrowseCancel, Select, Check, Uncheck, Type, PressOk, PressCancel, Press, Show, Help };
+    enum Kind {
+        None, Browse, BrowseCancel, Select, Check, Uncheck, Type, PressOk, PressCancel, Press, Show, Help,
+        ShowControl, Find, Picture
+    };
     Kind kind = None;
     int id = 0;
     std::u16string text;
@@ -40,9 +43,18 @@ public:
 protected:
     // Performs the action on the dialog; false with the reason.
     bool Perform(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
+    bool PerformBrowse(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
+    // show ID, find and picture.
+    bool PerformView(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
     // Called for an open-file dialog when no browse action is pending.
     virtual bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
                                      std::u16string* path) = 0;
+    // Shows the lines of show ID and find (all at once unless overridden).
+    virtual void ShowLines(const std::vector<std::string>& lines);
+    // Called after a browse action chose a file.
+    virtual void AfterBrowse(TvUiDialogRuntime& dialog);
+    // The text of the show action (the whole dialog, every item).
+    virtual std::string ShowWhole(const TvUiDialogRuntime& dialog);
 
 private:
     struct Pending {
@@ -91,10 +103,12 @@ private:
 };
 
 // A person at the terminal: the dialog is shown, actions are typed at a
-// prompt. End of input cancels the dialog.
+// prompt. End of input cancels the dialog. Long lists are shown a screen at
+// a time (rows lines; 0: as many as the terminal has), and after a browse
+// action the overview lists follow at once with their count by kind.
 class TerminalDriver : public ActionDriver {
 public:
-    explicit TerminalDriver(std::istream& in);
+    explicit TerminalDriver(std::istream& in, int rows = 0);
     void RunModal(CTvUiDialog& dialog) override;
     // Boxes with OK and Cancel ask; other boxes are answered OK.
     int AnswerMessageBox(const MessageBoxRecord& box) override;
@@ -102,9 +116,15 @@ public:
 protected:
     bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
                              std::u16string* path) override;
+    void ShowLines(const std::vector<std::string>& lines) override;
+    void AfterBrowse(TvUiDialogRuntime& dialog) override;
+    // Long lists summarised with their count.
+    std::string ShowWhole(const TvUiDialogRuntime& dialog) override;
 
 private:
+    int Rows() const;
     std::istream& in_;
+    int rows_;
 };
 
 // Neither a script nor a terminal: dialogs and file dialogs are cancelled

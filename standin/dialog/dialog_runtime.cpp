@@ -302,42 +302,48 @@ bool TvUiDialogRuntime::TypeText(int id, const std::u16string& text, std::string
     return true;
 }
 
-std::string TvUiDialogRuntime::Render() const {
+std::string TvUiDialogRuntime::Render() const { return Render(std::string::npos); }
+
+std::string TvUiDialogRuntime::Render(std::size_t maxItems) const {
+    std::string out = "Dialog " + standin::dialog::Quoted(title_) + " (template " + std::to_string(template_.id) +
+                      ", " + std::to_string(template_.width) + " x " + std::to_string(template_.height) + ")\n";
+    for (const auto& cp : controls_) out += RenderControl(*cp, maxItems);
+    return out;
+}
+
+std::string TvUiDialogRuntime::RenderControl(const DialogControl& c, std::size_t maxItems) const {
     using standin::ToUtf8;
     using standin::dialog::Quoted;
-    std::string out = "Dialog " + Quoted(title_) + " (template " + std::to_string(template_.id) + ", " +
-                      std::to_string(template_.width) + " x " + std::to_string(template_.height) + ")\n";
-    for (const auto& cp : controls_) {
-        const DialogControl& c = *cp;
-        std::string line = "  [" + std::to_string(c.id()) + "] " + ControlKindName(c.kind());
-        if (c.isList()) {
-            if (c.sorted()) line += ", sorted";
-        } else {
-            line += " " + Quoted(c.GetWindowText());
-        }
-        line += c.IsWindowEnabled() ? ", enabled" : ", disabled";
-        if (!c.visible()) line += ", hidden";
-        if (c.readOnly()) line += ", read-only";
-        switch (c.kind()) {
-            case ControlKind::CheckBox:
-            case ControlKind::RadioButton:
-            case ControlKind::ManualCheckBox:
-            case ControlKind::ManualRadioButton:
-                line += c.GetCheck() ? ", checked" : ", unchecked";
-                break;
-            default: break;
-        }
-        if (c.isList()) {
-            const int sel = c.GetCurSel();
-            line += ", " + std::to_string(c.items().size()) + (c.items().size() == 1 ? " item" : " items");
-            line += sel >= 0 ? ", selected " + Quoted(c.GetItemText(sel)) : ", nothing selected";
-        }
-        out += line + "\n";
-        if (c.isList()) {
-            for (std::size_t i = 0; i < c.items().size(); ++i)
-                out += std::string(static_cast<int>(i) == c.GetCurSel() ? "      > " : "        ") +
-                       ToUtf8(c.items()[i]) + "\n";
-        }
+    std::string line = "  [" + std::to_string(c.id()) + "] " + ControlKindName(c.kind());
+    if (c.isList()) {
+        if (c.sorted()) line += ", sorted";
+    } else {
+        line += " " + Quoted(c.GetWindowText());
     }
+    line += c.IsWindowEnabled() ? ", enabled" : ", disabled";
+    if (!c.visible()) line += ", hidden";
+    if (c.readOnly()) line += ", read-only";
+    switch (c.kind()) {
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::ManualCheckBox:
+        case ControlKind::ManualRadioButton:
+            line += c.GetCheck() ? ", checked" : ", unchecked";
+            break;
+        default: break;
+    }
+    if (!c.isList()) return line + "\n";
+    const int sel = c.GetCurSel();
+    const std::size_t n = c.items().size();
+    line += ", " + std::to_string(n) + (n == 1 ? " item" : " items");
+    line += sel >= 0 ? ", selected " + Quoted(c.GetItemText(sel)) : ", nothing selected";
+    std::string out = line + "\n";
+    // A long list is cut after maxItems lines; the rest is counted.
+    const std::size_t shown = n > maxItems ? (maxItems > 0 ? maxItems - 1 : 0) : n;
+    for (std::size_t i = 0; i < shown; ++i)
+        out += std::string(static_cast<int>(i) == sel ? "      > " : "        ") + ToUtf8(c.items()[i]) + "\n";
+    if (shown < n)
+        out += "        ... and " + std::to_string(n - shown) + " more (show " + std::to_string(c.id()) +
+               " lists them all)\n";
     return out;
 }

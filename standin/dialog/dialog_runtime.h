@@ -59,6 +59,11 @@ public:
     // id, kind, caption or text, enabled and checked state, items with the
     // selection marked.
     std::string Render() const;
+    // The same with each list cut after maxItems lines and the rest counted.
+    std::string Render(std::size_t maxItems) const;
+    // One control as Render shows it.
+    std::string RenderControl(const standin::dialog::DialogControl& control,
+                              std::size_t maxItems = std::string::npos) const;
 
 private:
     CTvUiDialog& dialog_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "standin/console.h"
+#include "standin/core/command_help.h"
 #include "standin/core/command_history.h"
 #include "standin/core/command_result.h"
 #include "standin/core/command_stack.h"
@@ -82,7 +83,10 @@ void PrintHelp() {
         "usage: telvane [options] [command ...]\n"
         "Runs each command argument in order (words after the name are its arguments;\n"
         "quote a command with arguments as one argument), or, without commands, reads\n"
-        "commands from standard input, one per line (quit or exit ends).\n\noptions:\n";
+        "commands from standard input, one per line (quit or exit ends).\n"
+        "A word with spaces is written in double quotes: civil.list \"Northfield Estate\";\n"
+        "on the command line the whole command is one argument as well:\n"
+        "  telvane --drawing site.json 'civil.list \"Northfield Estate\"'\n\noptions:\n";
     auto option = [&](const std::string& name, const std::string& arg, const std::string& help) {
         std::string left = "  " + name + (arg.empty() ? "" : " " + arg);
         if (left.size() < 24) left.append(24 - left.size(), ' ');
@@ -289,8 +293,7 @@ Outcome RunCommandLine(const std::string& line) {
     if (SameName(name, "help")) {
         if (!expectArgs(0, 0)) return Outcome::Failed;
         PrintHelp();
-        ConsoleWrite("\nmodule commands:\n");
-        ListModuleCommands();
+        ConsoleWrite("\nmodule commands:\n" + ModuleCommandHelp());
         return Outcome::Done;
     }
     if (SameName(name, "commands")) {

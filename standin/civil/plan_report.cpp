@@ -1,0 +1,167 @@
+// The import report of the last run, read for the plan's colours. Extra
+// fields are ignored; items the plan cannot use are skipped, not refused.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "standin/civil/plan.h"
+#include "standin/console.h"
+
+namespace standin::civil {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::uintmax_t kMaxReportSize = 256u * 1024 * 1024;
+constexpr int kMaxDepth = 64;
+
+bool ReadText(const std::string& path, std::string* text, std::string* why) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        *why = "there is no file " + path;
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        *why = path + " is not a file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxReportSize) {
+        *why = path + " is too large";
+        return false;
+    }
+    std::ifstream f(path, std::ios::binary);
+    text->assign(static_cast<std::size_t>(size), '\0');
+    if (!f || (size > 0 && !f.read(text->data(), static_cast<std::streamsize>(size)))) {
+        *why = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+// Parses without exceptions; values nested deeper than kMaxDepth are not
+// built, and make the report unreadable.
+bool Parse(const std::string& text, json* root, std::string* why) {
+    bool tooDeep = false;
+    json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return depth <= kMaxDepth;
+    };
+    *root = json::parse(text, limit, false, false);
+    if (root->is_discarded()) {
+        *why = "not JSON";
+        return false;
+    }
+    if (tooDeep) {
+        *why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    return true;
+}
+
+// The string member of an object, or empty.
+std::u16string Text(const json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return {};
+    return FromUtf8(it->get_ref<const std::string&>());
+}
+
+bool Kind(const json& object, PlanKind* kind) {
+    const std::u16string k = Text(object, "kind");
+    if (k == u"pipe") *kind = PlanKind::Pipe;
+    else if (k == u"structure") *kind = PlanKind::Structure;
+    else return false;
+    return true;
+}
+
+PlanOutcome Outcome(const std::u16string& text) {
+    if (text == u"created") return PlanOutcome::Created;
+    if (text == u"updated") return PlanOutcome::Updated;
+    if (text == u"unchanged") return PlanOutcome::Unchanged;
+    if (text == u"not imported") return PlanOutcome::NotImported;
+    return PlanOutcome::Other;
+}
+
+void ReadItems(const json& items, ImportReport* out) {
+    for (const json& item : items) {
+        PlanKind kind;
+        if (!item.is_object() || !Kind(item, &kind)) continue;
+        const std::u16string name = Text(item, "drawingName");
+        const std::u16string network = Text(item, "network");
+        if (name.empty()) {
+            ++out->itemsWithoutDrawingName;
+            continue;
+        }
+        const PlanOutcome outcome = Outcome(Text(item, "outcome"));
+        out->outcomes.emplace(ImportReport::Key{kind, network, name}, outcome);
+        if (outcome != PlanOutcome::NotImported && !network.empty() &&
+            std::find(out->targetNetworks.begin(), out->targetNetworks.end(), network) == out->targetNetworks.end())
+            out->targetNetworks.push_back(network);
+    }
+}
+
+void ReadMissing(const json& missing, ImportReport* out) {
+    for (const json& item : missing) {
+        PlanKind kind;
+        if (!item.is_object() || !Kind(item, &kind)) continue;
+        const std::u16string name = Text(item, "name");
+        if (!name.empty()) out->missingFromFile[ImportReport::Key{kind, Text(item, "network"), name}] = true;
+    }
+}
+
+}  // namespace
+
+bool ReadImportReport(const std::string& path, ImportReport* out, std::string* why) {
+    std::string text;
+    if (!ReadText(path, &text, why)) return false;
+    json root;
+    if (!Parse(text, &root, why)) {
+        *why = path + ": " + *why;
+        return false;
+    }
+    if (!root.is_object()) {
+        *why = path + ": not an import report (no object)";
+        return false;
+    }
+    auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer() || version->get<long long>() != 1) {
+        *why = path + ": not an import report of version 1";
+        return false;
+    }
+    ImportReport report;
+    if (auto items = root.find("items"); items != root.end() && items->is_array()) ReadItems(*items, &report);
+    if (auto missing = root.find("missingFromFile"); missing != root.end() && missing->is_array())
+        ReadMissing(*missing, &report);
+    *out = std::move(report);
+    return true;
+}
+
+const char* OutcomeClass(PlanOutcome outcome) {
+    switch (outcome) {
+        case PlanOutcome::Created: return "created";
+        case PlanOutcome::Updated: return "updated";
+        case PlanOutcome::Unchanged: return "unchanged";
+        case PlanOutcome::NotImported: return "failed";
+        case PlanOutcome::MissingFromFile: return "missing";
+        case PlanOutcome::Other: return "other";
+        case PlanOutcome::None: break;
+    }
+    return "plain";
+}
+
+const char* OutcomeLegend(PlanOutcome outcome) {
+    switch (outcome) {
+        case PlanOutcome::Created: return "created";
+        case PlanOutcome::Updated: return "updated";
+        case PlanOutcome::Unchanged: return "unchanged";
+        case PlanOutcome::NotImported: return "not imported";
+        case PlanOutcome::MissingFromFile: return "in the drawing, not in the file";
+        case PlanOutcome::Other: return "other outcome";
+        case PlanOutcome::None: break;
+    }
+    return "not in the report";
+}
+
+}  // namespace standin::civil

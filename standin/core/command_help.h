@@ -1,0 +1,13 @@
+#pragma once
+// The help lines of the commands that modules registered: the command
+// stack knows their names, group and module, not what they do.
+#include <string>
+
+namespace standin {
+
+// One line per registered module command, formatted like the host
+// commands' help lines ("  NAME    what it is"), or a line saying there are
+// none.
+std::string ModuleCommandHelp();
+
+}  // namespace standin
