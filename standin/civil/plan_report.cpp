@@ -80,7 +80,7 @@ PlanOutcome Outcome(const std::u16string& text) {
     if (text == u"created") return PlanOutcome::Created;
     if (text == u"updated") return PlanOutcome::Updated;
     if (text == u"unchanged") return PlanOutcome::Unchanged;
-    if (text == u"not imported") return PlanOutcome::NotImported;
+    if (text == u"notImported") return PlanOutcome::NotImported;
     return PlanOutcome::Other;
 }
 
@@ -88,8 +88,11 @@ void ReadItems(const json& items, ImportReport* out) {
     for (const json& item : items) {
         PlanKind kind;
         if (!item.is_object() || !Kind(item, &kind)) continue;
-        const std::u16string name = Text(item, "drawingName");
-        const std::u16string network = Text(item, "network");
+        // The drawing item it became; none when it was not imported.
+        const auto drawing = item.find("drawingItem");
+        const bool placed = drawing != item.end() && drawing->is_object();
+        const std::u16string name = placed ? Text(*drawing, "name") : std::u16string();
+        const std::u16string network = placed ? Text(*drawing, "network") : std::u16string();
         if (name.empty()) {
             ++out->itemsWithoutDrawingName;
             continue;
@@ -102,12 +105,14 @@ void ReadItems(const json& items, ImportReport* out) {
     }
 }
 
-void ReadMissing(const json& missing, ImportReport* out) {
+// The target network's items that the file lacks; they lie in the report's
+// target network.
+void ReadMissing(const json& missing, const std::u16string& network, ImportReport* out) {
     for (const json& item : missing) {
         PlanKind kind;
         if (!item.is_object() || !Kind(item, &kind)) continue;
         const std::u16string name = Text(item, "name");
-        if (!name.empty()) out->missingFromFile[ImportReport::Key{kind, Text(item, "network"), name}] = true;
+        if (!name.empty()) out->missingFromFile[ImportReport::Key{kind, network, name}] = true;
     }
 }
 
@@ -132,8 +137,12 @@ bool ReadImportReport(const std::string& path, ImportReport* out, std::string* w
     }
     ImportReport report;
     if (auto items = root.find("items"); items != root.end() && items->is_array()) ReadItems(*items, &report);
-    if (auto missing = root.find("missingFromFile"); missing != root.end() && missing->is_array())
-        ReadMissing(*missing, &report);
+    const std::u16string target = Text(root, "network");
+    if (!target.empty() &&
+        std::find(report.targetNetworks.begin(), report.targetNetworks.end(), target) == report.targetNetworks.end())
+        report.targetNetworks.push_back(target);
+    if (auto missing = root.find("notInFile"); missing != root.end() && missing->is_array())
+        ReadMissing(*missing, target, &report);
     *out = std::move(report);
     return true;
 }

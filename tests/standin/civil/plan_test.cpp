@@ -249,15 +249,15 @@ TEST(PlanTest, ColoursFollowTheImportReport) {
     r.d.net->addStructure(r.d.manhole->sizes()[0], {80, 0, 10}, 0, u"MH3");
     Network* other = r.d.doc->addNetwork(u"Foul");
     other->addStructure(r.d.manhole->sizes()[0], {60, 20, 10}, 0, u"F1");
-    const std::string path = WriteReport("report.json", R"({"version":1,"tool":"x",
+    const std::string path = WriteReport("report.json", R"({"format":"qlimport-report","version":1,"network":"Storm","tool":"x",
       "items":[
-        {"kind":"pipe","fileName":"1.000","drawingName":"P1","network":"Storm","outcome":"created","extra":[1,2]},
-        {"kind":"pipe","fileName":"1.001","drawingName":"P2","network":"Storm","outcome":"updated"},
-        {"kind":"structure","fileName":"S1","drawingName":"MH1","network":"Storm","outcome":"unchanged"},
-        {"kind":"structure","fileName":"S2","drawingName":"B1","network":"Storm","outcome":"not imported"},
-        {"kind":"structure","fileName":"S9","network":"Storm","outcome":"not imported"},
-        {"kind":"pump","drawingName":"MH3","network":"Storm","outcome":"created"}],
-      "missingFromFile":[{"kind":"structure","name":"MH3","network":"Storm"}]})");
+        {"kind":"pipe","fileName":"1.000","drawingItem":{"name":"P1","network":"Storm"},"outcome":"created","extra":[1,2]},
+        {"kind":"pipe","fileName":"1.001","drawingItem":{"name":"P2","network":"Storm"},"outcome":"updated"},
+        {"kind":"structure","fileName":"S1","drawingItem":{"name":"MH1","network":"Storm"},"outcome":"unchanged"},
+        {"kind":"structure","fileName":"S2","drawingItem":{"name":"B1","network":"Storm"},"outcome":"notImported"},
+        {"kind":"structure","fileName":"S9","outcome":"notImported"},
+        {"kind":"pump","drawingItem":{"name":"MH3","network":"Storm"},"outcome":"created"}],
+      "notInFile":[{"kind":"structure","name":"MH3"}]})");
     standin::civil::ImportReport report;
     std::string why;
     ASSERT_TRUE(standin::civil::ReadImportReport(path, &report, &why)) << why;
