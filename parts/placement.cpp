@@ -230,6 +230,24 @@ void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
                               {record.name, down.name, down.easting, down.northing});
 }
 
+// Tells the session's index of the item just created or changed; what the
+// placement does to it afterwards is read with it at the next find.
+void NoteStructurePlaced(CivilSession& session, IStructure* structure, bool isNew) {
+    if (!structure) return;
+    if (isNew)
+        session.NoteStructureAdded(structure);
+    else
+        session.NoteStructureChanged(structure);
+}
+
+void NotePipePlaced(CivilSession& session, IPipe* pipe, bool isNew) {
+    if (!pipe) return;
+    if (isNew)
+        session.NotePipeAdded(pipe);
+    else
+        session.NotePipeChanged(pipe);
+}
+
 }  // namespace
 
 void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCatalog& structCatalog,
@@ -247,6 +265,7 @@ void PlaceStructure(const QlStruct& record, CivilSession& session, const PartCat
     ReportStructureMisfit(record, *choice);
 
     CreateOrUpdateStructure(session, *choice, location, isNew, structure);
+    NoteStructurePlaced(session, structure.get(), isNew);
     choice->size.reset();
     if (!structure) {
         ReportOnConsoleAndLog(kMsgStructNotCreated, {record.name});
@@ -273,6 +292,7 @@ void PlacePipe(const QlPipe& record, CivilSession& session, const PartCatalog& p
     }
 
     const HostStatus placed = CreateOrUpdatePipe(session, *choice, ends, isNew, pipe);
+    NotePipePlaced(session, pipe.get(), isNew);
     choice->size.reset();
     if (!HostSucceeded(placed)) {
         ReportOnConsole(kMsgPipeNotPlaced, {record.name});
