@@ -111,6 +111,7 @@ CivilSession::CivilSession() {
 }
 
 CivilSession::~CivilSession() {
+    index_.Clear();
     ClearCurrentNetwork();
     ReleaseDocumentObjects();
     Disconnect();
