@@ -98,7 +98,13 @@ Outcome OutcomeOf(std::int32_t result, const AutoRef<Item>& item, const CivilSes
     return {result, item.get(), s.currentNetwork.get(), s.currentPipes && s.currentStructures};
 }
 
+// How many queries found something, over all drawings: the drawings must
+// give both outcomes often for the comparison to mean anything.
+int found = 0;
+int missed = 0;
+
 void ExpectSame(const Outcome& indexed, const Outcome& walked) {
+    ++(walked.result ? found : missed);
     EXPECT_EQ(indexed.result, walked.result);
     EXPECT_EQ(indexed.item, walked.item);
     EXPECT_EQ(indexed.network, walked.network);
@@ -236,6 +242,8 @@ TEST_F(FindIndexTest, GivesTheWalksResultsOnRandomDrawings) {
         }
         if (HasFailure()) return;
     }
+    EXPECT_GT(found, 2000);
+    EXPECT_GT(missed, 2000);
 }
 
 TEST_F(FindIndexTest, AFindCostsAFewHostCallsWhateverTheDrawingsSize) {
@@ -253,4 +261,24 @@ TEST_F(FindIndexTest, AFindCostsAFewHostCallsWhateverTheDrawingsSize) {
     }
     // A walk reads every structure: thousands of calls per find.
     EXPECT_LT(standin::FaultTotalCallCount() - before, 200 * 20);
+}
+
+TEST_F(FindIndexTest, SelectionByNameFollowsANetworkRenamedThroughItsOwnObject) {
+    RandomDrawing d(3);
+    sc::Network* storm = d.doc.addNetwork(u"Storm");
+    sc::Network* foul = d.doc.addNetwork(u"Foul");
+    CivilSession session;
+    AutoRef<IStructure> found;
+    EXPECT_EQ(session.FindStructureAt({0, 0}, found), 0);  // the session now knows the networks
+    ASSERT_EQ(session.SelectNetworkByName(u"Storm"), 1);
+    ASSERT_EQ(session.currentNetwork->SetNetworkName(u"Renamed"), kHostOk);
+
+    EXPECT_EQ(session.SelectNetworkByName(u"Storm"), 0);
+    EXPECT_FALSE(session.currentNetwork);
+    EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
+    EXPECT_EQ(session.currentNetwork.get(), storm);
+    EXPECT_EQ(session.SelectNetworkByName(u"Foul"), 1);
+    EXPECT_EQ(session.currentNetwork.get(), foul);
+    EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
+    EXPECT_EQ(session.currentNetwork.get(), storm);
 }
