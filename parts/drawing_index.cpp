@@ -37,8 +37,7 @@ bool CellRange(double v, std::int64_t& low, std::int64_t& high) {
 }  // namespace
 
 bool IsPlainName(const std::u16string& name) {
-    return std::all_of(name.begin(), name.end(),
-                       [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
+    return std::all_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 std::size_t GridCellHash::operator()(const GridCell& c) const noexcept {
@@ -72,10 +71,8 @@ void ItemTable<Item>::SetName(std::uint32_t id, std::optional<std::u16string> na
     const bool wasKeyed = entry.name && !looseNames_.contains(id);
     const bool keyed = name && IsPlainName(*name);
     if (keyed && !(wasKeyed && *entry.name == *name)) byName_[*name].push_back(id);
-    if (keyed)
-        looseNames_.erase(id);
-    else
-        looseNames_.insert(id);
+    if (keyed) looseNames_.erase(id);
+    else looseNames_.insert(id);
     entry.name = std::move(name);
 }
 
@@ -88,10 +85,8 @@ void ItemTable<Item>::SetPoints(std::uint32_t id, std::optional<PlanPoint> start
     const bool known = start && (end || !needsEnd_);
     const std::optional<GridCell> cell = known ? CellOf(*start) : std::nullopt;
     if (cell && !(before && *before == *cell)) byCell_[*cell].push_back(id);
-    if (cell)
-        loosePoints_.erase(id);
-    else
-        loosePoints_.insert(id);
+    if (cell) loosePoints_.erase(id);
+    else loosePoints_.insert(id);
     entry.start = start;
     entry.end = end;
 }
@@ -215,7 +210,9 @@ void BuildStructureTable(DrawingIndex& index) {
     index.structures.emplace(false);
     FillTable(
         index, *index.structures,
-        [](IndexedNetwork& n) { return std::pair{n.structures, n.structureCount}; },
+        [](IndexedNetwork& n) {
+            return std::pair{n.structures, n.structureCount};
+        },
         [](StructureTable& t, std::uint32_t id) {
             ReadStructureName(t, id);
             ReadStructurePosition(t, id);
@@ -225,7 +222,10 @@ void BuildStructureTable(DrawingIndex& index) {
 void BuildPipeTable(DrawingIndex& index) {
     index.pipes.emplace(true);
     FillTable(
-        index, *index.pipes, [](IndexedNetwork& n) { return std::pair{n.pipes, n.pipeCount}; },
+        index, *index.pipes,
+        [](IndexedNetwork& n) {
+            return std::pair{n.pipes, n.pipeCount};
+        },
         [](PipeTable& t, std::uint32_t id) {
             ReadPipeName(t, id);
             ReadPipeEnds(t, id);
@@ -277,7 +277,8 @@ bool ReadPipeEnds(PipeTable& table, std::uint32_t id) {
         table.SetPoints(id, std::nullopt, std::nullopt);
         return false;
     }
-    const std::optional<PlanPoint> start = ReadEnd([&](IPoint** p) { return pipe->PipeStartPoint(p); });
+    const std::optional<PlanPoint> start =
+        ReadEnd([&](IPoint** p) { return pipe->PipeStartPoint(p); });
     const std::optional<PlanPoint> end = ReadEnd([&](IPoint** p) { return pipe->PipeEndPoint(p); });
     table.SetPoints(id, start, end);
     return start && end;

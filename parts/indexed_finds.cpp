@@ -40,7 +40,8 @@ struct IndexedFind {
                             AutoRef<Item>& out, const Cached& cached, const Confirm& confirm,
                             const Fetch& fetch) {
         std::size_t from = 0;
-        while (std::optional<std::size_t> at = FirstConfirmed(table, ids, from, cached, confirm, fetch)) {
+        while (std::optional<std::size_t> at =
+                   FirstConfirmed(table, ids, from, cached, confirm, fetch)) {
             const std::uint32_t k = table.at(ids[*at]).network;
             if (s.SelectIndexed(k)) {
                 out = table.at(ids[*at]).ref;
@@ -140,7 +141,9 @@ std::int32_t CivilSession::FindStructureAt(PlanPoint p, AutoRef<IStructure>& str
     if (!count) return WalkStructureAt(p, structure);
     if (*count <= 0) return 0;
     StructureTable& table = IndexedStructures();
-    auto cached = [p](const IndexedItem<IStructure>& e) { return !e.start || NearPlan(*e.start, p); };
+    auto cached = [p](const IndexedItem<IStructure>& e) {
+        return !e.start || NearPlan(*e.start, p);
+    };
     auto confirm = [p](StructureTable& t, std::uint32_t id) {
         return ReadStructurePosition(t, id) && NearPlan(*t.at(id).start, p);
     };
@@ -206,8 +209,8 @@ std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& n
     StructureTable& table = IndexedStructures();
     auto [cached, confirm] = StructureNameTests(name);
     const std::vector<std::uint32_t> ids = table.NameCandidates(name, *k);
-    std::optional<std::size_t> at = IndexedFind::FirstConfirmed(
-        table, ids, 0, cached, confirm, IndexedFind::StructureFetch(*this));
+    std::optional<std::size_t> at = IndexedFind::FirstConfirmed(table, ids, 0, cached, confirm,
+                                                                IndexedFind::StructureFetch(*this));
     if (!at) return 0;
     structure = table.at(ids[*at]).ref;
     return 1;
@@ -287,14 +290,11 @@ void CivilSession::NoteStructureChanged(IStructure* structure) {
     if (!index_.structures) return;
     if (std::optional<std::uint32_t> id = index_.structures->IdOf(structure))
         index_.structures->Forget(*id);
-    else
-        index_.structures.reset();  // built again at the next find
+    else index_.structures.reset();  // built again at the next find
 }
 
 void CivilSession::NotePipeChanged(IPipe* pipe) {
     if (!index_.pipes) return;
-    if (std::optional<std::uint32_t> id = index_.pipes->IdOf(pipe))
-        index_.pipes->Forget(*id);
-    else
-        index_.pipes.reset();
+    if (std::optional<std::uint32_t> id = index_.pipes->IdOf(pipe)) index_.pipes->Forget(*id);
+    else index_.pipes.reset();
 }

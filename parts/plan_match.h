@@ -36,7 +36,8 @@ inline bool EndsJoin(const std::optional<PlanPoint>& start, const std::optional<
 inline bool ReadPlanPoint(IPoint* point, PlanPoint& result) {
     double x = 0;
     double y = 0;
-    if (!point || !HostSucceeded(point->PointX(&x)) || !HostSucceeded(point->PointY(&y))) return false;
+    if (!point || !HostSucceeded(point->PointX(&x)) || !HostSucceeded(point->PointY(&y)))
+        return false;
     result = {x, y};
     return true;
 }

@@ -20,9 +20,9 @@ bool PrintHostCalls(const std::vector<std::string>& args, std::string* error) {
     return true;
 }
 
-[[maybe_unused]] const bool kHostCalls = RegisterHostCommand(HostCommand{
-    "host.calls", "host.calls", "print the number of host calls made so far (all operations)",
-    &PrintHostCalls});
+[[maybe_unused]] const bool kHostCalls = RegisterHostCommand(
+    HostCommand{"host.calls", "host.calls",
+                "print the number of host calls made so far (all operations)", &PrintHostCalls});
 
 }  // namespace
 

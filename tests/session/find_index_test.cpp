@@ -18,8 +18,8 @@ namespace sc = standin::civil;
 
 namespace {
 
-constexpr double kOffsets[] = {0.0,   0.004, -0.006, 0.0099, -0.0099, 0.01,
-                               -0.01, 0.0101, -0.0101, 0.015, -0.02,  0.0};
+constexpr double kOffsets[] = {0.0,   0.004,  -0.006,  0.0099, -0.0099, 0.01,
+                               -0.01, 0.0101, -0.0101, 0.015,  -0.02,   0.0};
 const std::u16string kNames[] = {u"S1", u"S2", u"S3", u"MH 4", u"Stra\u00DFe", u"S1 ", u"s1", u"X"};
 const std::u16string kNetworkNames[] = {u"Storm", u"Foul", u"storm", u"Combined"};
 
@@ -39,11 +39,14 @@ struct RandomDrawing {
         pipeSize = list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
                        ->addSize(u"300", {{u"PID", 300.0}});
         // Bases next to cell boundaries of the grid, one far off it.
-        for (double b : {100.005, 100.015, 250.01, -3.0051, 0.0, 7.9999}) bases.push_back({b, b / 2});
+        for (double b : {100.005, 100.015, 250.01, -3.0051, 0.0, 7.9999})
+            bases.push_back({b, b / 2});
         bases.push_back({2e15, -2e15});
     }
 
-    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    }
     bool Chance(double p) { return std::bernoulli_distribution(p)(rng); }
     double Offset() { return kOffsets[Pick(std::size(kOffsets))]; }
     PlanPoint Near() {
@@ -54,7 +57,8 @@ struct RandomDrawing {
 
     void Fill() {
         const std::size_t count = 1 + Pick(3);
-        for (std::size_t k = 0; k < count; ++k) networks.push_back(doc.addNetwork(kNetworkNames[k]));
+        for (std::size_t k = 0; k < count; ++k)
+            networks.push_back(doc.addNetwork(kNetworkNames[k]));
         for (sc::Network* n : networks) {
             for (int i = 0; i < 14; ++i) {
                 const PlanPoint p = Near();
@@ -76,8 +80,7 @@ struct RandomDrawing {
         const char* networkOps[] = {"NetworkName", "ItemAt", "NetworkPipes", "ItemCount"};
         const std::size_t rules = Pick(4);
         for (std::size_t r = 0; r < rules; ++r) {
-            if (Chance(0.75))
-                standin::SetFaultForName(itemOps[Pick(std::size(itemOps))], Name());
+            if (Chance(0.75)) standin::SetFaultForName(itemOps[Pick(std::size(itemOps))], Name());
             else
                 standin::SetFaultForName(networkOps[Pick(std::size(networkOps))],
                                          kNetworkNames[Pick(networks.size())]);
@@ -137,51 +140,51 @@ struct Query {
         structure.reset();
         pipe.reset();
         switch (kind) {
-            case 0: {
-                const PlanPoint p = d.Near();
-                ExpectSame(OutcomeOf(indexed.FindStructureAt(p, sa), sa, indexed),
-                           OutcomeOf(walked.FindStructureAt(p, sb), sb, walked));
-                break;
-            }
-            case 1: {
-                const std::u16string& n = d.Name();
-                ExpectSame(OutcomeOf(indexed.FindStructureByName(n, sa), sa, indexed),
-                           OutcomeOf(walked.FindStructureByName(n, sb), sb, walked));
-                break;
-            }
-            case 2: {
-                const PlanPoint a = d.Near();
-                const PlanPoint b = d.Near();
-                ExpectSame(OutcomeOf(indexed.FindPipeByEnds(a, b, pa), pa, indexed),
-                           OutcomeOf(walked.FindPipeByEnds(a, b, pb), pb, walked));
-                break;
-            }
-            case 3: {
-                const std::u16string& n = d.Name();
-                ExpectSame(OutcomeOf(indexed.FindPipeByName(n, pa), pa, indexed),
-                           OutcomeOf(walked.FindPipeByName(n, pb), pb, walked));
-                break;
-            }
-            case 4: {
-                const std::u16string& n = d.Name();
-                ExpectSame(OutcomeOf(indexed.FindStructureInCurrentNetwork(n, sa), sa, indexed),
-                           OutcomeOf(walked.FindStructureInCurrentNetwork(n, sb), sb, walked));
-                break;
-            }
-            case 5: {
-                const std::u16string& n = d.Name();
-                ExpectSame(OutcomeOf(indexed.FindPipeInCurrentNetwork(n, pa), pa, indexed),
-                           OutcomeOf(walked.FindPipeInCurrentNetwork(n, pb), pb, walked));
-                break;
-            }
-            default: {
-                const std::u16string& n = kNetworkNames[d.Pick(std::size(kNetworkNames))];
-                const std::int32_t ra = indexed.SelectNetworkByName(n);
-                const std::int32_t rb = walked.SelectNetworkByName(n);
-                ExpectSame(OutcomeOf(ra, AutoRef<INetwork>(), indexed),
-                           OutcomeOf(rb, AutoRef<INetwork>(), walked));
-                break;
-            }
+        case 0: {
+            const PlanPoint p = d.Near();
+            ExpectSame(OutcomeOf(indexed.FindStructureAt(p, sa), sa, indexed),
+                       OutcomeOf(walked.FindStructureAt(p, sb), sb, walked));
+            break;
+        }
+        case 1: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindStructureByName(n, sa), sa, indexed),
+                       OutcomeOf(walked.FindStructureByName(n, sb), sb, walked));
+            break;
+        }
+        case 2: {
+            const PlanPoint a = d.Near();
+            const PlanPoint b = d.Near();
+            ExpectSame(OutcomeOf(indexed.FindPipeByEnds(a, b, pa), pa, indexed),
+                       OutcomeOf(walked.FindPipeByEnds(a, b, pb), pb, walked));
+            break;
+        }
+        case 3: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindPipeByName(n, pa), pa, indexed),
+                       OutcomeOf(walked.FindPipeByName(n, pb), pb, walked));
+            break;
+        }
+        case 4: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindStructureInCurrentNetwork(n, sa), sa, indexed),
+                       OutcomeOf(walked.FindStructureInCurrentNetwork(n, sb), sb, walked));
+            break;
+        }
+        case 5: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindPipeInCurrentNetwork(n, pa), pa, indexed),
+                       OutcomeOf(walked.FindPipeInCurrentNetwork(n, pb), pb, walked));
+            break;
+        }
+        default: {
+            const std::u16string& n = kNetworkNames[d.Pick(std::size(kNetworkNames))];
+            const std::int32_t ra = indexed.SelectNetworkByName(n);
+            const std::int32_t rb = walked.SelectNetworkByName(n);
+            ExpectSame(OutcomeOf(ra, AutoRef<INetwork>(), indexed),
+                       OutcomeOf(rb, AutoRef<INetwork>(), walked));
+            break;
+        }
         }
         structure = sa;
         pipe = pa;
@@ -192,17 +195,15 @@ struct Query {
     void Change() {
         const PlanPoint p = d.Near();
         if (structure && d.Chance(0.5)) {
-            if (d.Chance(0.5))
-                structure->SetStructureLocation(Variant::Point(p.x, p.y, 10.0));
-            else
-                structure->SetStructureName(d.Name());
+            if (d.Chance(0.5)) structure->SetStructureLocation(Variant::Point(p.x, p.y, 10.0));
+            else structure->SetStructureName(d.Name());
             indexed.NoteStructureChanged(structure.get());
         } else if (pipe && d.Chance(0.5)) {
             const PlanPoint q = d.Near();
             if (d.Chance(0.5))
-                pipe->SetPipeEndPoints(Variant::Point(p.x, p.y, 9.0), Variant::Point(q.x, q.y, 8.0));
-            else
-                pipe->SetPipeName(d.Name());
+                pipe->SetPipeEndPoints(Variant::Point(p.x, p.y, 9.0),
+                                       Variant::Point(q.x, q.y, 8.0));
+            else pipe->SetPipeName(d.Name());
             indexed.NotePipeChanged(pipe.get());
         } else if (indexed.currentStructures && d.Chance(0.5)) {
             AutoRef<IStructure> added;
@@ -212,10 +213,9 @@ struct Query {
         } else if (indexed.currentPipes) {
             const PlanPoint q = d.Near();
             AutoRef<IPipe> added;
-            if (HostSucceeded(indexed.currentPipes->AddPipe(u"Circ-A", d.pipeSize,
-                                                            Variant::Point(p.x, p.y, 9.0),
-                                                            Variant::Point(q.x, q.y, 8.0),
-                                                            added.put())))
+            if (HostSucceeded(indexed.currentPipes->AddPipe(
+                    u"Circ-A", d.pipeSize, Variant::Point(p.x, p.y, 9.0),
+                    Variant::Point(q.x, q.y, 8.0), added.put())))
                 indexed.NotePipeAdded(added.get());
         }
     }
