@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/ui.h"
+#include "parts/collection_reads.h"
 
 namespace {
 
@@ -10,31 +11,7 @@ constexpr char16_t kHostProgId[] = u"Telvane.Application";
 constexpr char16_t kPipeProgId[] = u"RuvoXUiPipe.RuvoPipeApplication.13.2";
 constexpr char16_t kLandProgId[] = u"RuvoXUiLand.RuvoApplication.13.2";
 
-// Plan positions match when they are closer than this in each coordinate.
-constexpr double kPlanTolerance = 0.01;
-
 void ShowConnectionError(const char16_t* text) { TvMessageBox(text, u"", kMbIconError | kMbOk); }
-
-// ItemCount of a collection; a failed call or an absent collection counts 0.
-template <class Collection>
-std::int32_t CountOf(const AutoRef<Collection>& collection) {
-    std::int32_t count = 0;
-    if (!collection) return 0;
-    if (!HostSucceeded(collection->ItemCount(&count))) return 0;
-    return count;
-}
-
-// ItemAt into out; false when the call fails or delivers nothing.
-template <class Collection, class Item>
-bool FetchItem(const AutoRef<Collection>& collection, std::int32_t index, AutoRef<Item>& out) {
-    if (!collection) {
-        out.reset();
-        return false;
-    }
-    HostStatus s = collection->ItemAt(Variant::Int(index), out.put());
-    if (!HostSucceeded(s)) out.reset();
-    return static_cast<bool>(out);
-}
 
 // The item type a collection's ItemAt delivers.
 template <class Method>
@@ -74,39 +51,28 @@ std::int32_t ListNames(std::int32_t connected, const AutoRef<Collection>& collec
     return error ? -1 : count;
 }
 
-bool Near(PlanPoint q, PlanPoint p) {
-    return std::fabs(q.x - p.x) < kPlanTolerance && std::fabs(q.y - p.y) < kPlanTolerance;
-}
-
 bool StructureIsAt(IStructure* structure, PlanPoint p) {
     AutoRef<IPoint> position;
     if (!HostSucceeded(structure->StructurePosition(position.put())) || !position) return false;
     PlanPoint at;
-    return ReadPlanPoint(position.get(), at) && Near(at, p);
+    return ReadPlanPoint(position.get(), at) && NearPlan(at, p);
 }
 
-// Which of a and b a pipe end lies at: 'a', 'b' or 0. The start prefers a,
-// the end prefers b.
-char EndMatch(IPoint* point, PlanPoint first, char firstName, PlanPoint second, char secondName) {
+// A pipe end's plan position, when it can be read.
+std::optional<PlanPoint> ReadPipeEnd(IPoint* point) {
     PlanPoint at;
-    if (!ReadPlanPoint(point, at)) return 0;
-    if (Near(at, first)) return firstName;
-    if (Near(at, second)) return secondName;
-    return 0;
+    if (!ReadPlanPoint(point, at)) return std::nullopt;
+    return at;
 }
 
 bool PipeJoins(IPipe* pipe, PlanPoint a, PlanPoint b) {
     AutoRef<IPoint> start;
     AutoRef<IPoint> end;
-    char startAt = 0;
-    char endAt = 0;
-    if (HostSucceeded(pipe->PipeStartPoint(start.put())) && start)
-        startAt = EndMatch(start.get(), a, 'a', b, 'b');
-    if (HostSucceeded(pipe->PipeEndPoint(end.put())) && end) endAt = EndMatch(end.get(), b, 'b', a, 'a');
-    if (!startAt || !endAt) return false;
-    PlanPoint s = startAt == 'a' ? a : b;
-    PlanPoint e = endAt == 'a' ? a : b;
-    return std::hypot(s.x - e.x, s.y - e.y) > kPlanTolerance;
+    std::optional<PlanPoint> startAt;
+    std::optional<PlanPoint> endAt;
+    if (HostSucceeded(pipe->PipeStartPoint(start.put())) && start) startAt = ReadPipeEnd(start.get());
+    if (HostSucceeded(pipe->PipeEndPoint(end.put())) && end) endAt = ReadPipeEnd(end.get());
+    return EndsJoin(startAt, endAt, a, b);
 }
 
 bool PipeNamed(IPipe* pipe, const std::u16string& name) {
@@ -135,14 +101,6 @@ std::int32_t FindInCollection(const AutoRef<Collection>& collection, AutoRef<Ite
 
 }  // namespace
 
-bool ReadPlanPoint(IPoint* point, PlanPoint& result) {
-    double x = 0;
-    double y = 0;
-    if (!point || !HostSucceeded(point->PointX(&x)) || !HostSucceeded(point->PointY(&y))) return false;
-    result = {x, y};
-    return true;
-}
-
 bool SameHostName(const std::u16string& a, const std::u16string& b) {
     return TvAutoStringCompare(a, b, kLocaleUserDefault, 0) == kCompareEqual;
 }
@@ -153,6 +111,7 @@ CivilSession::CivilSession() {
 }
 
 CivilSession::~CivilSession() {
+    index_.Clear();
     ClearCurrentNetwork();
     ReleaseDocumentObjects();
     Disconnect();
@@ -290,6 +249,7 @@ void CivilSession::ClearCurrentNetwork() {
     currentNetwork.reset();
     currentPipes.reset();
     currentStructures.reset();
+    currentIndex_ = -1;
 }
 
 std::int32_t CivilSession::GetNetworkNames(std::vector<std::u16string>& names) {
@@ -359,18 +319,25 @@ std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
     ClearCurrentNetwork();
     if (!networks) return 0;
     if (!FetchItem(networks, index, currentNetwork)) return 0;
-    return OpenCurrentNetworkCollections();
+    if (!OpenCurrentNetworkCollections()) return 0;
+    currentIndex_ = index;
+    selectedNetwork_ = currentNetwork.get();
+    selectedPipes_ = currentPipes.get();
+    selectedStructures_ = currentStructures.get();
+    return 1;
 }
 
-std::int32_t CivilSession::SelectNetworkByName(const std::u16string& name) {
-    if (initialised <= 0) return 0;
-    ClearCurrentNetwork();
-    std::int32_t count = CountOf(networks);
+std::int32_t CivilSession::WalkNetworkByName(const std::u16string& name, std::int32_t count) {
+    // The names read on the way keep the index's network names up to date.
+    const bool record = index_.networksBuilt && index_.networks.size() == static_cast<std::size_t>(count);
     for (std::int32_t i = 0; i < count; ++i) {
         if (!FetchItem(networks, i, currentNetwork)) continue;
         AutoString networkName;
         bool readable = HostSucceeded(currentNetwork->NetworkName(&networkName));
         currentNetwork.reset();
+        if (record)
+            index_.networks[static_cast<std::size_t>(i)].name =
+                readable ? std::optional(networkName) : std::nullopt;
         if (readable && SameHostName(networkName, name)) return SelectNetworkByIndex(i);
     }
     return 0;
@@ -381,6 +348,9 @@ std::int32_t CivilSession::CreateNetwork(const std::u16string& name) {
     ClearCurrentNetwork();
     if (!networks) return 0;
     // The host may refuse or rename; only the network it hands back counts.
+    // Where it lands among the networks is the host's: the index is read
+    // again at the next find.
+    index_.Clear();
     networks->AddNetwork(name, currentNetwork.put());
     if (!currentNetwork) return 0;
     return OpenCurrentNetworkCollections();
@@ -449,35 +419,35 @@ const AutoRef<IStructureCollection>& StructuresOf(CivilSession& s) { return s.cu
 
 }  // namespace
 
-std::int32_t CivilSession::FindPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe) {
+std::int32_t CivilSession::WalkPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe) {
     return FindInAllNetworks(*this, pipe, PipesOf,
                              [&](IPipe* item) { return PipeNamed(item, name); });
 }
 
-std::int32_t CivilSession::FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe) {
+std::int32_t CivilSession::WalkPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe) {
     return FindInAllNetworks(*this, pipe, PipesOf,
                              [&](IPipe* item) { return PipeJoins(item, a, b); });
 }
 
-std::int32_t CivilSession::FindStructureByName(const std::u16string& name,
+std::int32_t CivilSession::WalkStructureByName(const std::u16string& name,
                                                AutoRef<IStructure>& structure) {
     return FindInAllNetworks(*this, structure, StructuresOf,
                              [&](IStructure* item) { return StructureNamed(item, name); });
 }
 
-std::int32_t CivilSession::FindStructureAt(PlanPoint p, AutoRef<IStructure>& structure) {
+std::int32_t CivilSession::WalkStructureAt(PlanPoint p, AutoRef<IStructure>& structure) {
     return FindInAllNetworks(*this, structure, StructuresOf,
                              [&](IStructure* item) { return StructureIsAt(item, p); });
 }
 
-std::int32_t CivilSession::FindPipeInCurrentNetwork(const std::u16string& name,
+std::int32_t CivilSession::WalkPipeInCurrentNetwork(const std::u16string& name,
                                                     AutoRef<IPipe>& pipe) {
     pipe.reset();
     if (!currentPipes) return 0;
     return FindInCollection(currentPipes, pipe, [&](IPipe* item) { return PipeNamed(item, name); });
 }
 
-std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& name,
+std::int32_t CivilSession::WalkStructureInCurrentNetwork(const std::u16string& name,
                                                          AutoRef<IStructure>& structure) {
     structure.reset();
     if (!currentStructures) return 0;

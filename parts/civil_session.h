@@ -3,17 +3,14 @@
 // running host, holds the civil document's collections, and lists, selects
 // and finds networks, parts lists, styles, pipes and structures.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/automation.h"
 #include "host/civil.h"
-
-// A plan position (x, y) in drawing units; elevations play no part.
-struct PlanPoint {
-    double x = 0;
-    double y = 0;
-};
+#include "parts/drawing_index.h"
+#include "parts/plan_match.h"
 
 // One session with the host for the lifetime of one importer. Construction
 // connects and opens the document objects; destruction gives every
@@ -67,6 +64,19 @@ public:
     std::int32_t FindStructureInCurrentNetwork(const std::u16string& name,
                                                AutoRef<IStructure>& structure);
 
+    // The finds and the selection by name answer from an index of the
+    // drawing, built at the first find, that gives the results of walking
+    // every collection with far fewer host calls. Whoever adds to, moves or
+    // renames an item of the drawing tells the session, so that the index
+    // reads that item again; a structure or pipe added must have been added
+    // to the current network's collection.
+    void NoteStructureAdded(IStructure* structure);
+    void NoteStructureChanged(IStructure* structure);
+    void NotePipeAdded(IPipe* pipe);
+    void NotePipeChanged(IPipe* pipe);
+    // With false, every find walks the host collections (the index is not used).
+    void SetIndexedFinds(bool on);
+
     std::int32_t connected = 0;
     AutoRef<IHostApplication> hostApplication;
     AutoRef<IPipeApplication> pipeApplication;
@@ -86,14 +96,42 @@ public:
     AutoRef<ICivilDocument> pipeDocument;
 
 private:
+    friend struct IndexedFind;
     // Fetches the pipe and structure collections of currentNetwork; on a
     // failure gives up what it got and currentNetwork. 1 done, 0 not.
     std::int32_t OpenCurrentNetworkCollections();
-};
 
-// Plan coordinates of a point object into result; false (result unchanged)
-// when the point is null or either coordinate cannot be read.
-bool ReadPlanPoint(IPoint* point, PlanPoint& result);
+    // The finds as walks over the host collections.
+    std::int32_t WalkPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe);
+    std::int32_t WalkPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe);
+    std::int32_t WalkStructureByName(const std::u16string& name, AutoRef<IStructure>& structure);
+    std::int32_t WalkStructureAt(PlanPoint p, AutoRef<IStructure>& structure);
+    std::int32_t WalkPipeInCurrentNetwork(const std::u16string& name, AutoRef<IPipe>& pipe);
+    std::int32_t WalkStructureInCurrentNetwork(const std::u16string& name,
+                                               AutoRef<IStructure>& structure);
+    std::int32_t WalkNetworkByName(const std::u16string& name, std::int32_t count);
+
+    // The network count of an all-network find (0: none, the find ends at
+    // once), with the index's network table in step with it; nothing when
+    // the index cannot be built and the find must walk.
+    std::optional<std::int32_t> IndexedNetworkCount();
+    // The index's number of the current network, when the session selected
+    // it itself and it is still current.
+    std::optional<std::uint32_t> CurrentIndexed() const;
+    // Makes the index's network k current, unless it is already; false when
+    // it cannot be selected.
+    bool SelectIndexed(std::uint32_t k);
+    StructureTable& IndexedStructures();
+    PipeTable& IndexedPipes();
+
+    DrawingIndex index_;
+    bool indexedFinds_ = true;
+    // The network the session last selected by index, and what it then held.
+    std::int32_t currentIndex_ = -1;
+    const void* selectedNetwork_ = nullptr;
+    const void* selectedPipes_ = nullptr;
+    const void* selectedStructures_ = nullptr;
+};
 
 // Whole-string, case-sensitive comparison of host names under the user's
 // default locale.

@@ -228,6 +228,25 @@ void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
                               {record.name, down.name, down.easting, down.northing});
 }
 
+// Tells the session's index of the item just created or changed; what the
+// placement does to it afterwards is read with it at the next find.
+void NoteStructurePlaced(CivilSession& session, IStructure* structure, bool isNew) {
+    if (!structure) return;
+    if (isNew)
+        session.NoteStructureAdded(structure);
+    else
+        session.NoteStructureChanged(structure);
+}
+
+void NotePipePlaced(CivilSession& session, IPipe* pipe, bool isNew) {
+    if (!pipe) return;
+    if (isNew)
+        session.NotePipeAdded(pipe);
+    else
+        session.NotePipeChanged(pipe);
+}
+
+
 // What the steps of one placement leave for its outcome: the size chosen
 // and the drawing item placed (empty when none was).
 template <class Item>
@@ -297,6 +316,7 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
         std::fabs(choice->score) <= kMisfitScore);
 
     CreateOrUpdateStructure(session, *choice, location, isNew, structure);
+    NoteStructurePlaced(session, structure.get(), isNew);
     choice->size.reset();
     if (!structure) {
         ReportOnConsoleAndLog(kMsgStructNotCreated, {record.name});
@@ -330,6 +350,7 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
         SectionFits(*choice, wanted));
 
     const HostStatus placed = CreateOrUpdatePipe(session, *choice, ends, isNew, pipe);
+    NotePipePlaced(session, pipe.get(), isNew);
     choice->size.reset();
     if (!HostSucceeded(placed)) {
         ReportOnConsole(kMsgPipeNotPlaced, {record.name});

@@ -131,6 +131,9 @@ inline bool FaultHit(FaultOperation operation, const void* object = nullptr, con
 }
 // Calls counted so far for an operation (all objects).
 int FaultCallCount(const std::string& operation);
+// Calls counted so far for all operations together: the number of host
+// calls made since the counts were last cleared (ClearFaults).
+std::int64_t FaultTotalCallCount();
 
 // While one exists, no operation fails and no call is counted: the host's
 // own bookkeeping (the snapshots of undo) files objects without using up

@@ -354,4 +354,10 @@ int FaultCallCount(const std::string& operation) {
     return slot == kSlots ? 0 : counters[slot].calls.load(std::memory_order_relaxed);
 }
 
+std::int64_t FaultTotalCallCount() {
+    std::int64_t total = 0;
+    for (const fault_detail::Counter& c : counters) total += c.calls.load(std::memory_order_relaxed);
+    return total;
+}
+
 }  // namespace standin

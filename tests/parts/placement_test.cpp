@@ -465,3 +465,54 @@ TEST_F(PipePlacementTest, RefusedEndPointsOfAnExistingPipeStopOnTheConsoleOnly) 
     EXPECT_EQ(existing->name(), u"Old");
     EXPECT_EQ(existing->connection(0), nullptr);
 }
+
+TEST_F(PlacementTest, PlacedStructuresAreFoundWhereTheyNowStandByASessionThatFoundBefore) {
+    AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
+    auto session = Session();
+    AutoRef<IStructure> found;
+    EXPECT_EQ(session->FindStructureAt({20, 5}, found), 0);  // the session now knows the drawing
+
+    PlaceStructure(Struct(u"MH3", 20, 5), *session, *structCatalog, nullptr);
+    ASSERT_EQ(network->structures().size(), 1u);
+    IStructure* placed = network->structures()[0];
+    EXPECT_EQ(session->FindStructureAt({20.005, 4.995}, found), 1);
+    EXPECT_EQ(found.get(), placed);
+    EXPECT_EQ(session->FindStructureByName(u"MH3", found), 1);
+    EXPECT_EQ(found.get(), placed);
+
+    // Updated as the existing structure: moved and renamed.
+    PlaceStructure(Struct(u"MH4", 30, 5), *session, *structCatalog, placed);
+    EXPECT_EQ(session->FindStructureAt({20, 5}, found), 0);
+    EXPECT_EQ(session->FindStructureByName(u"MH3", found), 0);
+    EXPECT_EQ(session->FindStructureAt({30, 5}, found), 1);
+    EXPECT_EQ(found.get(), placed);
+    EXPECT_EQ(session->FindStructureInCurrentNetwork(u"MH4", found), 1);
+    EXPECT_EQ(found.get(), placed);
+}
+
+TEST_F(PipePlacementTest, PlacedPipesAreFoundByEndsAndNameByASessionThatFoundBefore) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    auto session = Session();
+    AutoRef<IPipe> found;
+    EXPECT_EQ(session->FindPipeByEnds({0, 0}, {50, 0}, found), 0);
+
+    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+    sc::Pipe* placed = OnlyPipe();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(session->FindPipeByEnds({50, 0}, {0, 0}, found), 1);
+    EXPECT_EQ(found.get(), placed);
+    EXPECT_EQ(session->FindPipeByName(u"P1", found), 1);
+    EXPECT_EQ(found.get(), placed);
+
+    // Placed again as the existing pipe under another name, between other ends.
+    scene.pipe.name = u"P2";
+    scene.down.easting = 40;
+    PlaceStructure(scene.down, *session, *structCatalog, mh2);
+    PlacePipe(scene.pipe, *session, *pipeCatalog, placed);
+    EXPECT_EQ(session->FindPipeByName(u"P1", found), 0);
+    EXPECT_EQ(session->FindPipeByEnds({0, 0}, {50, 0}, found), 0);
+    EXPECT_EQ(session->FindPipeInCurrentNetwork(u"P2", found), 1);
+    EXPECT_EQ(found.get(), placed);
+    EXPECT_EQ(session->FindPipeByEnds({0, 0}, {40, 0}, found), 1);
+    EXPECT_EQ(found.get(), placed);
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Times qlimport on generated networks of growing size through telvane.
+
+usage: import_bench.py [--build DIR] [--seed N] [--sizes 1000,2000,...] [--keep]
+
+For each size, bench/gen_network.py writes a network of that many pipes;
+telvane imports it into a copy of examples/drawings/site.json as a new
+network (the import), then runs qlimport again on the saved drawing, which
+finds every item and updates it in place (the update). Each run is timed
+as a whole (start-up, drawing load and save included); the host calls of
+the command alone are counted with telvane's host.calls before and after
+it and given per imported item (pipes plus structures). The growth
+exponent is the least-squares slope of log(time) over log(pipes). Run it
+from any directory; the build directory defaults to build-rel (a Release
+build with telvane and Halvorn.tvx)."""
+import argparse
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+IMPORT_DIALOG = """browse {file}
+select 105 Concrete
+select 111 Storm
+select 112 Manhole
+press ok
+"""
+UPDATE_DIALOG = """browse {file}
+press ok
+"""
+
+
+def run_qlimport(telvane, drawing, dialog_text, scratch, label):
+    dialog = os.path.join(scratch, label + ".dialog")
+    with open(dialog, "w") as f:
+        f.write(dialog_text)
+    cmd = [telvane, "--registry", "examples/registry/halvorn.reg",
+           "--registry", "examples/registry/civil.reg", "--drawing", drawing,
+           "--dialog", dialog, "host.calls", "qlimport", "host.calls", "civil.summary"]
+    start = time.monotonic()
+    done = subprocess.run(cmd, cwd=ROOT, capture_output=True, text=True)
+    wall = time.monotonic() - start
+    with open(os.path.join(scratch, label + ".out"), "w") as f:
+        f.write(done.stdout + done.stderr)
+    if done.returncode != 0:
+        sys.exit(f"import_bench.py: telvane failed ({label}, status {done.returncode}); "
+                 f"see {scratch}/{label}.out")
+    calls = [int(c) for c in re.findall(r"^Host calls: (\d+)$", done.stdout, re.M)]
+    if len(calls) != 2:
+        sys.exit(f"import_bench.py: no host call counts in {scratch}/{label}.out")
+    return wall, calls[1] - calls[0], done.stdout
+
+
+def fit_exponent(sizes, times):
+    xs = [math.log(s) for s in sizes]
+    ys = [math.log(t) for t in times]
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    sxx = sum((x - mx) ** 2 for x in xs)
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx if sxx > 0 else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Times qlimport on generated networks.")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
+    parser.add_argument("--seed", type=int, default=20261218)
+    parser.add_argument("--sizes", default="1000,2000,5000,10000,20000")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
+    args = parser.parse_args()
+    telvane = os.path.join(os.path.abspath(args.build), "telvane")
+    if not os.access(telvane, os.X_OK):
+        sys.exit(f"import_bench.py: no {telvane} (build it first)")
+    sizes = [int(s) for s in args.sizes.split(",")]
+    scratch = tempfile.mkdtemp(prefix="import_bench.")
+    rows = []
+    try:
+        print(f"{'pipes':>6} {'items':>6} {'import s':>9} {'calls/item':>10} "
+              f"{'update s':>9} {'calls/item':>10}", flush=True)
+        for pipes in sizes:
+            network = os.path.join(scratch, f"network_{pipes}.qlx")
+            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "gen_network.py"),
+                            "--seed", str(args.seed), str(pipes), network], check=True)
+            drawing = os.path.join(scratch, f"site_{pipes}.json")
+            shutil.copyfile(os.path.join(ROOT, "examples", "drawings", "site.json"), drawing)
+            items = 2 * pipes + 1  # every pipe with the manhole it leaves, and the outfall
+            imp = run_qlimport(telvane, drawing, IMPORT_DIALOG.format(file=network), scratch,
+                               f"import_{pipes}")
+            upd = run_qlimport(telvane, drawing, UPDATE_DIALOG.format(file=network), scratch,
+                               f"update_{pipes}")
+            rows.append((pipes, imp[0], upd[0]))
+            print(f"{pipes:>6} {items:>6} {imp[0]:>9.2f} {imp[1] / items:>10.1f} "
+                  f"{upd[0]:>9.2f} {upd[1] / items:>10.1f}", flush=True)
+        if len(rows) > 1:
+            sizes_done = [r[0] for r in rows]
+            print(f"growth exponent {sizes_done[0]}..{sizes_done[-1]} pipes: "
+                  f"import {fit_exponent(sizes_done, [r[1] for r in rows]):.2f}, "
+                  f"update {fit_exponent(sizes_done, [r[2] for r in rows]):.2f}")
+    finally:
+        if args.keep:
+            print(f"scratch: {scratch}")
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,284 @@
+// The session's finds from its drawing index against the walk over every
+// collection, side by side on seeded random drawings: positions within, at
+// and just beyond the tolerance, duplicate names, several networks,
+// reversed pipes, reads that fail, and items moved, renamed and added on
+// the way. Both must give the same result, the same item and leave the
+// same network current after every query.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "parts/civil_session.h"
+#include "tests/session/host_setup.h"
+
+namespace sc = standin::civil;
+
+namespace {
+
+constexpr double kOffsets[] = {0.0,   0.004,  -0.006,  0.0099, -0.0099, 0.01,
+                               -0.01, 0.0101, -0.0101, 0.015,  -0.02,   0.0};
+const std::u16string kNames[] = {u"S1", u"S2", u"S3", u"MH 4", u"Stra\u00DFe", u"S1 ", u"s1", u"X"};
+const std::u16string kNetworkNames[] = {u"Storm", u"Foul", u"storm", u"Combined"};
+
+struct RandomDrawing {
+    sc::CivilDocument& doc = sc::ActiveDocument();
+    sc::PartSize* structureSize = nullptr;
+    sc::PartSize* pipeSize = nullptr;
+    std::vector<PlanPoint> bases;
+    std::vector<sc::Network*> networks;
+    std::mt19937 rng;
+
+    explicit RandomDrawing(unsigned seed) : rng(seed) {
+        sc::PartsList* list = doc.addPartsList(u"Standard");
+        structureSize =
+            list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
+                ->addSize(u"1200", {{u"SID", 1200.0}});
+        pipeSize = list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
+                       ->addSize(u"300", {{u"PID", 300.0}});
+        // Bases next to cell boundaries of the grid, one far off it.
+        for (double b : {100.005, 100.015, 250.01, -3.0051, 0.0, 7.9999})
+            bases.push_back({b, b / 2});
+        bases.push_back({2e15, -2e15});
+    }
+
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    }
+    bool Chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    double Offset() { return kOffsets[Pick(std::size(kOffsets))]; }
+    PlanPoint Near() {
+        const PlanPoint b = bases[Pick(bases.size())];
+        return {b.x + Offset(), b.y + Offset()};
+    }
+    const std::u16string& Name() { return kNames[Pick(std::size(kNames))]; }
+
+    void Fill() {
+        const std::size_t count = 1 + Pick(3);
+        for (std::size_t k = 0; k < count; ++k)
+            networks.push_back(doc.addNetwork(kNetworkNames[k]));
+        for (sc::Network* n : networks) {
+            for (int i = 0; i < 14; ++i) {
+                const PlanPoint p = Near();
+                // Taken names are refused by the host: such a structure gets a default name.
+                n->addStructure(structureSize, {p.x, p.y, 10.0}, 0.0, Chance(0.8) ? Name() : u"");
+            }
+            for (int i = 0; i < 12; ++i) {
+                const PlanPoint a = Near();
+                const PlanPoint b = Near();
+                n->addPipe(pipeSize, {a.x, a.y, 9.0}, {b.x, b.y, 8.0}, Chance(0.8) ? Name() : u"");
+            }
+        }
+    }
+
+    // Reads that fail for a few objects, by their names.
+    void SetFaults() {
+        const char* itemOps[] = {"StructurePosition", "StructureName", "PipeName", "PipeStartPoint",
+                                 "PipeEndPoint",      "PointX",        "PointY"};
+        const char* networkOps[] = {"NetworkName", "ItemAt", "NetworkPipes", "ItemCount"};
+        const std::size_t rules = Pick(4);
+        for (std::size_t r = 0; r < rules; ++r) {
+            if (Chance(0.75)) standin::SetFaultForName(itemOps[Pick(std::size(itemOps))], Name());
+            else
+                standin::SetFaultForName(networkOps[Pick(std::size(networkOps))],
+                                         kNetworkNames[Pick(networks.size())]);
+        }
+    }
+};
+
+// The outcome of one query in one session.
+struct Outcome {
+    std::int32_t result = 0;
+    const void* item = nullptr;
+    const void* network = nullptr;
+    bool collections = false;
+};
+
+template <class Item>
+Outcome OutcomeOf(std::int32_t result, const AutoRef<Item>& item, const CivilSession& s) {
+    return {result, item.get(), s.currentNetwork.get(), s.currentPipes && s.currentStructures};
+}
+
+// How many queries found something, over all drawings: the drawings must
+// give both outcomes often for the comparison to mean anything.
+int found = 0;
+int missed = 0;
+
+void ExpectSame(const Outcome& indexed, const Outcome& walked) {
+    ++(walked.result ? found : missed);
+    EXPECT_EQ(indexed.result, walked.result);
+    EXPECT_EQ(indexed.item, walked.item);
+    EXPECT_EQ(indexed.network, walked.network);
+    EXPECT_EQ(indexed.collections, walked.collections);
+}
+
+std::u16string Numbered(int i) {
+    const std::string text = "S" + std::to_string(i);
+    return std::u16string(text.begin(), text.end());
+}
+
+class FindIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { testhost::ResetHost(); }
+    void TearDown() override { standin::ClearFaults(); }
+};
+
+// Runs one random query in both sessions; returns what the indexed one
+// found, for changes made afterwards.
+struct Query {
+    RandomDrawing& d;
+    CivilSession& indexed;
+    CivilSession& walked;
+    AutoRef<IStructure> structure;
+    AutoRef<IPipe> pipe;
+
+    void Run(int kind) {
+        AutoRef<IStructure> sa, sb;
+        AutoRef<IPipe> pa, pb;
+        structure.reset();
+        pipe.reset();
+        switch (kind) {
+        case 0: {
+            const PlanPoint p = d.Near();
+            ExpectSame(OutcomeOf(indexed.FindStructureAt(p, sa), sa, indexed),
+                       OutcomeOf(walked.FindStructureAt(p, sb), sb, walked));
+            break;
+        }
+        case 1: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindStructureByName(n, sa), sa, indexed),
+                       OutcomeOf(walked.FindStructureByName(n, sb), sb, walked));
+            break;
+        }
+        case 2: {
+            const PlanPoint a = d.Near();
+            const PlanPoint b = d.Near();
+            ExpectSame(OutcomeOf(indexed.FindPipeByEnds(a, b, pa), pa, indexed),
+                       OutcomeOf(walked.FindPipeByEnds(a, b, pb), pb, walked));
+            break;
+        }
+        case 3: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindPipeByName(n, pa), pa, indexed),
+                       OutcomeOf(walked.FindPipeByName(n, pb), pb, walked));
+            break;
+        }
+        case 4: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindStructureInCurrentNetwork(n, sa), sa, indexed),
+                       OutcomeOf(walked.FindStructureInCurrentNetwork(n, sb), sb, walked));
+            break;
+        }
+        case 5: {
+            const std::u16string& n = d.Name();
+            ExpectSame(OutcomeOf(indexed.FindPipeInCurrentNetwork(n, pa), pa, indexed),
+                       OutcomeOf(walked.FindPipeInCurrentNetwork(n, pb), pb, walked));
+            break;
+        }
+        default: {
+            const std::u16string& n = kNetworkNames[d.Pick(std::size(kNetworkNames))];
+            const std::int32_t ra = indexed.SelectNetworkByName(n);
+            const std::int32_t rb = walked.SelectNetworkByName(n);
+            ExpectSame(OutcomeOf(ra, AutoRef<INetwork>(), indexed),
+                       OutcomeOf(rb, AutoRef<INetwork>(), walked));
+            break;
+        }
+        }
+        structure = sa;
+        pipe = pa;
+    }
+
+    // Moves, renames or adds an item as placement does, telling the indexed
+    // session (the walking one needs no word).
+    void Change() {
+        const PlanPoint p = d.Near();
+        if (structure && d.Chance(0.5)) {
+            if (d.Chance(0.5)) structure->SetStructureLocation(Variant::Point(p.x, p.y, 10.0));
+            else structure->SetStructureName(d.Name());
+            indexed.NoteStructureChanged(structure.get());
+        } else if (pipe && d.Chance(0.5)) {
+            const PlanPoint q = d.Near();
+            if (d.Chance(0.5))
+                pipe->SetPipeEndPoints(Variant::Point(p.x, p.y, 9.0),
+                                       Variant::Point(q.x, q.y, 8.0));
+            else pipe->SetPipeName(d.Name());
+            indexed.NotePipeChanged(pipe.get());
+        } else if (indexed.currentStructures && d.Chance(0.5)) {
+            AutoRef<IStructure> added;
+            if (HostSucceeded(indexed.currentStructures->AddStructure(
+                    u"Cyl-A", d.structureSize, Variant::Point(p.x, p.y, 10.0), 0.0, added.put())))
+                indexed.NoteStructureAdded(added.get());
+        } else if (indexed.currentPipes) {
+            const PlanPoint q = d.Near();
+            AutoRef<IPipe> added;
+            if (HostSucceeded(indexed.currentPipes->AddPipe(
+                    u"Circ-A", d.pipeSize, Variant::Point(p.x, p.y, 9.0),
+                    Variant::Point(q.x, q.y, 8.0), added.put())))
+                indexed.NotePipeAdded(added.get());
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(FindIndexTest, GivesTheWalksResultsOnRandomDrawings) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        testhost::ResetHost();
+        RandomDrawing d(seed);
+        d.Fill();
+        d.SetFaults();
+        CivilSession indexed;
+        CivilSession walked;
+        walked.SetIndexedFinds(false);
+        ASSERT_EQ(indexed.initialised, 1);
+        Query query{d, indexed, walked, {}, {}};
+        for (int q = 0; q < 250 && !HasFailure(); ++q) {
+            SCOPED_TRACE("query " + std::to_string(q));
+            query.Run(static_cast<int>(d.Pick(7)));
+            if (d.Chance(0.15)) query.Change();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(found, 2000);
+    EXPECT_GT(missed, 2000);
+}
+
+TEST_F(FindIndexTest, AFindCostsAFewHostCallsWhateverTheDrawingsSize) {
+    RandomDrawing d(7);
+    sc::Network* n = d.doc.addNetwork(u"Big");
+    for (int i = 0; i < 2000; ++i)
+        n->addStructure(d.structureSize, {i * 3.0, i * 0.5, 10.0}, 0.0, Numbered(i));
+    CivilSession session;
+    AutoRef<IStructure> found;
+    ASSERT_EQ(session.FindStructureAt({0.0, 0.0}, found), 1);  // builds the index
+    const std::int64_t before = standin::FaultTotalCallCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(session.FindStructureAt({i * 3.0 + 0.005, i * 0.5 - 0.005}, found), 1);
+        ASSERT_EQ(session.FindStructureAt({i * 3.0 + 1.5, i * 0.5}, found), 0);
+    }
+    // A walk reads every structure: thousands of calls per find.
+    EXPECT_LT(standin::FaultTotalCallCount() - before, 200 * 20);
+}
+
+TEST_F(FindIndexTest, SelectionByNameFollowsANetworkRenamedThroughItsOwnObject) {
+    RandomDrawing d(3);
+    sc::Network* storm = d.doc.addNetwork(u"Storm");
+    sc::Network* foul = d.doc.addNetwork(u"Foul");
+    CivilSession session;
+    AutoRef<IStructure> found;
+    EXPECT_EQ(session.FindStructureAt({0, 0}, found), 0);  // the session now knows the networks
+    ASSERT_EQ(session.SelectNetworkByName(u"Storm"), 1);
+    ASSERT_EQ(session.currentNetwork->SetNetworkName(u"Renamed"), kHostOk);
+
+    EXPECT_EQ(session.SelectNetworkByName(u"Storm"), 0);
+    EXPECT_FALSE(session.currentNetwork);
+    EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
+    EXPECT_EQ(session.currentNetwork.get(), storm);
+    EXPECT_EQ(session.SelectNetworkByName(u"Foul"), 1);
+    EXPECT_EQ(session.currentNetwork.get(), foul);
+    EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
+    EXPECT_EQ(session.currentNetwork.get(), storm);
+}
