@@ -22,7 +22,10 @@ dir=build-fuzz
 flags=(-DHALVORN_FUZZ=ON -DHALVORN_SANITIZE=ON -DHALVORN_WERROR=ON -DHALVORN_TESTS=OFF
        -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 CC=clang CXX=clang++ cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$build_jobs" --target "${targets[@]/#/fuzz_}"
+if ! cmake --build "$dir" -j"$build_jobs" --target "${targets[@]/#/fuzz_}" >"$dir/build.log" 2>&1; then
+  cat "$dir/build.log" >&2
+  exit 1
+fi
 
 mkdir -p "$dir/findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
@@ -47,18 +50,17 @@ run_one() {
 }
 
 status=0
-pids=()
-names=()
-wait_one() {
-  if ! wait "${pids[0]}"; then status=1; fi
-  pids=("${pids[@]:1}")
-  names=("${names[@]:1}")
-}
+running=0
 for t in "${targets[@]}"; do
-  [ ${#pids[@]} -lt "$jobs" ] || wait_one
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
   run_one "$t" &
-  pids+=($!)
-  names+=("$t")
+  running=$((running + 1))
 done
-while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
 exit $status
