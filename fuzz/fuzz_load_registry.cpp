@@ -1,12 +1,15 @@
 // Fuzzes the reader of REGEDIT files. A refused file leaves the registry as
 // it was; an accepted one leaves a consistent tree that, written out as a
 // REGEDIT file of its own and loaded into an empty registry, gives the same
-// tree again.
+// tree again. The module's string readers then read every key and value of
+// the tree through the host's registry calls.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "host/registry.h"
+#include "shell/registry_strings.h"
 #include "standin/console.h"
 #include "standin/core/registry_store.h"
 #include "standin/core/registry_tree.h"
@@ -108,6 +111,41 @@ std::string ExportRegistry()
     return bytes;
 }
 
+// Plain string data as text: up to the first zero character.
+std::u16string TextOfData(const std::vector<std::uint8_t>& data)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c == u'\0')
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+// Reads the key's values with the module's readers and compares them with
+// the tree; then the keys below it.
+void ReadBack(TvHKey hive, const RegistryKeyNode& node, const std::u16string& path)
+{
+    if (!path.empty()) {
+        std::vector<std::u16string> names, texts, wantNames, wantTexts;
+        FuzzCheck(RegEnumStrings(hive, path, names, texts) == static_cast<int>(node.values.size()));
+        for (const standin::RegistryValue& v : node.values) {
+            std::u16string text = u"unchanged";
+            FuzzCheck(RegReadString(hive, path, v.name.c_str(), text) == 1);
+            FuzzCheck(text == (v.type == kRegSz ? TextOfData(v.data) : u"unchanged"));
+            if (v.type != kRegSz)
+                continue;
+            wantNames.push_back(v.name);
+            wantTexts.push_back(TextOfData(v.data));
+        }
+        FuzzCheck(names == wantNames && texts == wantTexts);
+    }
+    for (const auto& entry : node.children)
+        ReadBack(hive, *entry.second, path.empty() ? entry.second->name : path + u"\\" + entry.second->name);
+}
+
 bool StartsWithSourceAndLine(const std::string& error, const std::string& source)
 {
     if (error.compare(0, source.size() + 1, source + ":") != 0)
@@ -137,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::u16string loaded = DumpRegistry();
+    const TvHKey hives[standin::kHiveCount] = {TvHiveLocalMachine(), TvHiveCurrentUser(), TvHiveClassesRoot()};
+    for (int h = 0; h < standin::kHiveCount; ++h)
+        ReadBack(hives[h], standin::Tree().hives[h], u"");
     const std::string exported = ExportRegistry();
     standin::ClearRegistry();
     FuzzCheck(standin::LoadRegistryText(exported, "exported.reg", &error));
