@@ -1,38 +1,18 @@
 #pragma once
 // Shared by the reader fuzz targets: writes the input to a file with the
 // suffix of the format, reads it, and checks the model's invariants.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <unordered_set>
 
 #include "exchange/exchange_model.h"
+#include "fuzz/fuzz_support.h"
 #include "standin/fault.h"
-
-inline void FuzzCheck(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, const char* suffix)
 {
-    static const std::string path = [suffix] {
-        char dir[] = "/tmp/halvorn_fuzz_XXXXXX";
-        if (!mkdtemp(dir))
-            std::abort();
-        return std::string(dir) + "/input" + suffix;
-    }();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = FuzzTempFolder::Get().Write(std::string("input") + suffix, data, size);
 
     ExchangeModel model;
     ExchangeReadResult result = model.ReadExchangeFile(std::u16string(path.begin(), path.end()));

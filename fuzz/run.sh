@@ -1,33 +1,66 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz/ and runs each for a
-# bounded time: fuzz/run.sh [seconds per target, default 60] [target ...]
-# Each target's corpus grows in fuzz/corpus-<target>/ (not committed), seeded
-# from fuzz/seeds/<target>/; crashes are written to build-fuzz/findings/.
+# bounded time: fuzz/run.sh [seconds per target, default 300] [target ...]
+# Without targets every target runs. FUZZ_JOBS (default 1) targets run at
+# the same time. Each target's corpus grows in fuzz/corpus-<target>/ (not
+# committed), seeded from fuzz/seeds/<target>/; findings and each target's
+# log are written to build-fuzz/findings/. The exit status is 0 when no
+# target found anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(xml_load read_qlx read_text)
+all=(xml_load read_qlx read_text load_registry open_drawing read_dxf_items run_dialog_script
+     parse_resource_script read_message_catalog read_part_catalog)
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+jobs=${FUZZ_JOBS:-1}
+cores=$(nproc 2>/dev/null || echo 2)
+build_jobs=$(( cores < 8 ? cores : 8 ))
 
 dir=build-fuzz
-flags=(-DHALVORN_FUZZ=ON -DHALVORN_SANITIZE=ON -DHALVORN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DHALVORN_FUZZ=ON -DHALVORN_SANITIZE=ON -DHALVORN_WERROR=ON -DHALVORN_TESTS=OFF
+       -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 CC=clang CXX=clang++ cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
+if ! cmake --build "$dir" -j"$build_jobs" --target "${targets[@]/#/fuzz_}" >"$dir/build.log" 2>&1; then
+  cat "$dir/build.log" >&2
+  exit 1
+fi
 
 mkdir -p "$dir/findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-for t in "${targets[@]}"; do
-  corpus="fuzz/corpus-$t"
+
+# Runs one target; its summary lines go to standard error, all of its
+# output to its log.
+run_one() {
+  local t=$1 corpus="fuzz/corpus-$1" log="$dir/findings/$1.log"
   mkdir -p "$corpus"
-  echo "== fuzz_$t for ${seconds}s"
-  if ! "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
-       -print_final_stats=1 -artifact_prefix="$dir/findings/$t-" "$corpus" "fuzz/seeds/$t" \
-       2> >(tee "$dir/findings/$t.log" | grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)' >&2); then
-    echo "fuzz_$t: finding, see $dir/findings/" >&2
-    status=1
+  echo "== fuzz_$t for ${seconds}s" >&2
+  if "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+       -malloc_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/findings/$t-" \
+       "$corpus" "fuzz/seeds/$t" >"$log" 2>&1; then
+    grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units)' "$log" | sed "s/^/fuzz_$t: /" >&2
+  else
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*deadly signal|.*-timeout|.*out-of-memory|Test unit written)' "$log" |
+      sed "s/^/fuzz_$t: /" >&2
+    echo "fuzz_$t: finding, see $log" >&2
+    return 1
   fi
+}
+
+status=0
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_one "$t" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

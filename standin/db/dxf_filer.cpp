@@ -105,6 +105,9 @@ bool ItemsFromJson(const nlohmann::json& data, std::vector<DxfItem>* items, std:
             return Fail(error, i, groupText + " is not a group code objects use");
         case DxfKind::Text:
             if (!v.is_string()) return Fail(error, i, groupText + " needs a string");
+            // Objects file texts out as C strings: a NUL would cut the text.
+            if (v.get_ref<const std::string&>().find('\0') != std::string::npos)
+                return Fail(error, i, groupText + " needs a string without NUL characters");
             item.text = FromUtf8(v.get_ref<const std::string&>());
             break;
         case DxfKind::Handle:

@@ -86,6 +86,7 @@ TEST(DxfItems, MalformedItemsAreRefusedNamingTheItem) {
         {R"([[5,"xyz"]])", "[0]: group 5 needs a handle (1 to 16 hexadecimal digits)"},
         {R"([[330,"12345678901234567"]])", "[0]: group 330 needs a handle (1 to 16 hexadecimal digits)"},
         {R"([[1,5]])", "[0]: group 1 needs a string"},
+        {R"([[5,"1"],[1,"a\u0000b"]])", "[1]: group 1 needs a string without NUL characters"},
         {R"([[10,[1]]])", "[0]: group 10 needs a point [x, y] or [x, y, z]"},
         {R"([[10,[1,"2"]]])", "[0]: group 10 needs a point [x, y] or [x, y, z]"},
         {R"([[-1,"x"]])", "[0]: group -1 is not a group code objects use"},
