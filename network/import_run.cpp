@@ -5,6 +5,7 @@
 
 #include "host/editor.h"
 #include "host/files.h"
+#include "network/clash_report.h"
 #include "network/frame_view.h"
 #include "network/network_importer.h"
 #include "parts/placement.h"
@@ -46,6 +47,7 @@ void FrameStructures(const QlStructArray& structs) {
 
 std::int32_t NetworkImporter::RunImport() {
     ImportLog().clear();
+    LogClashes(*this);
 
     const int structCount = structs.GetCount();
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/editor.h"
+#include "network/clash_report.h"
 #include "network/network_importer.h"
 #include "parts/comparison.h"
 #include "shell/message_catalog.h"
@@ -113,6 +114,7 @@ std::vector<Finding> NetworkImporter::FindUpdates(UsageTally& tally) {
     }
 
     tvedRestoreStatusBar();
+    AppendClashFindings(*this, findings);
     return findings;
 }
 

@@ -24,10 +24,22 @@ enum class FindingKind {
     PipeEndInvert = kMsgPipeEndInvert,            // drawing invert, file invert
     PipeSlope = kMsgPipeSlope,                    // drawing slope, slope from the file
     PipeSize = kMsgPipeSize,                      // drawing size, file size (texts)
+    // Records of the file that the import merges into an earlier record;
+    // the item is the later record.
+    PipeNumberClash = kMsgPipeNumberClash,                // line; line of the earlier pipe
+    PipeEndsClash = kMsgPipeEndsClash,                    // line; earlier pipe, its line
+    StructurePositionClash = kMsgStructurePositionClash,  // line; earlier structure, its line
+    StructureValuesClash = kMsgStructureValuesClash,      // line; line of the values used
 };
 
-// A name or size text, or a length, level or slope.
-using FindingValue = std::variant<std::u16string, double>;
+// A line of the file or another whole number, shown with %d.
+struct FindingInteger {
+    int value = 0;
+    bool operator==(const FindingInteger&) const = default;
+};
+
+// A name or size text, or a length, level or slope, or a whole number.
+using FindingValue = std::variant<std::u16string, double, FindingInteger>;
 
 struct Finding {
     FindingKind kind;
