@@ -25,7 +25,8 @@ ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path)
     structs.RemoveAll();
     repeatedStructs.clear();
     const bool xml = HasXmlSuffix(path);
-    ExchangeReadResult result = xml ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
+    ExchangeReadResult result =
+        xml ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
     result.format = xml ? ExchangeFormat::Xml : ExchangeFormat::Text;
     return result;
 }
@@ -112,7 +113,8 @@ QlStruct* QlStructArray::ReachOrAdd(QlStruct candidate, double invert, bool inve
 {
     if (QlStruct* found = ReachEnd(candidate.name, invert, invertGiven)) {
         if (repeated && GivesOtherValues(*found, candidate))
-            repeated->push_back({QlClashKind::StructureValues, found->name, candidate.line, found->name, found->line});
+            repeated->push_back({QlClashKind::StructureValues, found->name, candidate.line,
+                                 found->name, found->line});
         return found;
     }
     candidate.invertLevel = invertGiven ? invert : 0;

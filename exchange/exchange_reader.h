@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
 #include "exchange/exchange_model.h"

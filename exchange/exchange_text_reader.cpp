@@ -87,8 +87,8 @@ struct EndLines {
 
 // Links one end of the pipe to the structure named on the record's line,
 // creating the structure from the record's lines for that end when new.
-void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, bool invertGiven, int line,
-             QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
+void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, bool invertGiven,
+             int line, QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
 {
     QlStruct candidate;
     candidate.name = TrimSpace(Line(record, lines.name));
@@ -177,8 +177,10 @@ void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& struc
     pipe.height = ShapeHeight(pipe.shapeCode);
     static constexpr EndLines upstream{28, 23, 32, 34, 43, 44};
     static constexpr EndLines downstream{29, 27, 33, 35, 45, 46};
-    ReadEnd(record, upstream, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs, repeated);
-    ReadEnd(record, downstream, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct, structs, repeated);
+    ReadEnd(record, upstream, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
+            repeated);
+    ReadEnd(record, downstream, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct, structs,
+            repeated);
 }
 
 ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model)

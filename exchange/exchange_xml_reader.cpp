@@ -84,14 +84,16 @@ std::u16string NormalisedPipeNumber(const std::u16string& value)
 // creating the structure when it is new.
 // An end without a Name attribute gets a generated name: "NoName_<n>"
 // upstream, the catalog's downstream name base followed by <n> downstream.
-void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool invertGiven, QlStruct*& end,
-                 QlStructArray& structs, const XmlElementLines* lines, std::vector<QlClash>* repeated)
+void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool invertGiven,
+                 QlStruct*& end, QlStructArray& structs, const XmlElementLines* lines,
+                 std::vector<QlClash>* repeated)
 {
     QlStruct candidate;
     if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
         candidate.name = nameAttribute->value;
     else
-        candidate.name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(kMsgDownstreamNameBase));
+        candidate.name = structs.UnusedName(upstream ? std::u16string(u"NoName_")
+                                                     : msgText(kMsgDownstreamNameBase));
     candidate.diameter = NumberAttribute(manhole, u"Diameter", candidate.given.diameter);
     candidate.width = 0;  // the format knows cylindrical structures only
     candidate.given.width = true;
@@ -142,7 +144,8 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // Descends from the root through the first Site, Networks, Network and
 // Pipes; takes the network's name and prefix on the way, then reads every
 // child of Pipes as a pipe.
-ExchangeReadResult ReadNetwork(const XmlNode& root, const XmlElementLines& lines, ExchangeModel& model)
+ExchangeReadResult ReadNetwork(const XmlNode& root, const XmlElementLines& lines,
+                               ExchangeModel& model)
 {
     if (!SameNameIgnoringCase(root.name, u"Quenlow"))
         return Failed(ExchangeReadStatus::NotExchangeFile,
@@ -197,10 +200,11 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
 
     for (const XmlNode* child : element.GetChildren()) {
         if (SameNameIgnoringCase(child->name, u"USManhole"))
-            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, pipe.usStruct, structs, lines, repeated);
+            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, pipe.usStruct, structs,
+                        lines, repeated);
         else if (SameNameIgnoringCase(child->name, u"DSManhole"))
-            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, pipe.dsStruct, structs, lines,
-                        repeated);
+            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, pipe.dsStruct, structs,
+                        lines, repeated);
     }
 }
 

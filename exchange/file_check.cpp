@@ -12,14 +12,12 @@ namespace {
 std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16string& path)
 {
     switch (read.fileError) {
-    case HostFileError::CannotOpen:
-        return FormatText(msgText(kMsgFileCannotOpen), {path});
-    case HostFileError::NotRegularFile:
-        return FormatText(msgText(kMsgFileNotRegular), {path});
+    case HostFileError::CannotOpen: return FormatText(msgText(kMsgFileCannotOpen), {path});
+    case HostFileError::NotRegularFile: return FormatText(msgText(kMsgFileNotRegular), {path});
     case HostFileError::TooLarge:
-        return FormatText(msgText(kMsgFileTooLarge), {path, static_cast<int>(kMaxExchangeFileBytes >> 20)});
-    default:
-        return FormatText(msgText(kMsgFileCannotRead), {path});
+        return FormatText(msgText(kMsgFileTooLarge),
+                          {path, static_cast<int>(kMaxExchangeFileBytes >> 20)});
+    default: return FormatText(msgText(kMsgFileCannotRead), {path});
     }
 }
 
@@ -28,22 +26,19 @@ std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16st
 std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16string& path)
 {
     switch (read.status) {
-    case ExchangeReadStatus::Ok:
-        return {};
-    case ExchangeReadStatus::FileError:
-        return FileErrorMessage(read, path);
-    case ExchangeReadStatus::EmptyFile:
-        return FormatText(msgText(kMsgFileEmpty), {path});
+    case ExchangeReadStatus::Ok: return {};
+    case ExchangeReadStatus::FileError: return FileErrorMessage(read, path);
+    case ExchangeReadStatus::EmptyFile: return FormatText(msgText(kMsgFileEmpty), {path});
     case ExchangeReadStatus::XmlError:
-        return FormatText(msgText(kMsgFileXmlBroken), {path, read.line, read.column, read.description});
+        return FormatText(msgText(kMsgFileXmlBroken),
+                          {path, read.line, read.column, read.description});
     case ExchangeReadStatus::CutOff:
         // The header's cut is reported at line 1, where no record starts.
         if (read.line <= 1)
             return FormatText(msgText(kMsgFileHeaderCutOff), {path, kTextSkippedLines + 1});
         return FormatText(msgText(kMsgFileRecordCutOff), {path, read.line, kTextRecordLines});
     case ExchangeReadStatus::NotExchangeFile:
-    case ExchangeReadStatus::MissingElement:
-        break;
+    case ExchangeReadStatus::MissingElement: break;
     }
     return FormatText(msgText(kMsgNoPipes), {path});
 }
@@ -53,7 +48,8 @@ std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
     const bool xml = format == ExchangeFormat::Xml;
     switch (r.kind) {
     case IncompleteKind::PipeValues:
-        return FormatText(msgText(xml ? kMsgIncompleteXmlPipe : kMsgIncompleteTextPipe), {r.line, r.name, r.detail});
+        return FormatText(msgText(xml ? kMsgIncompleteXmlPipe : kMsgIncompleteTextPipe),
+                          {r.line, r.name, r.detail});
     case IncompleteKind::StructureValues:
         return FormatText(msgText(xml ? kMsgIncompleteXmlStructure : kMsgIncompleteTextStructure),
                           {r.line, r.name, r.detail});
@@ -66,7 +62,8 @@ std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
 }
 
 // The heading, then the first records one a line, then how many more.
-std::u16string IncompleteMessage(int heading, const std::u16string& path, const std::vector<IncompleteRecord>& records,
+std::u16string IncompleteMessage(int heading, const std::u16string& path,
+                                 const std::vector<IncompleteRecord>& records,
                                  ExchangeFormat format)
 {
     const int count = static_cast<int>(records.size());
@@ -100,13 +97,14 @@ ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& 
     check.setAside = SetAsideIncompleteRecords(model, check.read.format);
     if (model.pipes.IsEmpty()) {
         Refuse(model, check,
-               check.setAside.empty()
-                   ? FormatText(msgText(kMsgNoPipes), {path})
-                   : IncompleteMessage(kMsgIncompleteNothingLeft, path, check.setAside, check.read.format));
+               check.setAside.empty() ? FormatText(msgText(kMsgNoPipes), {path})
+                                      : IncompleteMessage(kMsgIncompleteNothingLeft, path,
+                                                          check.setAside, check.read.format));
         return check;
     }
     check.accepted = true;
     if (!check.setAside.empty())
-        check.message = IncompleteMessage(kMsgIncompleteLeftOut, path, check.setAside, check.read.format);
+        check.message =
+            IncompleteMessage(kMsgIncompleteLeftOut, path, check.setAside, check.read.format);
     return check;
 }

@@ -114,8 +114,8 @@ void SetAsideStructures(const ExchangeModel& model, ExchangeFormat format, Aside
         auto side = upstream.find(s.get());
         const bool up = side == upstream.end() || side->second;
         aside.structs.insert(s.get());
-        aside.records.push_back(
-            {IncompleteKind::StructureValues, s->line, s->name, MissingStructValues(*s, format, up)});
+        aside.records.push_back({IncompleteKind::StructureValues, s->line, s->name,
+                                 MissingStructValues(*s, format, up)});
     }
 }
 
@@ -126,7 +126,8 @@ void SetAsidePipes(const ExchangeModel& model, ExchangeFormat format, Aside& asi
             continue;
         if (PlacedWithout(*p)) {
             aside.pipes.insert(p.get());
-            aside.records.push_back({IncompleteKind::PipeValues, p->line, p->name, MissingPipeValues(*p, format)});
+            aside.records.push_back(
+                {IncompleteKind::PipeValues, p->line, p->name, MissingPipeValues(*p, format)});
             continue;
         }
         for (const QlStruct* end : {p->usStruct, p->dsStruct}) {
@@ -181,7 +182,8 @@ std::vector<IncompleteRecord> SetAsideIncompleteRecords(ExchangeModel& model, Ex
     std::unordered_set<std::u16string> asideNames;
     for (const QlStruct* s : aside.structs)
         asideNames.insert(s->name);
-    std::erase_if(model.repeatedStructs, [&](const QlClash& c) { return asideNames.count(c.item) != 0; });
+    std::erase_if(model.repeatedStructs,
+                  [&](const QlClash& c) { return asideNames.count(c.item) != 0; });
     model.pipes.RemoveIf([&](const QlPipe& p) { return aside.pipes.count(&p) != 0; });
     model.structs.RemoveIf([&](const QlStruct& s) { return aside.structs.count(&s) != 0; });
 

@@ -30,4 +30,5 @@ struct IncompleteRecord {
 // part in, and returns them in file order. The invert level of a structure
 // that keeps pipes becomes the lowest invert of the pipes kept at it. Pipes
 // made from comments and pipes that name no structure at an end stay.
-std::vector<IncompleteRecord> SetAsideIncompleteRecords(ExchangeModel& model, ExchangeFormat format);
+std::vector<IncompleteRecord> SetAsideIncompleteRecords(ExchangeModel& model,
+                                                        ExchangeFormat format);

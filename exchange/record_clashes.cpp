@@ -26,13 +26,15 @@ using Cell = std::pair<std::int64_t, std::int64_t>;
 std::int64_t CellIndex(double coordinate)
 {
     constexpr double kLimit = 4.0e18;  // inside int64; positions beyond share the outermost cells
-    return static_cast<std::int64_t>(std::clamp(std::floor(coordinate / kSamePositionTolerance), -kLimit, kLimit));
+    return static_cast<std::int64_t>(
+        std::clamp(std::floor(coordinate / kSamePositionTolerance), -kLimit, kLimit));
 }
 
 struct CellHash {
     std::size_t operator()(const Cell& c) const
     {
-        return std::hash<std::int64_t>()(c.first) * 0x9E3779B97F4A7C15ull ^ std::hash<std::int64_t>()(c.second);
+        return std::hash<std::int64_t>()(c.first) * 0x9E3779B97F4A7C15ull ^
+               std::hash<std::int64_t>()(c.second);
     }
 };
 
@@ -56,8 +58,9 @@ std::unordered_map<const QlStruct*, const QlStruct*> FirstAtPosition(const QlStr
                 if (it == cells.end())
                     continue;
                 // Each cell lists its structures in file order: the first match is its earliest.
-                auto match = std::find_if(it->second.begin(), it->second.end(),
-                                          [&](const QlStruct* other) { return SamePosition(*other, *s); });
+                auto match =
+                    std::find_if(it->second.begin(), it->second.end(),
+                                 [&](const QlStruct* other) { return SamePosition(*other, *s); });
                 if (match != it->second.end() && order[*match] < order[first[s]])
                     first[s] = *match;
             }
@@ -74,7 +77,8 @@ void AddPositionClashes(const QlStructArray& structs,
     for (const auto& s : structs) {
         const QlStruct* earlier = first.at(s.get());
         if (earlier != s.get())
-            clashes.push_back({QlClashKind::StructurePosition, s->name, s->line, earlier->name, earlier->line});
+            clashes.push_back(
+                {QlClashKind::StructurePosition, s->name, s->line, earlier->name, earlier->line});
     }
 }
 
@@ -85,7 +89,8 @@ struct PairHash {
     }
 };
 
-void AddPipeClashes(const QlPipeArray& pipes, const std::unordered_map<const QlStruct*, const QlStruct*>& first,
+void AddPipeClashes(const QlPipeArray& pipes,
+                    const std::unordered_map<const QlStruct*, const QlStruct*>& first,
                     std::vector<QlClash>& clashes)
 {
     std::unordered_map<std::pair<const QlStruct*, const QlStruct*>, const QlPipe*, PairHash> byEnds;
@@ -98,13 +103,15 @@ void AddPipeClashes(const QlPipeArray& pipes, const std::unordered_map<const QlS
         if (HasPosition(*a) && HasPosition(*b) && a != b) {
             auto [it, added] = byEnds.emplace(std::minmax(a, b), p.get());
             if (!added) {
-                clashes.push_back({QlClashKind::PipeEnds, p->name, p->line, it->second->name, it->second->line});
+                clashes.push_back(
+                    {QlClashKind::PipeEnds, p->name, p->line, it->second->name, it->second->line});
                 continue;
             }
         }
         auto [it, added] = byName.emplace(p->name, p.get());
         if (!added)
-            clashes.push_back({QlClashKind::PipeNumber, p->name, p->line, it->second->name, it->second->line});
+            clashes.push_back(
+                {QlClashKind::PipeNumber, p->name, p->line, it->second->name, it->second->line});
     }
 }
 

@@ -67,7 +67,8 @@ public:
     {
         for (; position_ < at; ++position_) {
             const char16_t c = text_[position_];
-            if (c == u'\n' || (c == u'\r' && (position_ + 1 >= text_.size() || text_[position_ + 1] != u'\n')))
+            if (c == u'\n' ||
+                (c == u'\r' && (position_ + 1 >= text_.size() || text_[position_ + 1] != u'\n')))
                 ++line_;
         }
         return line_;

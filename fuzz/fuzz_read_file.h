@@ -23,15 +23,15 @@ inline void FuzzCheck(bool condition)
 
 // After the incomplete records are set aside, every record left has what
 // its placement needs, and every clash names records that are left.
-inline void FuzzCheckImportable(ExchangeModel& model, ExchangeFormat format)
-{
+inline void FuzzCheckImportable(ExchangeModel& model, ExchangeFormat format) {
     const int before = model.pipes.GetCount() + model.structs.GetCount();
     const int aside = static_cast<int>(SetAsideIncompleteRecords(model, format).size());
     FuzzCheck(model.pipes.GetCount() + model.structs.GetCount() + aside == before);
     std::unordered_set<const QlStruct*> structs;
     for (const auto& s : model.structs) {
         structs.insert(s.get());
-        FuzzCheck(s->given.easting && s->given.northing && s->given.coverLevel && s->given.invertLevel);
+        FuzzCheck(s->given.easting && s->given.northing && s->given.coverLevel &&
+                  s->given.invertLevel);
         FuzzCheck(model.structs.FindStruct(s->name) == s.get());
     }
     for (const auto& p : model.pipes) {
@@ -41,8 +41,10 @@ inline void FuzzCheckImportable(ExchangeModel& model, ExchangeFormat format)
     }
     for (const QlClash& c : FindClashes(model)) {
         FuzzCheck(c.line >= 0 && c.earlierLine >= 0);
-        const bool ofStructures = c.kind == QlClashKind::StructurePosition || c.kind == QlClashKind::StructureValues;
-        FuzzCheck(!ofStructures || (model.structs.FindStruct(c.item) && model.structs.FindStruct(c.earlier)));
+        const bool ofStructures =
+            c.kind == QlClashKind::StructurePosition || c.kind == QlClashKind::StructureValues;
+        FuzzCheck(!ofStructures ||
+                  (model.structs.FindStruct(c.item) && model.structs.FindStruct(c.earlier)));
     }
 }
 

@@ -3,8 +3,7 @@
 
 namespace {
 
-Finding ClashFinding(const QlClash& c)
-{
+Finding ClashFinding(const QlClash& c) {
     const FindingInteger line{c.line};
     const FindingInteger earlierLine{c.earlierLine};
     switch (c.kind) {
@@ -14,16 +13,13 @@ Finding ClashFinding(const QlClash& c)
         return {FindingKind::PipeEndsClash, c.item, {line, c.earlier, earlierLine}};
     case QlClashKind::StructurePosition:
         return {FindingKind::StructurePositionClash, c.item, {line, c.earlier, earlierLine}};
-    case QlClashKind::StructureValues:
-        break;
+    case QlClashKind::StructureValues: break;
     }
     return {FindingKind::StructureValuesClash, c.item, {line, earlierLine}};
 }
 
 }  // namespace
 
-void AppendClashFindings(const ExchangeModel& model, std::vector<Finding>& findings)
-{
-    for (const QlClash& clash : FindClashes(model))
-        findings.push_back(ClashFinding(clash));
+void AppendClashFindings(const ExchangeModel& model, std::vector<Finding>& findings) {
+    for (const QlClash& clash : FindClashes(model)) findings.push_back(ClashFinding(clash));
 }

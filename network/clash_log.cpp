@@ -3,8 +3,7 @@
 #include "parts/reporting.h"
 #include "shell/message_ids.h"
 
-void LogClashes(const ExchangeModel& model)
-{
+void LogClashes(const ExchangeModel& model) {
     for (const QlClash& c : FindClashes(model)) {
         switch (c.kind) {
         case QlClashKind::PipeNumber:
@@ -14,7 +13,8 @@ void LogClashes(const ExchangeModel& model)
             ReportOnConsoleAndLog(kMsgPipeEndsMerged, {c.item, c.line, c.earlier, c.earlierLine});
             break;
         case QlClashKind::StructurePosition:
-            ReportOnConsoleAndLog(kMsgStructurePositionMerged, {c.item, c.line, c.earlier, c.earlierLine});
+            ReportOnConsoleAndLog(kMsgStructurePositionMerged,
+                                  {c.item, c.line, c.earlier, c.earlierLine});
             break;
         case QlClashKind::StructureValues:
             ReportOnConsoleAndLog(kMsgStructureValuesMerged, {c.item, c.line, c.earlierLine});

@@ -14,8 +14,7 @@ std::u16string FindingText(const Finding& finding) {
             [&args](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, FindingInteger>)
                     args.emplace_back(v.value);
-                else
-                    args.emplace_back(v);
+                else args.emplace_back(v);
             },
             value);
     return FormatText(msgText(static_cast<int>(finding.kind)), args);

@@ -34,18 +34,21 @@ protected:
     // choices; for a file that is refused, OK does nothing and the dialog
     // is cancelled.
     RunResult Import(const std::string& file, bool refused = false) {
-        e2etest::WriteFile(dir / "run.dialog", "browse \"" + file +
-                                                   "\"\nshow\nselect 105 Concrete\nselect 111 Storm\n"
-                                                   "select 112 Manhole\npress ok\n" +
-                                                   (refused ? "press cancel\n" : ""));
-        return e2etest::RunTelvane(dir, {"--registry", "examples/registry/halvorn.reg", "--registry",
-                                         "examples/registry/civil.reg", "--drawing", "site.json", "--dialog",
-                                         "run.dialog", "qlimport"});
+        e2etest::WriteFile(dir / "run.dialog",
+                           "browse \"" + file +
+                               "\"\nshow\nselect 105 Concrete\nselect 111 Storm\n"
+                               "select 112 Manhole\npress ok\n" +
+                               (refused ? "press cancel\n" : ""));
+        return e2etest::RunTelvane(dir, {"--registry", "examples/registry/halvorn.reg",
+                                         "--registry", "examples/registry/civil.reg", "--drawing",
+                                         "site.json", "--dialog", "run.dialog", "qlimport"});
     }
 
     // The full path the open-file dialog gives for a file chosen in dir.
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-    std::string Example(const std::string& name) const { return ReadFile(dir / "examples" / "exchange" / name); }
+    std::string Example(const std::string& name) const {
+        return ReadFile(dir / "examples" / "exchange" / name);
+    }
     json Drawing() const { return json::parse(ReadFile(dir / "site.json"), nullptr, false); }
     const json* Network(const json& drawing, const std::string& name) const {
         for (const json& n : drawing["civil"]["networks"])
@@ -62,7 +65,8 @@ protected:
         EXPECT_FALSE(fs::exists(dir / "qlimport.log"));
         const json drawing = Drawing();
         ASSERT_FALSE(drawing.is_discarded());
-        EXPECT_EQ(drawing["civil"], json::parse(ReadFile(dir / "examples" / "drawings" / "site.json"))["civil"]);
+        EXPECT_EQ(drawing["civil"],
+                  json::parse(ReadFile(dir / "examples" / "drawings" / "site.json"))["civil"]);
     }
 
     importtest::ScratchDirectory scratch;
@@ -73,7 +77,8 @@ TEST_F(FileProblemsEndToEndTest, ACutOffXmlFileIsRefusedWithItsLine) {
     e2etest::WriteFile(dir / "cut.qlx", Example("northfield.qlx").substr(0, 2600));
     const RunResult run = Import("cut.qlx", true);
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectRefused(run, "The file " + Path("cut.qlx") + " is broken or cut off at line 38, column 64");
+    ExpectRefused(run,
+                  "The file " + Path("cut.qlx") + " is broken or cut off at line 38, column 64");
     EXPECT_NE(run.output.find("Nothing is imported from it."), std::string::npos);
 }
 
@@ -84,9 +89,10 @@ TEST_F(FileProblemsEndToEndTest, ACutOffTextFileIsRefusedWithTheRecordsLine) {
     e2etest::WriteFile(dir / "cut.txt", text.substr(0, end));
     const RunResult run = Import("cut.txt", true);
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectRefused(run, "The file " + Path("cut.txt") +
-                           " is cut off: the record that starts at line 337 ends before its 102 lines are "
-                           "complete.");
+    ExpectRefused(
+        run, "The file " + Path("cut.txt") +
+                 " is cut off: the record that starts at line 337 ends before its 102 lines are "
+                 "complete.");
 }
 
 TEST_F(FileProblemsEndToEndTest, FilesThatCannotBeReadSayWhy) {
@@ -98,11 +104,11 @@ TEST_F(FileProblemsEndToEndTest, FilesThatCannotBeReadSayWhy) {
         const char* file;
         std::string text;
     } cases[] = {
-        {"examples/exchange/northfeld.qlx",
-         "The file " + Path("examples/exchange/northfeld.qlx") + " cannot be opened. Check that it exists"},
+        {"examples/exchange/northfeld.qlx", "The file " + Path("examples/exchange/northfeld.qlx") +
+                                                " cannot be opened. Check that it exists"},
         {"folder.qlx", Path("folder.qlx") + " is not a file that can be read: it is a folder"},
-        {"huge.qlx",
-         "The file " + Path("huge.qlx") + " is larger than 256 MiB, the largest exchange file that can be read."},
+        {"huge.qlx", "The file " + Path("huge.qlx") +
+                         " is larger than 256 MiB, the largest exchange file that can be read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -115,15 +121,17 @@ TEST_F(FileProblemsEndToEndTest, FilesThatCannotBeReadSayWhy) {
 TEST_F(FileProblemsEndToEndTest, AManholeWithoutItsNorthingIsLeftOutWithItsPipes) {
     std::string text = Example("northfield.qlx");
     // S1.8 is first named on line 38.
-    text = std::regex_replace(text, std::regex("(<DSManhole Name=\"S1.8\"[^>]*) Northing=\"[^\"]*\""), "$1",
-                              std::regex_constants::format_first_only);
+    text =
+        std::regex_replace(text, std::regex("(<DSManhole Name=\"S1.8\"[^>]*) Northing=\"[^\"]*\""),
+                           "$1", std::regex_constants::format_first_only);
     e2etest::WriteFile(dir / "incomplete.qlx", text);
     const RunResult run = Import("incomplete.qlx");
     ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_EQ(Occurrences(run.output, "[Message]"), 1) << run.output;
     const std::string box =
-        "In the file " + Path("incomplete.qlx") + ", 3 records lack values that are needed to place them. The import leaves "
+        "In the file " + Path("incomplete.qlx") +
+        ", 3 records lack values that are needed to place them. The import leaves "
         "them out:\n    Line 36: pipe 1.007 is left out with its structure S1.8.\n"
         "    Line 38: structure S1.8 lacks Northing.\n"
         "    Line 40: pipe 1.008 is left out with its structure S1.8.\n";
@@ -147,7 +155,8 @@ TEST_F(FileProblemsEndToEndTest, AManholeWithoutItsNorthingIsLeftOutWithItsPipes
     }
     // The view is framed on the structures placed, none of them at northing 0.
     const json& view = drawing["view"]["model"];
-    EXPECT_GT(view["center"][1].get<double>() - view["height"].get<double>() / 2, 1900) << view.dump();
+    EXPECT_GT(view["center"][1].get<double>() - view["height"].get<double>() / 2, 1900)
+        << view.dump();
 }
 
 TEST_F(FileProblemsEndToEndTest, TwoPipesOfOneNumberAreShownAndTheMergeIsLogged) {
@@ -158,11 +167,13 @@ TEST_F(FileProblemsEndToEndTest, TwoPipesOfOneNumberAreShownAndTheMergeIsLogged)
     ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_EQ(Occurrences(run.output, "[Message]"), 0) << run.output;
-    const std::string line = "Pipe 1.000 at line 20 has the number of the pipe at line 8: the import makes one "
-                             "pipe of the two";
+    const std::string line =
+        "Pipe 1.000 at line 20 has the number of the pipe at line 8: the import makes one "
+        "pipe of the two";
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     EXPECT_LT(run.output.find(line), run.output.find("dialog> press ok"));
-    const std::string merged = "Pipe 1.000 (line 20) is merged into the pipe of the same number at line 8.";
+    const std::string merged =
+        "Pipe 1.000 (line 20) is merged into the pipe of the same number at line 8.";
     EXPECT_NE(ReadFile(dir / "qlimport.log").find(merged + "\r\n"), std::string::npos);
     const json drawing = Drawing();
     const json* net = Network(drawing, "Northfield Estate");
@@ -172,20 +183,25 @@ TEST_F(FileProblemsEndToEndTest, TwoPipesOfOneNumberAreShownAndTheMergeIsLogged)
 
 TEST_F(FileProblemsEndToEndTest, TwoManholesAtOnePositionAreShownAndTheMergeIsLogged) {
     std::string text = Example("northfield.qlx");
-    const std::string s7 = "Name=\"S7.0\" Diameter=\"1050\" Easting=\"1020.00\" Northing=\"2150.00\"";
-    text.replace(text.find(s7), s7.size(), "Name=\"S7.0\" Diameter=\"1050\" Easting=\"1000.00\" Northing=\"2200.00\"");
+    const std::string s7 =
+        "Name=\"S7.0\" Diameter=\"1050\" Easting=\"1020.00\" Northing=\"2150.00\"";
+    text.replace(text.find(s7), s7.size(),
+                 "Name=\"S7.0\" Diameter=\"1050\" Easting=\"1000.00\" Northing=\"2200.00\"");
     e2etest::WriteFile(dir / "stacked.qlx", text);
     const RunResult run = Import("stacked.qlx");
     ASSERT_EQ(run.status, 0) << run.output;
 
-    for (const char* line :
-         {"Pipe 7.000 at line 84 joins the structures of pipe 1.000 at line 8: the import makes one pipe of the two",
-          "Structure S7.0 at line 85 stands where structure S1.0 at line 9 stands: the import makes one structure "
-          "of the two"})
+    for (const char* line : {"Pipe 7.000 at line 84 joins the structures of pipe 1.000 at line 8: "
+                             "the import makes one pipe of the two",
+                             "Structure S7.0 at line 85 stands where structure S1.0 at line 9 "
+                             "stands: the import makes one structure "
+                             "of the two"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     const std::string log = ReadFile(dir / "qlimport.log");
-    EXPECT_EQ(log.find("Pipe 7.000 (line 84) is merged into pipe 1.000 (line 8), which joins the same structures.\r\n"
-                       "Structure S7.0 (line 85) is merged into structure S1.0 (line 9), which stands at the same "
+    EXPECT_EQ(log.find("Pipe 7.000 (line 84) is merged into pipe 1.000 (line 8), which joins the "
+                       "same structures.\r\n"
+                       "Structure S7.0 (line 85) is merged into structure S1.0 (line 9), which "
+                       "stands at the same "
                        "position.\r\n"),
               0u)
         << log;

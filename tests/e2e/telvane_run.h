@@ -2,13 +2,13 @@
 // Runs the built telvane in a directory of its own for end-to-end tests:
 // the program's exit status and everything it printed.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace e2etest {
@@ -19,7 +19,8 @@ struct RunResult {
 };
 
 // Runs telvane in dir with the arguments, standard input empty.
-inline RunResult RunTelvane(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+inline RunResult RunTelvane(const std::filesystem::path& dir,
+                            const std::vector<std::string>& args) {
     const std::filesystem::path outputFile = dir / "telvane-output.txt";
     RunResult result;
     const pid_t pid = fork();
@@ -41,7 +42,8 @@ inline RunResult RunTelvane(const std::filesystem::path& dir, const std::vector<
         _exit(127);
     }
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
     std::ifstream in(outputFile, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
@@ -59,7 +61,9 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 // Number of times text occurs in output.
 inline int Occurrences(const std::string& output, const std::string& text) {
     int count = 0;
-    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++count;
+    for (std::size_t at = output.find(text); at != std::string::npos;
+         at = output.find(text, at + 1))
+        ++count;
     return count;
 }
 

@@ -126,13 +126,12 @@ TEST(RecordCheck, InvertLevelsComeFromThePipesThatStay) {
 
 TEST(RecordCheck, ClashesOfStructuresSetAsideGoWithThem) {
     // C is named again with another easting, but C lacks its cover level.
-    const std::string text =
-        Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"300\"", kA,
-                    "Name=\"C\" Easting=\"20\" Northing=\"0\"") +
-            XmlPipe("PipeNumber=\"2\" USIL=\"8\" Fall=\"1\" Diameter=\"300\"", "Name=\"C\" Easting=\"21\"",
-                    kB) +
-            XmlPipe("PipeNumber=\"3\" USIL=\"8\" Fall=\"1\" Diameter=\"300\"", "Name=\"A\" Easting=\"1\"",
-                    kB));
+    const std::string text = Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"300\"",
+                                         kA, "Name=\"C\" Easting=\"20\" Northing=\"0\"") +
+                                 XmlPipe("PipeNumber=\"2\" USIL=\"8\" Fall=\"1\" Diameter=\"300\"",
+                                         "Name=\"C\" Easting=\"21\"", kB) +
+                                 XmlPipe("PipeNumber=\"3\" USIL=\"8\" Fall=\"1\" Diameter=\"300\"",
+                                         "Name=\"A\" Easting=\"1\"", kB));
     ScratchFiles files;
     ExchangeModel model;
     model.ReadExchangeFile(files.Write("n.qlx", text));

@@ -17,7 +17,8 @@ using K = QlClashKind;
 
 class ClashModel {
 public:
-    QlStruct* Struct(const char16_t* name, double x, double y, int line, bool positionGiven = true) {
+    QlStruct* Struct(const char16_t* name, double x, double y, int line,
+                     bool positionGiven = true) {
         auto s = std::make_unique<QlStruct>();
         s->name = name;
         s->easting = x;
@@ -46,8 +47,8 @@ TEST(RecordClashes, StructuresCloserThanTheToleranceInBothCoordinatesStandAtOneP
     m.Struct(u"D", 0, 0, 4, false);      // its position was not given
     m.Struct(u"E", 0.105, 7, 5);         // E and F lie in neighbouring cells
     m.Struct(u"F", 0.0951, 7, 6);
-    m.Struct(u"G", 0.11, 7.0101, 7);     // too far north of E
-    m.Struct(u"H", -1e300, 1e300, 8);    // far out, alone
+    m.Struct(u"G", 0.11, 7.0101, 7);   // too far north of E
+    m.Struct(u"H", -1e300, 1e300, 8);  // far out, alone
     m.Struct(u"I", -1e300, 1e300, 9);
     EXPECT_EQ(FindClashes(m.model), (Clashes{{K::StructurePosition, u"B", 2, u"A", 1},
                                              {K::StructurePosition, u"C", 3, u"B", 2},

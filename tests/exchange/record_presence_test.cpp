@@ -22,7 +22,8 @@ const char kXml[] =
     "   <Network Name=\"N\">\n"
     "    <Pipes>\n"
     "     <Pipe PipeNumber=\"1\" USIL=\"10\" Fall=\"1\" Diameter=\"300\">\n"
-    "      <USManhole Name=\"A\" Diameter=\"1200\" Easting=\"0\" Northing=\"0\" CoverLevel=\"12\"/>\n"
+    "      <USManhole Name=\"A\" Diameter=\"1200\" Easting=\"0\" Northing=\"0\" "
+    "CoverLevel=\"12\"/>\n"
     "      <DSManhole Name=\"B\" Easting=\"10\" Northing=\"abc\"/>\n"
     "     </Pipe>\n"
     "     <!-- note -->\n"
@@ -119,7 +120,8 @@ TEST(RecordPresence, TextRecordsSayWhichValuesTheFileGaveAndWhere) {
         files.Write("t.txt", TextExchangeFile({TextPipe("U", 0, 0, "D", 10, 0), second})));
     ASSERT_EQ(read.status, ExchangeReadStatus::Ok);
     EXPECT_EQ(read.format, ExchangeFormat::Text);
-    ExpectPipes(model, {{31, false, true, true, true, true}, {133, false, true, false, true, false}});
+    ExpectPipes(model,
+                {{31, false, true, true, true, true}, {133, false, true, false, true, false}});
     ExpectStructs(model, {
                              {u"U", 31, true, true, true, true, true, 9},
                              {u"D", 31, true, true, true, true, true, 8},
@@ -156,7 +158,8 @@ TEST(RecordPresence, ASecondReadForgetsTheRepeatedStructures) {
     ExchangeModel model;
     model.ReadExchangeFile(files.Write("n.qlx", kXml));
     ASSERT_FALSE(model.repeatedStructs.empty());
-    model.ReadExchangeFile(files.Write("t.txt", TextExchangeFile({TextPipe("U", 0, 0, "D", 10, 0)})));
+    model.ReadExchangeFile(
+        files.Write("t.txt", TextExchangeFile({TextPipe("U", 0, 0, "D", 10, 0)})));
     EXPECT_TRUE(model.repeatedStructs.empty());
 }
 

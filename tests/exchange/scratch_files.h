@@ -24,8 +24,9 @@ class ScratchFiles {
 public:
     ScratchFiles() {
         static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("exchange_scratch_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("exchange_scratch_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~ScratchFiles() {
@@ -69,12 +70,11 @@ inline std::string TextExchangeFile(const std::vector<std::vector<TextLine>>& re
 
 // The lines of a complete text record for a pipe from structure us at
 // (x1, y1) to ds at (x2, y2), with covers 10 and inverts 9 and 8.
-inline std::vector<TextLine> TextPipe(const std::string& us, double x1, double y1, const std::string& ds,
-                                      double x2, double y2) {
+inline std::vector<TextLine> TextPipe(const std::string& us, double x1, double y1,
+                                      const std::string& ds, double x2, double y2) {
     auto n = [](double v) { return std::to_string(v); };
-    return {{7, "300"},   {19, "9"},   {23, "10"},   {26, "8"},    {27, "10"},   {28, us},
-            {29, ds},     {32, "1200"}, {33, "1200"}, {43, n(x1)}, {44, n(y1)}, {45, n(x2)},
-            {46, n(y2)}};
+    return {{7, "300"},   {19, "9"},    {23, "10"},  {26, "8"},   {27, "10"},  {28, us},   {29, ds},
+            {32, "1200"}, {33, "1200"}, {43, n(x1)}, {44, n(y1)}, {45, n(x2)}, {46, n(y2)}};
 }
 
 }  // namespace exchangetest

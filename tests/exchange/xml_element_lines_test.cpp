@@ -25,7 +25,8 @@ std::vector<std::string> Lines(const std::u16string& text, int maxDepth = 100) {
         pending.pop_back();
         if (node->kind != XmlNodeKind::Element) continue;
         out.push_back(exchangetest::Narrow(node->name) + ":" + std::to_string(lines.LineOf(*node)));
-        for (auto c = node->children.rbegin(); c != node->children.rend(); ++c) pending.push_back(c->get());
+        for (auto c = node->children.rbegin(); c != node->children.rend(); ++c)
+            pending.push_back(c->get());
     }
     return out;
 }
@@ -43,11 +44,16 @@ TEST(XmlElementLines, StartTagsAreFoundLineByLine) {
         {"lone carriage returns", u"<a>\r<b/>\r\r<c/></a>", {"a:1", "b:2", "c:4"}},
         {"declaration and comment first", u"<?xml version=\"1.0\"?>\n<!-- <a> -->\n<a/>", {"a:3"}},
         {"names in comments, CDATA and instructions",
-         u"<a>\n<!--\n<b/>\n--><![cdata[<b/>\n]]><?pi <b/>\n?>\n<b/></a>", {"a:1", "b:7"}},
+         u"<a>\n<!--\n<b/>\n--><![cdata[<b/>\n]]><?pi <b/>\n?>\n<b/></a>",
+         {"a:1", "b:7"}},
         {"an empty comment", u"<a><!-->\n<b/></a>", {"a:1", "b:2"}},
         {"a longer name first", u"<a>\n<bb/>\n<b/></a>", {"a:1", "bb:2", "b:3"}},
-        {"names end at blanks and slashes", u"<a\n x=\"1\">\n<b\t/><b>\n</b></a>", {"a:1", "b:3", "b:3"}},
-        {"letter case is the text's", u"<Pipes>\n<PIPE/>\n<pipe/></Pipes>", {"Pipes:1", "PIPE:2", "pipe:3"}},
+        {"names end at blanks and slashes",
+         u"<a\n x=\"1\">\n<b\t/><b>\n</b></a>",
+         {"a:1", "b:3", "b:3"}},
+        {"letter case is the text's",
+         u"<Pipes>\n<PIPE/>\n<pipe/></Pipes>",
+         {"Pipes:1", "PIPE:2", "pipe:3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);

@@ -25,7 +25,8 @@ using Lines = std::vector<std::u16string>;
 // A script driver that keeps the file and the overview shown when the dialog ends.
 class OverviewWatcher : public standin::dialog::ScriptDriver {
 public:
-    explicit OverviewWatcher(std::vector<std::string> lines) : ScriptDriver("test script", std::move(lines)) {}
+    explicit OverviewWatcher(std::vector<std::string> lines)
+        : ScriptDriver("test script", std::move(lines)) {}
 
     void RunModal(CTvUiDialog& dialog) override {
         ScriptDriver::RunModal(dialog);
@@ -115,11 +116,11 @@ TEST_F(FileProblemsDialogTest, IncompleteRecordsAreNamedOnceAndLeftOutOfTheImpor
     const Outcome out = Run({Browse(path), "press ok"});
 
     EXPECT_EQ(out.failure, "");
-    EXPECT_EQ(out.messages, (Lines{standin::FromUtf8(path) +
-                                   u": 3 incomplete records left out:\n"
-                                   u"line 7 pipe 1.000 loses MH3\n"
-                                   u"line 9 structure MH3 lacks Northing\n"
-                                   u"line 11 pipe 1.100 loses MH3"}));
+    EXPECT_EQ(out.messages,
+              (Lines{standin::FromUtf8(path) + u": 3 incomplete records left out:\n"
+                                               u"line 7 pipe 1.000 loses MH3\n"
+                                               u"line 9 structure MH3 lacks Northing\n"
+                                               u"line 11 pipe 1.100 loses MH3"}));
     EXPECT_EQ(out.overview, (Lines{u"new pipe 2.000", u"new structure MH2", u"new structure MH1"}));
     sc::Network* net = Doc().findNetwork(u"Harbour");
     ASSERT_NE(net, nullptr);
@@ -139,12 +140,13 @@ TEST_F(FileProblemsDialogTest, ClashesAreListedAfterTheOverviewAndLoggedByTheRun
         "Name=\"D\" Diameter=\"1200\" Easting=\"0.004\" Northing=\"0\" CoverLevel=\"10\"",
     };
     auto pipe = [&](const char* number, int us, int ds) {
-        return std::string("<Pipe PipeNumber=\"") + number + "\" USIL=\"9\" Fall=\"0.1\" Diameter=\"300\">" +
-               "<USManhole " + manholes[us] + "/><DSManhole " + manholes[ds] + "/></Pipe>\n";
+        return std::string("<Pipe PipeNumber=\"") + number +
+               "\" USIL=\"9\" Fall=\"0.1\" Diameter=\"300\">" + "<USManhole " + manholes[us] +
+               "/><DSManhole " + manholes[ds] + "/></Pipe>\n";
     };
     const std::string path =
-        Write("clash.qlx", "<Quenlow><Site><Networks><Network Name=\"Clash\"><Pipes>\n" + pipe("1", 0, 1) +
-                               pipe("1", 1, 2) + pipe("2", 2, 3) +
+        Write("clash.qlx", "<Quenlow><Site><Networks><Network Name=\"Clash\"><Pipes>\n" +
+                               pipe("1", 0, 1) + pipe("1", 1, 2) + pipe("2", 2, 3) +
                                "</Pipes></Network></Networks></Site></Quenlow>\n");
 
     const Outcome out = Run({Browse(path), "press ok"});
@@ -160,7 +162,8 @@ TEST_F(FileProblemsDialogTest, ClashesAreListedAfterTheOverviewAndLoggedByTheRun
     ASSERT_GE(ImportLog().size(), merged.size());
     EXPECT_EQ(Lines(ImportLog().begin(), ImportLog().begin() + 2), merged);
     const Lines& printed = standin::CommandLineRecord();
-    EXPECT_NE(std::search(printed.begin(), printed.end(), merged.begin(), merged.end()), printed.end());
+    EXPECT_NE(std::search(printed.begin(), printed.end(), merged.begin(), merged.end()),
+              printed.end());
 }
 
 }  // namespace
