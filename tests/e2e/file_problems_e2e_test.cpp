@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,9 +120,10 @@ TEST_F(FileProblemsEndToEndTest, FilesThatCannotBeReadSayWhy) {
 TEST_F(FileProblemsEndToEndTest, AManholeWithoutItsNorthingIsLeftOutWithItsPipes) {
     std::string text = Example("northfield.qlx");
     // S1.8 is first named on line 38.
-    text =
-        std::regex_replace(text, std::regex("(<DSManhole Name=\"S1.8\"[^>]*) Northing=\"[^\"]*\""),
-                           "$1", std::regex_constants::format_first_only);
+    const std::size_t manhole = text.find("<DSManhole Name=\"S1.8\"");
+    const std::size_t northing = text.find(" Northing=\"", manhole);
+    ASSERT_LT(northing, text.find('>', manhole));
+    text.erase(northing, text.find('"', northing + 11) + 1 - northing);
     e2etest::WriteFile(dir / "incomplete.qlx", text);
     const RunResult run = Import("incomplete.qlx");
     ASSERT_EQ(run.status, 0) << run.output;
