@@ -9,7 +9,7 @@
 
 #include "exchange/exchange_model.h"
 #include "exchange/xml_document.h"
-#include "exchange/xml_element_lines.h"
+#include "exchange/xml_line_cursor.h"
 
 // Largest exchange file read into memory; a larger one reads as empty.
 constexpr std::int64_t kMaxExchangeFileBytes = std::int64_t(256) << 20;
@@ -23,11 +23,13 @@ constexpr int kTextSkippedLines = 29;
 using QlTextRecord = std::array<std::u16string, kTextRecordLines>;
 
 // Fills the pipe from one child of the Pipes element and creates or links
-// the structures at its ends, noting which values the file gave. With lines
-// the pipe and new structures get their lines; with repeated, an end that
-// names a known structure with other values is added to it.
+// the structures at its ends, noting which values the file gave. With a
+// cursor, which must have passed everything before the element, the pipe
+// and new structures get their lines and the cursor passes the element;
+// with repeated, an end that names a known structure with other values is
+// added to it.
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
-                 const XmlElementLines* lines = nullptr, std::vector<QlClash>* repeated = nullptr);
+                 XmlLineCursor* cursor = nullptr, std::vector<QlClash>* repeated = nullptr);
 
 // Fills the pipe from one record and creates or links its two structures,
 // noting which values the file gave. The pipe and new structures get line,

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The manholes of a pipe lie at level 7 below the root.
-constexpr int kDeepestRecordElement = 7;
-
 // Element names of the exchange file are compared without regard to case.
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
@@ -30,11 +27,17 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name)
+// The first child with the name, located by the cursor, which passes over
+// the children before it.
+const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name, XmlLineCursor& cursor)
 {
-    for (const XmlNode* child : node.GetChildren())
-        if (SameNameIgnoringCase(child->name, name))
+    for (const XmlNode* child : node.GetChildren()) {
+        if (SameNameIgnoringCase(child->name, name)) {
+            cursor.Locate(*child);
             return child;
+        }
+        cursor.Pass(*child);
+    }
     return nullptr;
 }
 
@@ -84,9 +87,8 @@ std::u16string NormalisedPipeNumber(const std::u16string& value)
 // creating the structure when it is new.
 // An end without a Name attribute gets a generated name: "NoName_<n>"
 // upstream, the catalog's downstream name base followed by <n> downstream.
-void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool invertGiven,
-                 QlStruct*& end, QlStructArray& structs, const XmlElementLines* lines,
-                 std::vector<QlClash>* repeated)
+void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool invertGiven, int line,
+                 QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
 {
     QlStruct candidate;
     if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
@@ -100,7 +102,7 @@ void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool inve
     candidate.easting = NumberAttribute(manhole, u"Easting", candidate.given.easting);
     candidate.northing = NumberAttribute(manhole, u"Northing", candidate.given.northing);
     candidate.coverLevel = NumberAttribute(manhole, u"CoverLevel", candidate.given.coverLevel);
-    candidate.line = lines ? lines->LineOf(manhole) : 0;
+    candidate.line = line;
     end = structs.ReachOrAdd(std::move(candidate), invert, invertGiven, repeated);
 }
 
@@ -144,30 +146,30 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // Descends from the root through the first Site, Networks, Network and
 // Pipes; takes the network's name and prefix on the way, then reads every
 // child of Pipes as a pipe.
-ExchangeReadResult ReadNetwork(const XmlNode& root, const XmlElementLines& lines,
-                               ExchangeModel& model)
+ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model)
 {
     if (!SameNameIgnoringCase(root.name, u"Quenlow"))
         return Failed(ExchangeReadStatus::NotExchangeFile,
                       u"The root element is <" + root.name + u">, not <Quenlow>.");
-    const XmlNode* site = FirstChildNamed(root, u"Site");
+    cursor.Locate(root);
+    const XmlNode* site = FirstChildNamed(root, u"Site", cursor);
     if (!site)
         return MissingChild(root, u"Site");
-    const XmlNode* networks = FirstChildNamed(*site, u"Networks");
+    const XmlNode* networks = FirstChildNamed(*site, u"Networks", cursor);
     if (!networks)
         return MissingChild(*site, u"Networks");
-    const XmlNode* network = FirstChildNamed(*networks, u"Network");
+    const XmlNode* network = FirstChildNamed(*networks, u"Network", cursor);
     if (!network)
         return MissingChild(*networks, u"Network");
     model.networkName = AttributeOrEmpty(*network, u"Name");
     model.pipePrefix = AttributeOrEmpty(*network, u"PipePrefix");
-    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes");
+    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes", cursor);
     if (!pipes)
         return MissingChild(*network, u"Pipes");
     ExchangeReadResult result;
     for (const XmlNode* element : pipes->GetChildren()) {
         auto pipe = std::make_unique<QlPipe>();
-        ReadXmlPipe(*pipe, *element, model.structs, &lines, &model.repeatedStructs);
+        ReadXmlPipe(*pipe, *element, model.structs, &cursor, &model.repeatedStructs);
         model.pipes.Add(std::move(pipe));
         ++result.pipeCount;
     }
@@ -177,10 +179,10 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, const XmlElementLines& lines
 }  // namespace
 
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
-                 const XmlElementLines* lines, std::vector<QlClash>* repeated)
+                 XmlLineCursor* cursor, std::vector<QlClash>* repeated)
 {
     pipe.fromComment = element.kind != XmlNodeKind::Element;
-    pipe.line = lines ? lines->LineOf(element) : 0;
+    pipe.line = cursor ? cursor->Locate(element) : 0;
     if (const char16_t* number = element.GetAttributeValue(u"PipeNumber")) {
         pipe.name = NormalisedPipeNumber(number);
         pipe.given.name = true;
@@ -199,12 +201,21 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
     pipe.height = 0;
 
     for (const XmlNode* child : element.GetChildren()) {
-        if (SameNameIgnoringCase(child->name, u"USManhole"))
-            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, pipe.usStruct, structs,
-                        lines, repeated);
-        else if (SameNameIgnoringCase(child->name, u"DSManhole"))
-            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, pipe.dsStruct, structs,
-                        lines, repeated);
+        const bool upstream = SameNameIgnoringCase(child->name, u"USManhole");
+        if (!upstream && !SameNameIgnoringCase(child->name, u"DSManhole")) {
+            if (cursor)
+                cursor->Pass(*child);
+            continue;
+        }
+        const int line = cursor ? cursor->Locate(*child) : 0;
+        if (cursor)
+            cursor->PassDescendants(*child);
+        if (upstream)
+            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
+                        repeated);
+        else
+            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct, structs,
+                        repeated);
     }
 }
 
@@ -218,8 +229,8 @@ ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel
     XmlParseResult parse = root.Parse(text.c_str(), DefaultParseInfo);
     // A text that breaks off or holds an error is read as far as the parser
     // built the tree; the break is what the result reports.
-    const XmlElementLines lines(text, root, kDeepestRecordElement);
-    result = ReadNetwork(root, lines, model);
+    XmlLineCursor cursor(text);
+    result = ReadNetwork(root, cursor, model);
     if (!parse) {
         result.status = ExchangeReadStatus::XmlError;
         result.line = parse.line;

@@ -69,9 +69,10 @@ std::u16string IncompleteMessage(int heading, const std::u16string& path,
     const int count = static_cast<int>(records.size());
     std::u16string text = FormatText(msgText(heading), {path, count});
     for (int i = 0; i < count && i < kListedIncompleteRecords; ++i)
-        text += u"\n" + RecordLine(records[static_cast<std::size_t>(i)], format);
+        text.append(1, u'\n').append(RecordLine(records[static_cast<std::size_t>(i)], format));
     if (count > kListedIncompleteRecords)
-        text += u"\n" + FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords});
+        text.append(1, u'\n').append(
+            FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords}));
     return text;
 }
 
