@@ -211,11 +211,11 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
         if (cursor)
             cursor->PassDescendants(*child);
         if (upstream)
-            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
-                        repeated);
+            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct,
+                        structs, repeated);
         else
-            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct, structs,
-                        repeated);
+            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct,
+                        structs, repeated);
     }
 }
 

@@ -30,9 +30,9 @@ private:
     int LineAt(std::size_t position);
 
     std::u16string_view text_;
-    bool carriageReturns_;       // the text has some: only then are lone ones looked for
-    std::size_t cursor_ = 0;     // the next start tag lies at or after it
-    bool lost_ = false;          // a start tag was not found: no later one is looked for
-    std::size_t counted_ = 0;    // lines are counted up to here
-    int line_ = 1;               // the line at counted_
+    bool carriageReturns_;     // the text has some: only then are lone ones looked for
+    std::size_t cursor_ = 0;   // the next start tag lies at or after it
+    bool lost_ = false;        // a start tag was not found: no later one is looked for
+    std::size_t counted_ = 0;  // lines are counted up to here
+    int line_ = 1;             // the line at counted_
 };

@@ -48,9 +48,11 @@ TEST(XmlLineCursor, StartTagsAreFoundLineByLine) {
          {"a:1", "b:7"}},
         {"an empty comment", u"<a><!-->\n<b/></a>", {"a:1", "b:2"}},
         {"a longer name first", u"<a>\n<bb/>\n<b/></a>", {"a:1", "bb:2", "b:3"}},
-        {"names end at blanks and slashes", u"<a\n x=\"1\">\n<b\t/><b>\n</b></a>",
+        {"names end at blanks and slashes",
+         u"<a\n x=\"1\">\n<b\t/><b>\n</b></a>",
          {"a:1", "b:3", "b:3"}},
-        {"letter case is the text's", u"<Pipes>\n<PIPE/>\n<pipe/></Pipes>",
+        {"letter case is the text's",
+         u"<Pipes>\n<PIPE/>\n<pipe/></Pipes>",
          {"Pipes:1", "PIPE:2", "pipe:3"}},
     };
     for (const auto& c : cases) {
