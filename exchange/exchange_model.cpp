@@ -71,14 +71,6 @@ QlStruct* QlStructArray::FindStruct(std::u16string_view name) const
     return it == byName_.end() ? nullptr : it->second;
 }
 
-QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert)
-{
-    QlStruct* found = FindStruct(name);
-    if (found && invert < found->invertLevel)
-        found->invertLevel = invert;
-    return found;
-}
-
 QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert, bool invertGiven)
 {
     QlStruct* found = FindStruct(name);

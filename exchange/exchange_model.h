@@ -135,13 +135,10 @@ public:
     void RemoveAll();
     // First structure whose name equals the name exactly, or null.
     QlStruct* FindStruct(std::u16string_view name) const;
-    // The structure of that name as reached by a pipe end whose invert is
-    // given: its invertLevel is lowered to the invert when that lies below
-    // it. Null when no structure has the name.
-    QlStruct* ReachEnd(std::u16string_view name, double invert);
-    // The same for an end whose invert the file may not have given: an
-    // invert not given changes nothing, and the first given one is taken
-    // whatever the level held before.
+    // The structure of that name as reached by a pipe end: when the file
+    // gave the end's invert, the structure's invertLevel is lowered to it if
+    // it lies below, or set to it if no invert was given before. Null when
+    // no structure has the name.
     QlStruct* ReachEnd(std::u16string_view name, double invert, bool invertGiven);
     // Links a pipe end to the structure named like candidate, which holds
     // what the end gives for it. A known structure is reached as by ReachEnd
@@ -180,7 +177,9 @@ public:
     // Reads the exchange file (XML for the suffix ".qlx" in any letter
     // case, the fixed-line text format otherwise) into pipes and structs.
     // The result counts the pipes read (0 when nothing could be read) and
-    // says why and where reading stopped short.
+    // says why and where reading stopped short. Every record notes its line
+    // and which of its values the file gave; nothing is left out here (see
+    // exchange/file_check.h for what an import may use).
     ExchangeReadResult ReadExchangeFile(const std::u16string& path);
 
     std::u16string networkName;
