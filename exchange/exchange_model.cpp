@@ -23,7 +23,12 @@ ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path)
 {
     pipes.RemoveAll();
     structs.RemoveAll();
-    return HasXmlSuffix(path) ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
+    repeatedStructs.clear();
+    const bool xml = HasXmlSuffix(path);
+    ExchangeReadResult result =
+        xml ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
+    result.format = xml ? ExchangeFormat::Xml : ExchangeFormat::Text;
+    return result;
 }
 
 double ShapeHeight(int shapeCode)
@@ -66,12 +71,54 @@ QlStruct* QlStructArray::FindStruct(std::u16string_view name) const
     return it == byName_.end() ? nullptr : it->second;
 }
 
-QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert)
+QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert, bool invertGiven)
 {
     QlStruct* found = FindStruct(name);
-    if (found && invert < found->invertLevel)
+    if (found && invertGiven && (!found->given.invertLevel || invert < found->invertLevel)) {
         found->invertLevel = invert;
+        found->given.invertLevel = true;
+    }
     return found;
+}
+
+namespace {
+
+// Whether a value that both give differs.
+bool Differs(bool givenA, double a, bool givenB, double b)
+{
+    return givenA && givenB && a != b;
+}
+
+bool GivesOtherValues(const QlStruct& known, const QlStruct& end)
+{
+    return Differs(known.given.diameter, known.diameter, end.given.diameter, end.diameter) ||
+           Differs(known.given.width, known.width, end.given.width, end.width) ||
+           Differs(known.given.easting, known.easting, end.given.easting, end.easting) ||
+           Differs(known.given.northing, known.northing, end.given.northing, end.northing) ||
+           Differs(known.given.coverLevel, known.coverLevel, end.given.coverLevel, end.coverLevel);
+}
+
+}  // namespace
+
+QlStruct* QlStructArray::ReachOrAdd(QlStruct candidate, double invert, bool invertGiven,
+                                    std::vector<QlClash>* repeated)
+{
+    if (QlStruct* found = ReachEnd(candidate.name, invert, invertGiven)) {
+        if (repeated && GivesOtherValues(*found, candidate))
+            repeated->push_back({QlClashKind::StructureValues, found->name, candidate.line,
+                                 found->name, found->line});
+        return found;
+    }
+    candidate.invertLevel = invertGiven ? invert : 0;
+    candidate.given.invertLevel = invertGiven;
+    return Add(std::make_unique<QlStruct>(std::move(candidate)));
+}
+
+void QlStructArray::IndexNames()
+{
+    byName_.clear();
+    for (const auto& record : records_)
+        byName_.emplace(record->name, record.get());
 }
 
 std::u16string QlStructArray::UnusedName(std::u16string_view prefix)

@@ -10,6 +10,17 @@
 
 #include "exchange/exchange_read_result.h"
 
+// Which values of a structure the file gave. A value the file did not give
+// (absent, or no finite number) holds 0, which is no position or level.
+struct QlStructGiven {
+    bool diameter = false;
+    bool width = false;
+    bool easting = false;
+    bool northing = false;
+    bool coverLevel = false;
+    bool invertLevel = false;  // some pipe end at the structure gave its invert
+};
+
 struct QlStruct {
     std::u16string name;       // identity of the structure within the network
     double diameter = 0;       // mm; first plan dimension of a box
@@ -17,7 +28,17 @@ struct QlStruct {
     double easting = 0;
     double northing = 0;
     double coverLevel = 0;
-    double invertLevel = 0;    // lowest invert of the pipe ends at it
+    double invertLevel = 0;    // lowest given invert of the pipe ends at it
+    QlStructGiven given = {};
+    int line = 0;              // line of the file that first named it; 0 unknown
+};
+
+// Which values of a pipe the file gave; see QlStructGiven.
+struct QlPipeGiven {
+    bool name = false;
+    bool diameter = false;
+    bool usInvert = false;
+    bool dsInvert = false;     // needs the upstream invert and the fall in the XML format
 };
 
 struct QlPipe {
@@ -29,6 +50,26 @@ struct QlPipe {
     double usInvert = 0;
     QlStruct* usStruct = nullptr;  // not owned; null when the file names none
     QlStruct* dsStruct = nullptr;  // not owned; null when the file names none
+    QlPipeGiven given = {};
+    int line = 0;              // line of the file where the pipe's record starts; 0 unknown
+    bool fromComment = false;  // made from a comment or CDATA section among the pipes: no record
+};
+
+// A record of the file that an import would merge into an earlier record.
+enum class QlClashKind {
+    PipeNumber,         // a pipe with the name of an earlier pipe
+    PipeEnds,           // a pipe joining the positions an earlier pipe joins
+    StructurePosition,  // a structure standing where an earlier one stands
+    StructureValues,    // a structure named again with other values than first
+};
+
+struct QlClash {
+    QlClashKind kind;
+    std::u16string item;     // name of the later record
+    int line = 0;            // line of the later record
+    std::u16string earlier;  // name of the earlier record
+    int earlierLine = 0;
+    bool operator==(const QlClash&) const = default;
 };
 
 // Section height of a rectangular shape code.
@@ -75,6 +116,12 @@ public:
     QlPipe* Add(std::unique_ptr<QlPipe> pipe);
     // Deletes every pipe.
     void RemoveAll();
+    // Deletes every pipe for which remove is true; the others keep their order.
+    template <class Predicate>
+    void RemoveIf(Predicate remove)
+    {
+        std::erase_if(records_, [&](const std::unique_ptr<QlPipe>& p) { return remove(*p); });
+    }
 };
 
 // Structures in the order in which pipe ends first named them. Names are
@@ -88,19 +135,40 @@ public:
     void RemoveAll();
     // First structure whose name equals the name exactly, or null.
     QlStruct* FindStruct(std::u16string_view name) const;
-    // The structure of that name as reached by a pipe end whose invert is
-    // given: its invertLevel is lowered to the invert when that lies below
-    // it. Null when no structure has the name.
-    QlStruct* ReachEnd(std::u16string_view name, double invert);
+    // The structure of that name as reached by a pipe end: when the file
+    // gave the end's invert, the structure's invertLevel is lowered to it if
+    // it lies below, or set to it if no invert was given before. Null when
+    // no structure has the name.
+    QlStruct* ReachEnd(std::u16string_view name, double invert, bool invertGiven);
+    // Links a pipe end to the structure named like candidate, which holds
+    // what the end gives for it. A known structure is reached as by ReachEnd
+    // and keeps its values; when the end gives one of them otherwise, a
+    // StructureValues clash with candidate's line is added to repeated (when
+    // not null). An unknown one is added as candidate with the end's invert.
+    QlStruct* ReachOrAdd(QlStruct candidate, double invert, bool invertGiven,
+                         std::vector<QlClash>* repeated);
+    // Deletes every structure for which remove is true; the others keep
+    // their order.
+    template <class Predicate>
+    void RemoveIf(Predicate remove);
     // The first of prefix1, prefix2, prefix3 ... that no structure carries.
     std::u16string UnusedName(std::u16string_view prefix);
 
 private:
+    void IndexNames();
+
     std::unordered_map<std::u16string, QlStruct*> byName_;
     // Per prefix, the number last found unused: structures are only ever
     // added, so no smaller number can become unused again.
     std::unordered_map<std::u16string, int> nextNumber_;
 };
+
+template <class Predicate>
+void QlStructArray::RemoveIf(Predicate remove)
+{
+    std::erase_if(records_, [&](const std::unique_ptr<QlStruct>& s) { return remove(*s); });
+    IndexNames();
+}
 
 // The model members of the importer. Declared in this order so that the
 // structures are destroyed first, then the pipes, then the two strings.
@@ -109,11 +177,17 @@ public:
     // Reads the exchange file (XML for the suffix ".qlx" in any letter
     // case, the fixed-line text format otherwise) into pipes and structs.
     // The result counts the pipes read (0 when nothing could be read) and
-    // says why and where reading stopped short.
+    // says why and where reading stopped short. Every record notes its line
+    // and which of its values the file gave; nothing is left out here (see
+    // exchange/file_check.h for what an import may use).
     ExchangeReadResult ReadExchangeFile(const std::u16string& path);
 
     std::u16string networkName;
     std::u16string pipePrefix;
     QlPipeArray pipes;
     QlStructArray structs;
+    // Structures that the file names again with other values than where it
+    // first names them, in file order: only reading sees these. The other
+    // clashes follow from the arrays (exchange/record_clashes.h).
+    std::vector<QlClash> repeatedStructs;
 };

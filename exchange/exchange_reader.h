@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exchange/exchange_model.h"
 #include "exchange/xml_document.h"
+#include "exchange/xml_line_cursor.h"
 
 // Largest exchange file read into memory; a larger one reads as empty.
 constexpr std::int64_t kMaxExchangeFileBytes = std::int64_t(256) << 20;
@@ -21,8 +23,16 @@ constexpr int kTextSkippedLines = 29;
 using QlTextRecord = std::array<std::u16string, kTextRecordLines>;
 
 // Fills the pipe from one child of the Pipes element and creates or links
-// the structures at its ends.
-void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs);
+// the structures at its ends, noting which values the file gave. With a
+// cursor, which must have passed everything before the element, the pipe
+// and new structures get their lines and the cursor passes the element;
+// with repeated, an end that names a known structure with other values is
+// added to it.
+void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
+                 XmlLineCursor* cursor = nullptr, std::vector<QlClash>* repeated = nullptr);
 
-// Fills the pipe from one record and creates or links its two structures.
-void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& structs);
+// Fills the pipe from one record and creates or links its two structures,
+// noting which values the file gave. The pipe and new structures get line,
+// the line of the record's first line; repeated is as for ReadXmlPipe.
+void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& structs, int line = 0,
+                  std::vector<QlClash>* repeated = nullptr);

@@ -1,9 +1,11 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
+#include "exchange/given_number.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
@@ -71,9 +73,12 @@ const std::u16string& Line(const QlTextRecord& record, int number)
     return record[static_cast<std::size_t>(number - 1)];
 }
 
-double NumberLine(const QlTextRecord& record, int number)
+// The number on the record's line; given tells whether the line holds one.
+double NumberLine(const QlTextRecord& record, int number, bool& given)
 {
-    return ReadNumber(Line(record, number));
+    double value = 0;
+    given = ReadGivenNumber(Line(record, number), value);
+    return value;
 }
 
 struct EndLines {
@@ -82,23 +87,18 @@ struct EndLines {
 
 // Links one end of the pipe to the structure named on the record's line,
 // creating the structure from the record's lines for that end when new.
-void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, QlStruct*& end,
-             QlStructArray& structs)
+void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, bool invertGiven,
+             int line, QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
 {
-    std::u16string name = TrimSpace(Line(record, lines.name));
-    if (QlStruct* found = structs.ReachEnd(name, invert)) {
-        end = found;
-        return;
-    }
-    auto structure = std::make_unique<QlStruct>();
-    structure->name = std::move(name);
-    structure->diameter = NumberLine(record, lines.diameter);
-    structure->width = NumberLine(record, lines.width);
-    structure->easting = NumberLine(record, lines.easting);
-    structure->northing = NumberLine(record, lines.northing);
-    structure->coverLevel = NumberLine(record, lines.cover);
-    structure->invertLevel = invert;
-    end = structs.Add(std::move(structure));
+    QlStruct candidate;
+    candidate.name = TrimSpace(Line(record, lines.name));
+    candidate.diameter = NumberLine(record, lines.diameter, candidate.given.diameter);
+    candidate.width = NumberLine(record, lines.width, candidate.given.width);
+    candidate.easting = NumberLine(record, lines.easting, candidate.given.easting);
+    candidate.northing = NumberLine(record, lines.northing, candidate.given.northing);
+    candidate.coverLevel = NumberLine(record, lines.cover, candidate.given.coverLevel);
+    candidate.line = line;
+    end = structs.ReachOrAdd(std::move(candidate), invert, invertGiven, repeated);
 }
 
 ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string description)
@@ -118,6 +118,7 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
     bool endsLine = false;
     if (!text.file.IsOpen()) {
         result = Failed(ExchangeReadStatus::FileError, 0, text.file.ErrorText());
+        result.fileError = text.file.Error();
         return false;
     }
     if (!ReadPiece(text, piece, kHeaderPiece, endsLine)) {
@@ -152,20 +153,34 @@ int ReadRecord(TextFile& text, QlTextRecord& record)
     return read;
 }
 
+// Whether the first count lines of the record hold only whitespace.
+bool AllBlank(const QlTextRecord& record, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!TrimSpace(record[static_cast<std::size_t>(i)]).empty())
+            return false;
+    return true;
+}
+
 }  // namespace
 
-void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& structs)
+void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& structs, int line,
+                  std::vector<QlClash>* repeated)
 {
+    pipe.line = line;
     pipe.name = TrimSpace(Line(record, 3));
-    pipe.diameter = NumberLine(record, 7);
-    pipe.usInvert = NumberLine(record, 19);
-    pipe.dsInvert = NumberLine(record, 26);
+    pipe.given.name = !pipe.name.empty();
+    pipe.diameter = NumberLine(record, 7, pipe.given.diameter);
+    pipe.usInvert = NumberLine(record, 19, pipe.given.usInvert);
+    pipe.dsInvert = NumberLine(record, 26, pipe.given.dsInvert);
     pipe.shapeCode = ReadInteger(Line(record, 98));
     pipe.height = ShapeHeight(pipe.shapeCode);
     static constexpr EndLines upstream{28, 23, 32, 34, 43, 44};
     static constexpr EndLines downstream{29, 27, 33, 35, 45, 46};
-    ReadEnd(record, upstream, pipe.usInvert, pipe.usStruct, structs);
-    ReadEnd(record, downstream, pipe.dsInvert, pipe.dsStruct, structs);
+    ReadEnd(record, upstream, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
+            repeated);
+    ReadEnd(record, downstream, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct, structs,
+            repeated);
 }
 
 ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model)
@@ -180,6 +195,8 @@ ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeMode
         const int read = ReadRecord(text, *record);
         if (read == 0)
             break;
+        if (read < kTextRecordLines && AllBlank(*record, read))
+            break;  // blank lines after the last record end the file
         if (read < kTextRecordLines) {
             // A last, incomplete record is not read.
             result.status = ExchangeReadStatus::CutOff;
@@ -189,7 +206,7 @@ ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeMode
             break;
         }
         auto pipe = std::make_unique<QlPipe>();
-        ReadTextPipe(*pipe, *record, model.structs);
+        ReadTextPipe(*pipe, *record, model.structs, firstLine, &model.repeatedStructs);
         model.pipes.Add(std::move(pipe));
         ++result.pipeCount;
     }

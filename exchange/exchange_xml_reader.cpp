@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
+#include "exchange/given_number.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
@@ -25,11 +27,17 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name)
+// The first child with the name, located by the cursor, which passes over
+// the children before it.
+const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name, XmlLineCursor& cursor)
 {
-    for (const XmlNode* child : node.GetChildren())
-        if (SameNameIgnoringCase(child->name, name))
+    for (const XmlNode* child : node.GetChildren()) {
+        if (SameNameIgnoringCase(child->name, name)) {
+            cursor.Locate(*child);
             return child;
+        }
+        cursor.Pass(*child);
+    }
     return nullptr;
 }
 
@@ -39,10 +47,14 @@ std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
     return value ? std::u16string(value) : std::u16string();
 }
 
-double NumberAttribute(const XmlNode& node, std::u16string_view name)
+// The number of the attribute, 0 when it is absent; given tells whether
+// it is present and holds a number.
+double NumberAttribute(const XmlNode& node, std::u16string_view name, bool& given)
 {
+    double number = 0;
     const char16_t* value = node.GetAttributeValue(name);
-    return value ? ReadNumber(value) : 0.0;
+    given = value && ReadGivenNumber(value, number);
+    return number;
 }
 
 // A pipe number without a '.' is written with three decimals. One with a
@@ -75,26 +87,23 @@ std::u16string NormalisedPipeNumber(const std::u16string& value)
 // creating the structure when it is new.
 // An end without a Name attribute gets a generated name: "NoName_<n>"
 // upstream, the catalog's downstream name base followed by <n> downstream.
-void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*& end, QlStructArray& structs)
+void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool invertGiven, int line,
+                 QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
 {
-    std::u16string name;
+    QlStruct candidate;
     if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
-        name = nameAttribute->value;
+        candidate.name = nameAttribute->value;
     else
-        name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(kMsgDownstreamNameBase));
-    if (QlStruct* found = structs.ReachEnd(name, invert)) {
-        end = found;
-        return;
-    }
-    auto structure = std::make_unique<QlStruct>();
-    structure->name = std::move(name);
-    structure->diameter = NumberAttribute(manhole, u"Diameter");
-    structure->width = 0;
-    structure->easting = NumberAttribute(manhole, u"Easting");
-    structure->northing = NumberAttribute(manhole, u"Northing");
-    structure->coverLevel = NumberAttribute(manhole, u"CoverLevel");
-    structure->invertLevel = invert;
-    end = structs.Add(std::move(structure));
+        candidate.name = structs.UnusedName(upstream ? std::u16string(u"NoName_")
+                                                     : msgText(kMsgDownstreamNameBase));
+    candidate.diameter = NumberAttribute(manhole, u"Diameter", candidate.given.diameter);
+    candidate.width = 0;  // the format knows cylindrical structures only
+    candidate.given.width = true;
+    candidate.easting = NumberAttribute(manhole, u"Easting", candidate.given.easting);
+    candidate.northing = NumberAttribute(manhole, u"Northing", candidate.given.northing);
+    candidate.coverLevel = NumberAttribute(manhole, u"CoverLevel", candidate.given.coverLevel);
+    candidate.line = line;
+    end = structs.ReachOrAdd(std::move(candidate), invert, invertGiven, repeated);
 }
 
 ExchangeReadResult Failed(ExchangeReadStatus status, std::u16string description)
@@ -115,6 +124,7 @@ bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeRead
         HostFile file(path, TvFileMode::ReadBinary);
         if (!file.ReadAll(kMaxExchangeFileBytes, content)) {
             result = Failed(ExchangeReadStatus::FileError, file.ErrorText());
+            result.fileError = file.Error();
             return false;
         }
     }
@@ -136,29 +146,30 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // Descends from the root through the first Site, Networks, Network and
 // Pipes; takes the network's name and prefix on the way, then reads every
 // child of Pipes as a pipe.
-ExchangeReadResult ReadNetwork(const XmlNode& root, ExchangeModel& model)
+ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model)
 {
     if (!SameNameIgnoringCase(root.name, u"Quenlow"))
         return Failed(ExchangeReadStatus::NotExchangeFile,
                       u"The root element is <" + root.name + u">, not <Quenlow>.");
-    const XmlNode* site = FirstChildNamed(root, u"Site");
+    cursor.Locate(root);
+    const XmlNode* site = FirstChildNamed(root, u"Site", cursor);
     if (!site)
         return MissingChild(root, u"Site");
-    const XmlNode* networks = FirstChildNamed(*site, u"Networks");
+    const XmlNode* networks = FirstChildNamed(*site, u"Networks", cursor);
     if (!networks)
         return MissingChild(*site, u"Networks");
-    const XmlNode* network = FirstChildNamed(*networks, u"Network");
+    const XmlNode* network = FirstChildNamed(*networks, u"Network", cursor);
     if (!network)
         return MissingChild(*networks, u"Network");
     model.networkName = AttributeOrEmpty(*network, u"Name");
     model.pipePrefix = AttributeOrEmpty(*network, u"PipePrefix");
-    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes");
+    const XmlNode* pipes = FirstChildNamed(*network, u"Pipes", cursor);
     if (!pipes)
         return MissingChild(*network, u"Pipes");
     ExchangeReadResult result;
     for (const XmlNode* element : pipes->GetChildren()) {
         auto pipe = std::make_unique<QlPipe>();
-        ReadXmlPipe(*pipe, *element, model.structs);
+        ReadXmlPipe(*pipe, *element, model.structs, &cursor, &model.repeatedStructs);
         model.pipes.Add(std::move(pipe));
         ++result.pipeCount;
     }
@@ -167,24 +178,44 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, ExchangeModel& model)
 
 }  // namespace
 
-void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs)
+void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
+                 XmlLineCursor* cursor, std::vector<QlClash>* repeated)
 {
-    if (const char16_t* number = element.GetAttributeValue(u"PipeNumber"))
+    pipe.fromComment = element.kind != XmlNodeKind::Element;
+    pipe.line = cursor ? cursor->Locate(element) : 0;
+    if (const char16_t* number = element.GetAttributeValue(u"PipeNumber")) {
         pipe.name = NormalisedPipeNumber(number);
+        pipe.given.name = true;
+    }
     if (const char16_t* usil = element.GetAttributeValue(u"USIL"))
-        pipe.usInvert = ReadNumber(usil);
-    if (const char16_t* fall = element.GetAttributeValue(u"Fall"))
-        pipe.dsInvert = pipe.usInvert - ReadNumber(fall);
+        pipe.given.usInvert = ReadGivenNumber(usil, pipe.usInvert);
+    if (const char16_t* fall = element.GetAttributeValue(u"Fall")) {
+        double number = 0;
+        const bool fallGiven = ReadGivenNumber(fall, number);
+        pipe.dsInvert = pipe.usInvert - number;
+        pipe.given.dsInvert = fallGiven && pipe.given.usInvert && std::isfinite(pipe.dsInvert);
+    }
     pipe.shapeCode = 0;
     if (const char16_t* diameter = element.GetAttributeValue(u"Diameter"))
-        pipe.diameter = ReadNumber(diameter);
+        pipe.given.diameter = ReadGivenNumber(diameter, pipe.diameter);
     pipe.height = 0;
 
     for (const XmlNode* child : element.GetChildren()) {
-        if (SameNameIgnoringCase(child->name, u"USManhole"))
-            ReadManhole(*child, true, pipe.usInvert, pipe.usStruct, structs);
-        else if (SameNameIgnoringCase(child->name, u"DSManhole"))
-            ReadManhole(*child, false, pipe.dsInvert, pipe.dsStruct, structs);
+        const bool upstream = SameNameIgnoringCase(child->name, u"USManhole");
+        if (!upstream && !SameNameIgnoringCase(child->name, u"DSManhole")) {
+            if (cursor)
+                cursor->Pass(*child);
+            continue;
+        }
+        const int line = cursor ? cursor->Locate(*child) : 0;
+        if (cursor)
+            cursor->PassDescendants(*child);
+        if (upstream)
+            ReadManhole(*child, true, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct,
+                        structs, repeated);
+        else
+            ReadManhole(*child, false, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct,
+                        structs, repeated);
     }
 }
 
@@ -198,7 +229,8 @@ ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel
     XmlParseResult parse = root.Parse(text.c_str(), DefaultParseInfo);
     // A text that breaks off or holds an error is read as far as the parser
     // built the tree; the break is what the result reports.
-    result = ReadNetwork(root, model);
+    XmlLineCursor cursor(text);
+    result = ReadNetwork(root, cursor, model);
     if (!parse) {
         result.status = ExchangeReadStatus::XmlError;
         result.line = parse.line;

@@ -41,6 +41,18 @@ constexpr FindingName kFindingNames[] = {
     {FindingKind::PipeEndInvert, u"pipeEndInvert"},
     {FindingKind::PipeSlope, u"pipeSlope"},
     {FindingKind::PipeSize, u"pipeSize"},
+    {FindingKind::PipeCatalogMissing, u"pipeCatalogMissing"},
+    {FindingKind::StructureCatalogMissing, u"structureCatalogMissing"},
+    {FindingKind::PipeNoSizeInList, u"pipeNoSizeInList"},
+    {FindingKind::PipeNoSection, u"pipeNoSection"},
+    {FindingKind::StructureNoSizeInList, u"structureNoSizeInList"},
+    {FindingKind::StructureTooShallow, u"structureTooShallow"},
+    {FindingKind::StructureTooDeep, u"structureTooDeep"},
+    {FindingKind::StructureInvertAboveCover, u"structureInvertAboveCover"},
+    {FindingKind::PipeNumberClash, u"pipeNumberClash"},
+    {FindingKind::PipeEndsClash, u"pipeEndsClash"},
+    {FindingKind::StructurePositionClash, u"structurePositionClash"},
+    {FindingKind::StructureValuesClash, u"structureValuesClash"},
 };
 
 std::u16string_view FindingKindName(FindingKind kind) {
@@ -160,6 +172,7 @@ void WriteFinding(JsonWriter& w, const Finding& finding) {
     w.BeginArray();
     for (const FindingValue& value : finding.values) {
         if (const auto* text = std::get_if<std::u16string>(&value)) w.String(*text);
+        else if (const auto* whole = std::get_if<FindingInteger>(&value)) w.Integer(whole->value);
         else w.Number(std::get<double>(value));
     }
     w.EndArray();

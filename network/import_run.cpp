@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/editor.h"
+#include "network/clash_report.h"
 #include "network/drawing_match.h"
 #include "network/frame_view.h"
 #include "network/import_output.h"
@@ -84,6 +85,7 @@ void SetCommandResult(std::int16_t code) {
 
 std::int32_t NetworkImporter::RunImport() {
     ImportLog().clear();
+    LogClashes(*this);
     StartRecord();
     PlaceStructures();
     PlacePipes();

@@ -8,6 +8,7 @@
 #include "host/editor.h"
 #include "network/drawing_match.h"
 #include "network/import_problems.h"
+#include "network/clash_report.h"
 #include "network/network_importer.h"
 #include "parts/comparison.h"
 #include "shell/message_catalog.h"
@@ -141,6 +142,7 @@ std::vector<Finding> NetworkImporter::FindUpdates(UsageTally& tally) {
         FindImportProblems(session, pipeCatalog, structCatalog, pipes, structs);
     findings.insert(findings.end(), std::make_move_iterator(problems.begin()),
                     std::make_move_iterator(problems.end()));
+    AppendClashFindings(*this, findings);
     return findings;
 }
 

@@ -1,5 +1,6 @@
 #include "parts/finding.h"
 
+#include <type_traits>
 
 #include "shell/format.h"
 #include "shell/message_catalog.h"
@@ -9,7 +10,13 @@ std::u16string FindingText(const Finding& finding) {
     args.reserve(finding.values.size() + 1);
     args.emplace_back(finding.item);
     for (const FindingValue& value : finding.values)
-        std::visit([&args](const auto& v) { args.emplace_back(v); }, value);
+        std::visit(
+            [&args](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, FindingInteger>)
+                    args.emplace_back(v.value);
+                else args.emplace_back(v);
+            },
+            value);
     return FormatText(msgText(static_cast<int>(finding.kind)), args);
 }
 

@@ -34,10 +34,22 @@ enum class FindingKind {
     StructureTooShallow = kMsgStructureTooShallow,  // parts list, size (text), least depth, depth
     StructureTooDeep = kMsgStructureTooDeep,  // parts list, size (text), greatest depth, depth
     StructureInvertAboveCover = kMsgStructureInvertAboveCover,  // invert, cover
+    // Records of the file that the import merges into an earlier record;
+    // the item is the later record.
+    PipeNumberClash = kMsgPipeNumberClash,                // line; line of the earlier pipe
+    PipeEndsClash = kMsgPipeEndsClash,                    // line; earlier pipe, its line
+    StructurePositionClash = kMsgStructurePositionClash,  // line; earlier structure, its line
+    StructureValuesClash = kMsgStructureValuesClash,      // line; line of the values used
 };
 
-// A name or size text, or a length, level or slope.
-using FindingValue = std::variant<std::u16string, double>;
+// A line of the file or another whole number, shown with %d.
+struct FindingInteger {
+    int value = 0;
+    bool operator==(const FindingInteger&) const = default;
+};
+
+// A name or size text, or a length, level or slope, or a whole number.
+using FindingValue = std::variant<std::u16string, double, FindingInteger>;
 
 struct Finding {
     FindingKind kind;

@@ -52,9 +52,37 @@ inline constexpr int kMsgStructureTooShallow = 1072;
 inline constexpr int kMsgStructureTooDeep = 1073;
 inline constexpr int kMsgStructureInvertAboveCover = 1074;
 
+// Overview of updates and import log: records of the file that the import
+// merges into earlier records.
+inline constexpr int kMsgPipeNumberClash = 1080;
+inline constexpr int kMsgPipeEndsClash = 1081;
+inline constexpr int kMsgStructurePositionClash = 1082;
+inline constexpr int kMsgStructureValuesClash = 1083;
+inline constexpr int kMsgPipeNumberMerged = 1084;
+inline constexpr int kMsgPipeEndsMerged = 1085;
+inline constexpr int kMsgStructurePositionMerged = 1086;
+inline constexpr int kMsgStructureValuesMerged = 1087;
+
 // Choosing and checking the exchange file.
 inline constexpr int kMsgFileFilter = 1101;
 inline constexpr int kMsgNoPipes = 1102;
+inline constexpr int kMsgFileCannotOpen = 1103;
+inline constexpr int kMsgFileNotRegular = 1104;
+inline constexpr int kMsgFileTooLarge = 1105;
+inline constexpr int kMsgFileCannotRead = 1106;
+inline constexpr int kMsgFileEmpty = 1107;
+inline constexpr int kMsgFileXmlBroken = 1108;
+inline constexpr int kMsgFileHeaderCutOff = 1109;
+inline constexpr int kMsgFileRecordCutOff = 1110;
+inline constexpr int kMsgIncompleteLeftOut = 1111;
+inline constexpr int kMsgIncompleteNothingLeft = 1112;
+inline constexpr int kMsgIncompleteXmlPipe = 1113;
+inline constexpr int kMsgIncompleteXmlStructure = 1114;
+inline constexpr int kMsgIncompleteTextPipe = 1115;
+inline constexpr int kMsgIncompleteTextStructure = 1116;
+inline constexpr int kMsgIncompletePipeEnd = 1117;
+inline constexpr int kMsgIncompleteStructureInvert = 1118;
+inline constexpr int kMsgIncompleteMore = 1119;
 
 // Progress meter labels.
 inline constexpr int kMsgAnalysisMeter = 1201;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exchange/exchange_model.h"
+#include "exchange/file_check.h"
 #include "shell/format.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
@@ -224,19 +225,21 @@ bool DlgQlImport::ChooseExchangeFile() {
     TvFileDialog fileDialog(true, u"qlx", nullptr, 0, fileFilter.c_str(), nullptr, 0, true);
     if (fileDialog.DoModal() != kIdOk) return false;
     const std::u16string path = fileDialog.GetPathName();
-    // Only the reading and its pipe count matter here, so the check needs the
+    // Only the reading and its outcome matter here, so the check needs the
     // model alone: no second host session and no second catalog read.
     ExchangeModel check;
-    if (check.ReadExchangeFile(path).pipeCount <= 0) {
-        ShowMessage(*this, FormatText(msgText(kMsgNoPipes), {path}));
-        return false;
-    }
+    const ExchangeFileCheck result = CheckExchangeFile(check, path);
+    if (!result.message.empty()) ShowMessage(*this, result.message);
+    if (!result.accepted) return false;
     filePath = path;
     return true;
 }
 
 void DlgQlImport::ApplyFileAnalysis() {
-    importer.ReadExchangeFile(filePath);
+    // The file is read once more, and checked as it was when chosen: a file
+    // that has changed into one that is refused leaves nothing to import.
+    const ExchangeFileCheck reread = CheckExchangeFile(importer, filePath);
+    if (!reread.accepted) ShowMessage(*this, reread.message);
     std::vector<std::u16string> lines;
     UsageTally tally;
     importer.AnalyseUpdates(lines, tally);

@@ -140,4 +140,13 @@ private:
     fs::path dir_;
 };
 
+// Number of times text occurs in output.
+inline int Occurrences(const std::string& output, const std::string& text) {
+    int count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos;
+         at = output.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace e2e

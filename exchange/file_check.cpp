@@ -1,0 +1,111 @@
+#include "exchange/file_check.h"
+
+#include <cstddef>
+
+#include "exchange/exchange_reader.h"
+#include "shell/format.h"
+#include "shell/message_catalog.h"
+#include "shell/message_ids.h"
+
+namespace {
+
+std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16string& path)
+{
+    switch (read.fileError) {
+    case HostFileError::CannotOpen: return FormatText(msgText(kMsgFileCannotOpen), {path});
+    case HostFileError::NotRegularFile: return FormatText(msgText(kMsgFileNotRegular), {path});
+    case HostFileError::TooLarge:
+        return FormatText(msgText(kMsgFileTooLarge),
+                          {path, static_cast<int>(kMaxExchangeFileBytes >> 20)});
+    default: return FormatText(msgText(kMsgFileCannotRead), {path});
+    }
+}
+
+// The message that refuses a file that was not read to its end; empty for
+// a file read to its end.
+std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16string& path)
+{
+    switch (read.status) {
+    case ExchangeReadStatus::Ok: return {};
+    case ExchangeReadStatus::FileError: return FileErrorMessage(read, path);
+    case ExchangeReadStatus::EmptyFile: return FormatText(msgText(kMsgFileEmpty), {path});
+    case ExchangeReadStatus::XmlError:
+        return FormatText(msgText(kMsgFileXmlBroken),
+                          {path, read.line, read.column, read.description});
+    case ExchangeReadStatus::CutOff:
+        // The header's cut is reported at line 1, where no record starts.
+        if (read.line <= 1)
+            return FormatText(msgText(kMsgFileHeaderCutOff), {path, kTextSkippedLines + 1});
+        return FormatText(msgText(kMsgFileRecordCutOff), {path, read.line, kTextRecordLines});
+    case ExchangeReadStatus::NotExchangeFile:
+    case ExchangeReadStatus::MissingElement: break;
+    }
+    return FormatText(msgText(kMsgNoPipes), {path});
+}
+
+std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
+{
+    const bool xml = format == ExchangeFormat::Xml;
+    switch (r.kind) {
+    case IncompleteKind::PipeValues:
+        return FormatText(msgText(xml ? kMsgIncompleteXmlPipe : kMsgIncompleteTextPipe),
+                          {r.line, r.name, r.detail});
+    case IncompleteKind::StructureValues:
+        return FormatText(msgText(xml ? kMsgIncompleteXmlStructure : kMsgIncompleteTextStructure),
+                          {r.line, r.name, r.detail});
+    case IncompleteKind::PipeEnd:
+        return FormatText(msgText(kMsgIncompletePipeEnd), {r.line, r.name, r.detail});
+    case IncompleteKind::StructureInvert:
+        return FormatText(msgText(kMsgIncompleteStructureInvert), {r.line, r.name});
+    }
+    return {};
+}
+
+// The heading, then the first records one a line, then how many more.
+std::u16string IncompleteMessage(int heading, const std::u16string& path,
+                                 const std::vector<IncompleteRecord>& records,
+                                 ExchangeFormat format)
+{
+    const int count = static_cast<int>(records.size());
+    std::u16string text = FormatText(msgText(heading), {path, count});
+    for (int i = 0; i < count && i < kListedIncompleteRecords; ++i)
+        text.append(1, u'\n').append(RecordLine(records[static_cast<std::size_t>(i)], format));
+    if (count > kListedIncompleteRecords)
+        text.append(1, u'\n').append(
+            FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords}));
+    return text;
+}
+
+void Refuse(ExchangeModel& model, ExchangeFileCheck& check, std::u16string message)
+{
+    model.pipes.RemoveAll();
+    model.structs.RemoveAll();
+    model.repeatedStructs.clear();
+    check.accepted = false;
+    check.message = std::move(message);
+}
+
+}  // namespace
+
+ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& path)
+{
+    ExchangeFileCheck check;
+    check.read = model.ReadExchangeFile(path);
+    if (check.read.status != ExchangeReadStatus::Ok) {
+        Refuse(model, check, ReadFailureMessage(check.read, path));
+        return check;
+    }
+    check.setAside = SetAsideIncompleteRecords(model, check.read.format);
+    if (model.pipes.IsEmpty()) {
+        Refuse(model, check,
+               check.setAside.empty() ? FormatText(msgText(kMsgNoPipes), {path})
+                                      : IncompleteMessage(kMsgIncompleteNothingLeft, path,
+                                                          check.setAside, check.read.format));
+        return check;
+    }
+    check.accepted = true;
+    if (!check.setAside.empty())
+        check.message =
+            IncompleteMessage(kMsgIncompleteLeftOut, path, check.setAside, check.read.format);
+    return check;
+}

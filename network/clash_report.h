@@ -1,0 +1,15 @@
+#pragma once
+// The records of the exchange file that an import merges into an earlier
+// record (exchange/record_clashes.h): shown in the overview after the other
+// findings, and named in the import log by the run.
+#include <vector>
+
+#include "exchange/exchange_model.h"
+#include "parts/finding.h"
+
+// Appends one finding per clash of the model's records, in file order.
+void AppendClashFindings(const ExchangeModel& model, std::vector<Finding>& findings);
+
+// Prints one line per merged record on the command line and appends it to
+// the import log, in file order.
+void LogClashes(const ExchangeModel& model);
