@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,21 +29,21 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
 const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name)
 {
     for (const XmlNode* child : node.GetChildren())
-        if (SameNameIgnoringCase(child->name, name))
+        if (SameNameIgnoringCase(child->Name(), name))
             return child;
     return nullptr;
 }
 
 std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
 {
-    const char16_t* value = node.GetAttributeValue(name);
-    return value ? std::u16string(value) : std::u16string();
+    std::optional<std::u16string_view> value = node.GetAttributeValue(name);
+    return value ? std::u16string(*value) : std::u16string();
 }
 
 double NumberAttribute(const XmlNode& node, std::u16string_view name)
 {
-    const char16_t* value = node.GetAttributeValue(name);
-    return value ? ReadNumber(value) : 0.0;
+    std::optional<std::u16string_view> value = node.GetAttributeValue(name);
+    return value ? ReadNumber(*value) : 0.0;
 }
 
 // A pipe number without a '.' is written with three decimals. One with a
@@ -78,8 +79,8 @@ std::u16string NormalisedPipeNumber(const std::u16string& value)
 void ReadManhole(const XmlNode& manhole, bool upstream, double invert, QlStruct*& end, QlStructArray& structs)
 {
     std::u16string name;
-    if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
-        name = nameAttribute->value;
+    if (XmlAttribute nameAttribute = manhole.GetAttribute(u"Name"))
+        name = nameAttribute.value;
     else
         name = structs.UnusedName(upstream ? std::u16string(u"NoName_") : msgText(kMsgDownstreamNameBase));
     if (QlStruct* found = structs.ReachEnd(name, invert)) {
@@ -130,7 +131,7 @@ bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeRead
 ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 {
     return Failed(ExchangeReadStatus::MissingElement,
-                  u"No <" + std::u16string(name) + u"> element in <" + parent.name + u">.");
+                  u"No <" + std::u16string(name) + u"> element in <" + std::u16string(parent.Name()) + u">.");
 }
 
 // Descends from the root through the first Site, Networks, Network and
@@ -138,9 +139,9 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // child of Pipes as a pipe.
 ExchangeReadResult ReadNetwork(const XmlNode& root, ExchangeModel& model)
 {
-    if (!SameNameIgnoringCase(root.name, u"Quenlow"))
+    if (!SameNameIgnoringCase(root.Name(), u"Quenlow"))
         return Failed(ExchangeReadStatus::NotExchangeFile,
-                      u"The root element is <" + root.name + u">, not <Quenlow>.");
+                      u"The root element is <" + std::u16string(root.Name()) + u">, not <Quenlow>.");
     const XmlNode* site = FirstChildNamed(root, u"Site");
     if (!site)
         return MissingChild(root, u"Site");
@@ -169,21 +170,21 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, ExchangeModel& model)
 
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs)
 {
-    if (const char16_t* number = element.GetAttributeValue(u"PipeNumber"))
-        pipe.name = NormalisedPipeNumber(number);
-    if (const char16_t* usil = element.GetAttributeValue(u"USIL"))
-        pipe.usInvert = ReadNumber(usil);
-    if (const char16_t* fall = element.GetAttributeValue(u"Fall"))
-        pipe.dsInvert = pipe.usInvert - ReadNumber(fall);
+    if (std::optional<std::u16string_view> number = element.GetAttributeValue(u"PipeNumber"))
+        pipe.name = NormalisedPipeNumber(std::u16string(*number));
+    if (std::optional<std::u16string_view> usil = element.GetAttributeValue(u"USIL"))
+        pipe.usInvert = ReadNumber(*usil);
+    if (std::optional<std::u16string_view> fall = element.GetAttributeValue(u"Fall"))
+        pipe.dsInvert = pipe.usInvert - ReadNumber(*fall);
     pipe.shapeCode = 0;
-    if (const char16_t* diameter = element.GetAttributeValue(u"Diameter"))
-        pipe.diameter = ReadNumber(diameter);
+    if (std::optional<std::u16string_view> diameter = element.GetAttributeValue(u"Diameter"))
+        pipe.diameter = ReadNumber(*diameter);
     pipe.height = 0;
 
     for (const XmlNode* child : element.GetChildren()) {
-        if (SameNameIgnoringCase(child->name, u"USManhole"))
+        if (SameNameIgnoringCase(child->Name(), u"USManhole"))
             ReadManhole(*child, true, pipe.usInvert, pipe.usStruct, structs);
-        else if (SameNameIgnoringCase(child->name, u"DSManhole"))
+        else if (SameNameIgnoringCase(child->Name(), u"DSManhole"))
             ReadManhole(*child, false, pipe.dsInvert, pipe.dsStruct, structs);
     }
 }

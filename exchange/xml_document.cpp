@@ -1,11 +1,20 @@
 #include "exchange/xml_document.h"
 
-#include <cwctype>
+#include <cstring>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "exchange/ascii_case.h"
+#include "exchange/xml_arena.h"
+#include "exchange/xml_scan.h"
 #include "shell/format.h"
+
+using xmlscan::IsSkipSpace;
+using xmlscan::IsWideSpace;
+using xmlscan::Needles;
+using xmlscan::SkipSpace;
 
 const XmlEntityTable XmlEntities{{{
     {u'&', u"&amp;", 5},
@@ -42,28 +51,33 @@ std::u16string XmlEntityTable::DecodeEntities(std::u16string_view text) const
     return out;
 }
 
+// An attribute as a tree keeps it: offsets in characters from the node's
+// attribute base (the start of its tag name in the text), or, with
+// kDecoded set, from the end of the node's attribute list, where values
+// that had to be decoded follow the list.
+struct XmlNode::Attribute {
+    std::uint32_t nameOffset;
+    std::uint32_t nameLength;
+    std::uint32_t valueOffset;
+    std::uint32_t valueLength;
+
+    static constexpr std::uint32_t kDecoded = std::uint32_t(1) << 31;
+};
+
+// What the root owns: the memory of its tree, its own name and value, and
+// the lists that a node in a tree keeps in place.
+struct XmlNode::Tree {
+    XmlArena arena;
+    std::u16string name;
+    std::u16string value;
+    const char16_t* attributeBase = nullptr;
+    const Attribute* attributes = nullptr;
+    XmlNode* const* children = nullptr;
+};
+
 namespace {
 
-// Whitespace skipped between tokens: exactly these six characters.
-bool IsSkipSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
-// Whitespace for trimming and blank tests: the platform's wide class.
-bool IsWideSpace(char16_t c)
-{
-    return std::iswspace(static_cast<wint_t>(c)) != 0;
-}
-
-const char16_t* SkipSpace(const char16_t* p)
-{
-    while (IsSkipSpace(*p))
-        ++p;
-    return p;
-}
-
-bool IsBlank(const std::u16string& text)
+bool IsBlank(std::u16string_view text)
 {
     for (char16_t c : text)
         if (!IsWideSpace(c))
@@ -93,9 +107,9 @@ bool StartsWithIgnoringCase(const char16_t* p, std::u16string_view marker)
 
 // Copies [first, last) into target: trimmed if asked, escape characters
 // dropped (the character after one is copied as it is). An empty range
-// leaves the target unchanged.
-void SetString(const char16_t* first, const char16_t* last, std::u16string& target, bool trim,
-               char16_t escapeChar)
+// leaves the target unchanged. The careful copy, for ranges that hold an
+// escape character or an entity reference.
+void SetString(const char16_t* first, const char16_t* last, std::u16string& target, bool trim, char16_t escapeChar)
 {
     if (trim) {
         while (first < last && IsWideSpace(*first))
@@ -129,87 +143,18 @@ void DecodeInto(std::u16string& target, const XmlParseInfo& info)
         target = info.entities->DecodeEntities(target);
 }
 
-// One run of Parse: the settings, the end of the text, and the first thing
-// that went wrong. The settings' own error record is filled from it once the
-// run is over, and only when it holds no earlier error.
-struct ParseRun {
-    ParseRun(const XmlParseInfo& settings, const char16_t* end) : info(settings), textEnd(end) {}
-
-    const XmlParseInfo& info;
-    const char16_t* textEnd;
-    XmlParseStatus status = XmlParseStatus::Ok;
-    int code = XmlErrorNone;
-    const char16_t* position = nullptr;
-    std::u16string message;
-};
-
-// Keeps the first failure of the run; later ones are consequences of it.
-void Fail(ParseRun& run, XmlParseStatus status, int code, const char16_t* position, std::u16string message)
+// The range trimmed of wide whitespace as SetString trims it.
+void Trim(const char16_t*& first, const char16_t*& last)
 {
-    if (run.status != XmlParseStatus::Ok)
-        return;
-    run.status = status;
-    run.code = code;
-    run.position = position;
-    run.message = std::move(message);
-}
-
-void RecordError(ParseRun& run, int code, const char16_t* position, std::u16string text)
-{
-    XmlParseStatus status = code == XmlErrorTooDeep ? XmlParseStatus::TooDeep : XmlParseStatus::BadSyntax;
-    Fail(run, status, code, position, std::move(text));
-}
-
-// A text run from p to the next '<' (a backslash keeps the next character
-// in the run) or the end of the text. Returns the end of the run.
-const char16_t* ReadTextRun(XmlNode& node, const char16_t* p, const XmlParseInfo& info)
-{
-    const char16_t* end = p;
-    while (*end && *end != u'<') {
-        if (*end == u'\\' && end[1])
-            end += 2;
-        else
-            ++end;
-    }
-    SetString(p, end, node.value, info.trimValues, info.escapeChar);
-    DecodeInto(node.value, info);
-    return end;
+    while (first < last && IsWideSpace(*first))
+        ++first;
+    while (last - 1 > first && IsWideSpace(last[-1]))
+        --last;
 }
 
 struct Span {
     const char16_t* first;
     const char16_t* last;  // just after the match
-};
-
-// First occurrence of the terminator at or after p. With an escape
-// character, escape characters between the terminator's characters are
-// passed over. Without a match, both ends are the end of the text.
-Span FindTerminator(const char16_t* p, std::u16string_view terminator, char16_t escapeChar)
-{
-    for (; *p; ++p) {
-        if (*p != terminator[0])
-            continue;
-        const char16_t* q = p + 1;
-        bool matched = true;
-        for (std::size_t i = 1; i < terminator.size(); ++i) {
-            if (escapeChar)
-                while (*q == escapeChar)
-                    ++q;
-            if (*q != terminator[i]) {
-                matched = false;
-                break;
-            }
-            ++q;
-        }
-        if (matched)
-            return {p, q};
-    }
-    return {p, p};
-}
-
-struct OtherNodes {
-    bool producedForParent;
-    const char16_t* position;
 };
 
 // A comment or CDATA section: its markers, and the node it becomes.
@@ -226,31 +171,186 @@ constexpr Marker kMarkers[] = {
     {u"<![CDATA[", u"]]>", XmlNodeKind::CData, u"#CDATA", true},
 };
 
-// Appends the comment or CDATA section between p and its terminator to the
-// children of the node's parent.
-void AddOtherNode(XmlNode& parent, const Marker& marker, const char16_t* p, const Span& end)
+// A character that never occurs in the text before its end: stands in for
+// a needle that the settings switch off.
+constexpr char16_t kNoNeedle = u'<';
+
+}  // namespace
+
+// One run of Parse over one text into one root. It keeps the first thing
+// that went wrong; the settings' own error record is filled from it once
+// the run is over, and only when it holds no earlier error.
+class XmlParser {
+    using Attribute = XmlNode::Attribute;
+
+public:
+    XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* text, const char16_t* end);
+
+    // The body of Load: the position after the root element, or null.
+    const char16_t* Run();
+
+    XmlParseStatus status = XmlParseStatus::Ok;
+    int code = XmlErrorNone;
+    const char16_t* position = nullptr;
+    std::u16string message;
+
+private:
+    // One element whose content is being read.
+    struct Frame {
+        XmlNode* node;
+        std::size_t firstChild;  // its children so far are children_[firstChild...]
+        bool attached;           // reachable from the root (the root, or named)
+        bool valueBlank;
+    };
+    struct Opening {
+        bool entered;              // a start tag was read; its content follows
+        const char16_t* position;  // where the content starts, or the result
+        Frame frame;               // the element entered
+    };
+    // An attribute read from a start tag, before its node is made.
+    struct PendingAttribute {
+        const char16_t* name;
+        std::uint32_t nameLength;
+        const char16_t* value;  // into the text, or null: decoded_ from decodedOffset
+        std::uint32_t decodedOffset;
+        std::uint32_t valueLength;
+    };
+
+    void Fail(XmlParseStatus failure, int errorCode, const char16_t* at, std::u16string text);
+    void RecordError(int errorCode, const char16_t* at, std::u16string text);
+
+    Opening OpenElement(Frame* parent, const char16_t* text, int depth);
+    Opening NothingFound(const Frame* parent, const char16_t* p);
+    Opening StartTagCutOff();
+    Opening ReadStartTag(Frame* parent, const char16_t* p);
+    Frame MakeElement(Frame* parent, const char16_t* name, const char16_t* nameEnd);
+    void StoreAttributes(XmlNode& node, Attribute* list, const char16_t* base);
+    const char16_t* LoadAttributes(const char16_t* p, std::u16string_view nodeName);
+    const char16_t* LoadAttributeValue(PendingAttribute& attribute, const char16_t* p);
+    bool LoadOtherNodes(Frame* parent, const char16_t*& p);
+    Span FindTerminator(const char16_t* p, std::u16string_view terminator) const;
+    void AddOtherNode(Frame& parent, const Marker& marker, const char16_t* p, const Span& end);
+    const char16_t* ReadTextRun(Frame& frame, const char16_t* p);
+    void SetValue(Frame& frame, const char16_t* first, const char16_t* last);
+    void SetDecodedValue(Frame& frame, std::u16string&& value);
+    bool ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p);
+    bool CloseElement(Frame& frame, const char16_t*& r, const char16_t*& p);
+    void FinishFrame(const Frame& frame);
+    XmlNode* NewNode(std::size_t extraBytes);
+    std::u16string NameOf(const Frame& frame) const { return std::u16string(frame.node->Name()); }
+
+    XmlNode& root_;
+    XmlNode::Tree& tree_;
+    const XmlParseInfo& info_;
+    const char16_t* const text_;
+    const char16_t* const end_;
+    const bool decode_;
+
+    std::vector<Frame> stack_;
+    std::vector<XmlNode*> children_;  // the children of the open elements, innermost last
+    std::vector<PendingAttribute> attributes_;
+    std::u16string decoded_;  // decoded values of the start tag being read
+
+    const Needles<1> tagOpen_{{u'<'}};
+    const Needles<6> tagNameEnd_{{u' ', u'/', u'>', u'\t', u'\r', u'\n'}};
+    const Needles<2> attributeNameEnd_{{u' ', u'='}};
+    const Needles<2> endNameEnd_{{u' ', u'>'}};
+    const Needles<4> runStop_;
+    const Needles<4> doubleQuoted_;
+    const Needles<4> singleQuoted_;
+    const Needles<4> unquoted_;
+};
+
+XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* text, const char16_t* end)
+    : root_(root), tree_(*root.tree_), info_(info), text_(text), end_(end),
+      decode_(info.decodeEntities && info.entities),
+      runStop_({u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle}),
+      doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'}),
+      singleQuoted_({u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
+      unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '})
 {
-    auto other = std::make_unique<XmlNode>();
-    other->name = marker.name;
-    other->kind = marker.kind;
-    other->parent = &parent;
+}
+
+// Keeps the first failure of the run; later ones are consequences of it.
+void XmlParser::Fail(XmlParseStatus failure, int errorCode, const char16_t* at, std::u16string text)
+{
+    if (status != XmlParseStatus::Ok)
+        return;
+    status = failure;
+    code = errorCode;
+    position = at;
+    message = std::move(text);
+}
+
+void XmlParser::RecordError(int errorCode, const char16_t* at, std::u16string text)
+{
+    XmlParseStatus failure = errorCode == XmlErrorTooDeep ? XmlParseStatus::TooDeep : XmlParseStatus::BadSyntax;
+    Fail(failure, errorCode, at, std::move(text));
+}
+
+XmlNode* XmlParser::NewNode(std::size_t extraBytes)
+{
+    void* memory = tree_.arena.Allocate(sizeof(XmlNode) + extraBytes, alignof(XmlNode));
+    return new (memory) XmlNode(XmlNode::ArenaNode{});
+}
+
+// The first occurrence of the terminator at or after p. With an escape
+// character, escape characters between the terminator's characters are
+// passed over. Without a match, both ends are the end of the text.
+Span XmlParser::FindTerminator(const char16_t* p, std::u16string_view terminator) const
+{
+    const Needles<1> lead{{terminator[0]}};
+    const char16_t escapeChar = info_.escapeChar;
+    for (p = lead.Find(p, end_); p < end_; p = lead.Find(p + 1, end_)) {
+        const char16_t* q = p + 1;
+        bool matched = true;
+        for (std::size_t i = 1; i < terminator.size(); ++i) {
+            if (escapeChar)
+                while (*q == escapeChar)
+                    ++q;
+            if (*q != terminator[i]) {
+                matched = false;
+                break;
+            }
+            ++q;
+        }
+        if (matched)
+            return {p, q};
+    }
+    return {end_, end_};
+}
+
+// Appends the comment or CDATA section between p and its terminator to the
+// children of the parent.
+void XmlParser::AddOtherNode(Frame& parent, const Marker& marker, const char16_t* p, const Span& end)
+{
+    XmlNode* other = NewNode(0);
+    other->name_ = marker.name.data();
+    other->nameLength_ = static_cast<std::uint32_t>(marker.name.size());
+    other->kind_ = static_cast<std::uint8_t>(marker.kind);
+    other->parent_ = parent.node;
     const char16_t* first = p + marker.open.size();
-    if (end.first > first)
-        other->value.assign(first, end.first);
-    parent.children.push_back(std::move(other));
+    if (end.first > first) {
+        other->value_ = first;
+        other->valueLength_ = static_cast<std::uint32_t>(end.first - first);
+    }
+    children_.push_back(other);
 }
 
 // Consumes processing instructions, comments and CDATA sections at a tag
-// position. A comment or CDATA section becomes a child of the node's parent
-// and ends the scan; at the root they are skipped.
-OtherNodes LoadOtherNodes(XmlNode& node, const char16_t* p, const XmlParseInfo& info)
+// position. A comment or CDATA section becomes a child of the parent and
+// ends the scan (true); at the root they are skipped.
+bool XmlParser::LoadOtherNodes(Frame* parent, const char16_t*& p)
 {
+    // Only "<?" and "<!" open what is consumed here.
+    if (p[0] == u'<' && p[1] != u'?' && p[1] != u'!')
+        return false;
     bool consumed = true;
     while (consumed) {
         consumed = false;
         p = SkipSpace(p);
         if (StartsWith(p, u"<?")) {
-            p = FindTerminator(p, u"?>", info.escapeChar).last;
+            p = FindTerminator(p, u"?>").last;
             consumed = true;
         }
         for (const Marker& m : kMarkers) {
@@ -258,256 +358,375 @@ OtherNodes LoadOtherNodes(XmlNode& node, const char16_t* p, const XmlParseInfo& 
             bool opens = m.ignoreCase ? StartsWithIgnoringCase(p, m.open) : StartsWith(p, m.open);
             if (!opens)
                 continue;
-            Span end = FindTerminator(p, m.close, info.escapeChar);
-            if (node.parent) {
-                AddOtherNode(*node.parent, m, p, end);
-                return {true, end.last};
+            Span end = FindTerminator(p, m.close);
+            if (parent) {
+                AddOtherNode(*parent, m, p, end);
+                p = end.last;
+                return true;
             }
             p = end.last;
             consumed = true;
         }
     }
-    return {false, p};
+    return false;
 }
 
 // Reads an attribute value at p, just after the '=' and the blanks after
 // it: quoted up to the same quote (a backslash keeps the next character in
 // the value), otherwise up to the next blank or '>'. Returns the position
 // after the value and its closing quote.
-const char16_t* LoadAttributeValue(XmlAttribute& attribute, const char16_t* p, const XmlParseInfo& info)
+const char16_t* XmlParser::LoadAttributeValue(PendingAttribute& attribute, const char16_t* p)
 {
     const bool quoted = *p == u'"' || *p == u'\'';
     const char16_t* first = quoted ? p + 1 : p;
     const char16_t* last = first;
+    bool plain = true;  // no escape character, backslash or '&' inside
     if (quoted) {
-        while (*last && *last != *p) {
-            if (*last == u'\\' && last[1])
-                last += 2;
-            else
-                ++last;
+        const Needles<4>& stops = *p == u'"' ? doubleQuoted_ : singleQuoted_;
+        for (;;) {
+            last = stops.Find(last, end_);
+            if (last == end_ || *last == *p)
+                break;
+            plain = false;
+            last += *last == u'\\' && last + 1 < end_ ? 2 : 1;
         }
     } else {
-        while (*last && *last != u' ' && *last != u'>')
+        for (;;) {
+            last = unquoted_.Find(last, end_);
+            if (last == end_ || *last == u' ' || *last == u'>')
+                break;
+            plain = false;
             ++last;
+        }
     }
-    SetString(first, last, attribute.value, info.trimValues, info.escapeChar);
-    DecodeInto(attribute.value, info);
-    if (quoted && *last)
+    if (plain) {
+        const char16_t* from = first;
+        const char16_t* to = last;
+        if (info_.trimValues)
+            Trim(from, to);
+        if (from < to) {
+            attribute.value = from;
+            attribute.valueLength = static_cast<std::uint32_t>(to - from);
+        }
+    } else {
+        std::u16string value;
+        SetString(first, last, value, info_.trimValues, info_.escapeChar);
+        DecodeInto(value, info_);
+        attribute.value = nullptr;
+        attribute.decodedOffset = static_cast<std::uint32_t>(decoded_.size());
+        attribute.valueLength = static_cast<std::uint32_t>(value.size());
+        decoded_ += value;
+    }
+    if (quoted && last < end_)
         ++last;
     return last;
 }
 
-// Reads the attributes of a start tag from p. Returns the position of the
-// '>' or '/' that ends them, or null.
-const char16_t* LoadAttributes(XmlNode& node, const char16_t* p, ParseRun& run)
+// Reads the attributes of a start tag from p into attributes_. Returns the
+// position of the '>' or '/' that ends them, or null.
+const char16_t* XmlParser::LoadAttributes(const char16_t* p, std::u16string_view nodeName)
 {
     for (;;) {
-        if (*p == 0)
+        if (p == end_)
             return nullptr;
         p = SkipSpace(p);
         if (*p == u'>' || *p == u'/')
             return p;
-        const char16_t* nameEnd = p;
-        while (*nameEnd && *nameEnd != u' ' && *nameEnd != u'=')
-            ++nameEnd;
-        if (*nameEnd == 0) {
-            RecordError(run, XmlErrorAttribute, p, u"<" + node.name + u"> attribute has error ");
+        const char16_t* nameEnd = attributeNameEnd_.Find(p, end_);
+        if (nameEnd == end_) {
+            RecordError(XmlErrorAttribute, p, u"<" + std::u16string(nodeName) + u"> attribute has error ");
             return nullptr;
         }
-        auto attribute = std::make_unique<XmlAttribute>();
-        attribute->name.assign(p, nameEnd);
-        attribute->parent = &node;
-        XmlAttribute& added = *attribute;
-        node.attributes.push_back(std::move(attribute));
-
+        attributes_.push_back({p, static_cast<std::uint32_t>(nameEnd - p), p, 0, 0});
         p = SkipSpace(nameEnd);
         if (*p == u'=')
-            p = LoadAttributeValue(added, SkipSpace(p + 1), run.info);
+            p = LoadAttributeValue(attributes_.back(), SkipSpace(p + 1));
     }
 }
 
-struct Opening {
-    bool entered;             // a start tag was read; its content follows
-    const char16_t* position; // where the content starts, or the result
-};
+// Writes the pending attributes, with their decoded values after them, to
+// list (which the caller allocated), as offsets from base.
+void XmlParser::StoreAttributes(XmlNode& node, Attribute* list, const char16_t* base)
+{
+    Attribute* out = list;
+    for (const PendingAttribute& a : attributes_) {
+        Attribute stored;
+        stored.nameOffset = static_cast<std::uint32_t>(a.name - base);
+        stored.nameLength = a.nameLength;
+        stored.valueOffset = a.value ? static_cast<std::uint32_t>(a.value - base) : a.decodedOffset | Attribute::kDecoded;
+        stored.valueLength = a.valueLength;
+        *out++ = stored;
+    }
+    if (!decoded_.empty())
+        std::memcpy(out, decoded_.data(), decoded_.size() * sizeof(char16_t));
+    node.attributeCount_ = static_cast<std::uint32_t>(attributes_.size());
+}
+
+// Makes the node of a start tag whose name and attributes have been read:
+// for the root its name and attributes, for a child a new node that joins
+// its parent's children when it has a name.
+XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name, const char16_t* nameEnd)
+{
+    const std::size_t listBytes =
+        attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
+    if (!parent) {
+        if (nameEnd > name) {
+            tree_.name.assign(name, nameEnd);
+            root_.name_ = tree_.name.c_str();
+            root_.nameLength_ = static_cast<std::uint32_t>(tree_.name.size());
+        }
+        tree_.attributeBase = name;
+        if (!attributes_.empty()) {
+            auto* list = static_cast<Attribute*>(tree_.arena.Allocate(listBytes, alignof(Attribute)));
+            StoreAttributes(root_, list, name);
+            tree_.attributes = list;
+        }
+        return {&root_, children_.size(), true, IsBlank(root_.Value())};
+    }
+    XmlNode* node = NewNode(listBytes);
+    node->name_ = name;
+    node->nameLength_ = static_cast<std::uint32_t>(nameEnd - name);
+    node->parent_ = parent->node;
+    node->kind_ = parent->node->kind_;
+    if (!attributes_.empty())
+        StoreAttributes(*node, reinterpret_cast<Attribute*>(node + 1), name);
+    const bool attached = nameEnd > name;
+    if (attached)
+        children_.push_back(node);
+    return {node, children_.size(), attached, true};
+}
 
 // No element follows: at the root there is no document; further in, the
 // text ends inside the parent.
-Opening NothingFound(ParseRun& run, const XmlNode& node, const char16_t* p)
+XmlParser::Opening XmlParser::NothingFound(const Frame* parent, const char16_t* p)
 {
-    if (node.parent)
-        Fail(run, XmlParseStatus::Unclosed, XmlErrorNone, p,
-             u"The text ends inside element <" + node.parent->name + u">.");
+    if (parent)
+        Fail(XmlParseStatus::Unclosed, XmlErrorNone, p, u"The text ends inside element <" + NameOf(*parent) + u">.");
     else
-        Fail(run, XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
-    return {false, nullptr};
+        Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
+    return {false, nullptr, {}};
 }
 
-Opening StartTagCutOff(ParseRun& run)
+XmlParser::Opening XmlParser::StartTagCutOff()
 {
-    Fail(run, XmlParseStatus::Unclosed, XmlErrorNone, run.textEnd, u"The text ends inside a start tag.");
-    return {false, nullptr};
+    Fail(XmlParseStatus::Unclosed, XmlErrorNone, end_, u"The text ends inside a start tag.");
+    return {false, nullptr, {}};
 }
 
 // The start tag from just after its '<': the name, the attributes, and for
 // an element with content the text run that opens it.
-Opening ReadStartTag(XmlNode& node, const char16_t* p, ParseRun& run)
+XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
 {
-    const char16_t* nameEnd = p;
-    while (*nameEnd && *nameEnd != u' ' && *nameEnd != u'/' && *nameEnd != u'>' &&
-           *nameEnd != u'\t' && *nameEnd != u'\r' && *nameEnd != u'\n')
-        ++nameEnd;
-    if (*nameEnd == 0)
-        return StartTagCutOff(run);
-    if (nameEnd > p)
-        node.name.assign(p, nameEnd);
-    p = LoadAttributes(node, nameEnd, run);
-    if (!p)
-        return StartTagCutOff(run);  // unless an attribute error came first
-    if (*p == u'/') {
-        if (p[1] == u'>')
-            return {false, p + 2};
-        RecordError(run, XmlErrorSelfClosing, p + 1, u"Element must be closed.");
-        return {false, nullptr};
+    const char16_t* nameEnd = tagNameEnd_.Find(p, end_);
+    if (nameEnd == end_)
+        return StartTagCutOff();
+    std::u16string_view nodeName = nameEnd > p || parent ? std::u16string_view(p, static_cast<std::size_t>(nameEnd - p))
+                                                         : root_.Name();
+    attributes_.clear();
+    decoded_.clear();
+    const char16_t* q = LoadAttributes(nameEnd, nodeName);
+    Frame frame = MakeElement(parent, p, nameEnd);
+    if (!q)
+        return StartTagCutOff();  // unless an attribute error came first
+    if (*q == u'/') {
+        if (q[1] == u'>')
+            return {false, q + 2, frame};
+        RecordError(XmlErrorSelfClosing, q + 1, u"Element must be closed.");
+        return {false, nullptr, frame};
     }
-    ++p;
-    if (IsBlank(node.value))
-        p = ReadTextRun(node, p, run.info);
-    return {true, p};
+    ++q;
+    if (frame.valueBlank)
+        q = ReadTextRun(frame, q);
+    return {true, q, frame};
 }
 
 // The part of Load before the child loop: finds the node's tag, its name
 // and attributes. Either the node is finished (entered false, position the
-// result of its Load) or its content starts at position.
-Opening OpenElement(XmlNode& node, const char16_t* text, ParseRun& run, int depth)
+// result of its Load) or its content starts at position. The parent is
+// null for the root.
+XmlParser::Opening XmlParser::OpenElement(Frame* parent, const char16_t* text, int depth)
 {
-    node.Close();
-    const char16_t* p = text;
-    while (*p && *p != u'<')
-        ++p;
-    if (*p == 0)
-        return NothingFound(run, node, p);
+    const char16_t* p = tagOpen_.Find(text, end_);
+    if (p == end_)
+        return NothingFound(parent, p);
     if (p[1] == u'/') {
-        if (!node.parent)
-            Fail(run, XmlParseStatus::NoDocument, XmlErrorNone, p, u"An end tag comes before any element.");
-        return {false, p};
+        if (!parent)
+            Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"An end tag comes before any element.");
+        return {false, p, {}};
     }
-    OtherNodes other = LoadOtherNodes(node, p, run.info);
-    if (other.producedForParent)
-        return {false, other.position};
-    p = other.position;
-    if (*p == 0)
-        return NothingFound(run, node, p);
+    if (LoadOtherNodes(parent, p))
+        return {false, p, {}};
+    if (p == end_)
+        return NothingFound(parent, p);
     if (depth > XmlMaxDepth) {
-        RecordError(run, XmlErrorTooDeep, p, u"Elements are nested deeper than 10000 levels.");
-        return {false, nullptr};
+        RecordError(XmlErrorTooDeep, p, u"Elements are nested deeper than 10000 levels.");
+        return {false, nullptr, {}};
     }
-    return ReadStartTag(node, p + 1, run);
+    return ReadStartTag(parent, p + 1);
 }
 
-// One element whose content is being read, with the child being parsed.
-struct Frame {
-    XmlNode* node;
-    std::unique_ptr<XmlNode> child;
-};
+void XmlParser::SetDecodedValue(Frame& frame, std::u16string&& value)
+{
+    XmlNode& node = *frame.node;
+    if (&node == &root_) {
+        tree_.value = std::move(value);
+        node.value_ = tree_.value.c_str();
+        node.valueLength_ = static_cast<std::uint32_t>(tree_.value.size());
+    } else {
+        auto* copy = static_cast<char16_t*>(tree_.arena.Allocate(value.size() * sizeof(char16_t), alignof(char16_t)));
+        if (!value.empty())
+            std::memcpy(copy, value.data(), value.size() * sizeof(char16_t));
+        node.value_ = copy;
+        node.valueLength_ = static_cast<std::uint32_t>(value.size());
+    }
+    frame.valueBlank = IsBlank(node.Value());
+}
+
+// The value of a text run [first, last) that holds no escape character,
+// backslash or '&': a view of the text, or for the root a copy.
+void XmlParser::SetValue(Frame& frame, const char16_t* first, const char16_t* last)
+{
+    if (info_.trimValues)
+        Trim(first, last);
+    if (first >= last)
+        return;
+    XmlNode& node = *frame.node;
+    if (&node == &root_) {
+        SetDecodedValue(frame, std::u16string(first, last));
+        return;
+    }
+    node.value_ = first;
+    node.valueLength_ = static_cast<std::uint32_t>(last - first);
+    frame.valueBlank = IsBlank(node.Value());
+}
+
+// A text run from p to the next '<' (a backslash keeps the next character
+// in the run) or the end of the text. Returns the end of the run.
+const char16_t* XmlParser::ReadTextRun(Frame& frame, const char16_t* p)
+{
+    const char16_t* end = p;
+    bool plain = true;
+    for (;;) {
+        end = runStop_.Find(end, end_);
+        if (end == end_ || *end == u'<')
+            break;
+        plain = false;
+        end += *end == u'\\' && end + 1 < end_ ? 2 : 1;
+    }
+    if (plain) {
+        SetValue(frame, p, end);
+        return end;
+    }
+    std::u16string value(frame.node->Value());
+    SetString(p, end, value, info_.trimValues, info_.escapeChar);
+    DecodeInto(value, info_);
+    SetDecodedValue(frame, std::move(value));
+    return end;
+}
 
 // The end tag at p, "</" included, of the frame's element. Returns true to
 // go on with the element's content at p (a foreign end tag under
 // forceParse), false when the element's Load is finished with the result
 // in r.
-bool CloseElement(const XmlNode& node, const char16_t*& r, const char16_t*& p, ParseRun& run)
+bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& p)
 {
     const char16_t* first = SkipSpace(p + 2);
-    const char16_t* last = first;
-    while (*last && *last != u' ' && *last != u'>')
-        ++last;
-    if (*last == 0) {
-        RecordError(run, XmlErrorEndTagOpen, first, u"it must be closed with </" + node.name + u">");
+    const char16_t* last = endNameEnd_.Find(first, end_);
+    if (last == end_) {
+        RecordError(XmlErrorEndTagOpen, first, u"it must be closed with </" + NameOf(frame) + u">");
         r = nullptr;
         return false;
     }
     std::u16string_view endName(first, static_cast<std::size_t>(last - first));
     const char16_t* after = last + 1;
-    if (endName == node.name) {
+    if (endName == frame.node->Name()) {
         r = after;
         return false;
     }
-    if (run.info.forceParse) {
+    if (info_.forceParse) {
         p = after;
         return true;
     }
-    RecordError(run, XmlErrorMismatch, after,
-                u"'<" + node.name + u"> ... </" + std::u16string(endName) + u">' is not wel-formed.");
+    RecordError(XmlErrorMismatch, after,
+                u"'<" + NameOf(frame) + u"> ... </" + std::u16string(endName) + u">' is not wel-formed.");
     r = nullptr;
     return false;
 }
 
-// Takes the result r of the frame's child Load: keeps the child if it got a
-// name, then handles an end tag or a text run at r. Returns true to go on
-// with the frame's content at p, false when the frame's Load is finished
-// with the result in r.
-bool ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p, ParseRun& run)
+// Takes the result r of a child's Load: handles an end tag or a text run
+// at r. Returns true to go on with the frame's content at p, false when the
+// frame's Load is finished with the result in r.
+bool XmlParser::ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p)
 {
-    XmlNode& node = *frame.node;
-    std::unique_ptr<XmlNode> child = std::move(frame.child);
-    if (!child->name.empty())
-        node.children.push_back(std::move(child));
     if (!r)
         return false;
     p = r;
     if (p[0] == u'<' && p[1] == u'/')
-        return CloseElement(node, r, p, run);
-    if (IsBlank(node.value) && *p != u'<')
-        p = ReadTextRun(node, p, run.info);
+        return CloseElement(frame, r, p);
+    if (frame.valueBlank && *p != u'<')
+        p = ReadTextRun(frame, p);
     return true;
 }
 
-// The body of Load. The element content is read with an explicit stack,
-// one frame per open element, so that nesting depth never grows the call
-// stack.
-const char16_t* LoadElement(XmlNode& root, const char16_t* text, ParseRun& run)
+// Gives a finished element the children collected for it.
+void XmlParser::FinishFrame(const Frame& frame)
 {
-    Opening opening = OpenElement(root, text, run, 1);
+    const std::size_t count = children_.size() - frame.firstChild;
+    if (frame.attached && count > 0) {
+        auto* list = static_cast<XmlNode**>(tree_.arena.Allocate(count * sizeof(XmlNode*), alignof(XmlNode*)));
+        std::memcpy(list, children_.data() + frame.firstChild, count * sizeof(XmlNode*));
+        XmlNode& node = *frame.node;
+        if (&node == &root_)
+            tree_.children = list;
+        else
+            node.children_ = list;
+        node.childCount_ = static_cast<std::uint32_t>(count);
+    }
+    children_.resize(frame.firstChild);
+}
+
+// The element content is read with an explicit stack, one frame per open
+// element, so that nesting depth never grows the call stack.
+const char16_t* XmlParser::Run()
+{
+    Opening opening = OpenElement(nullptr, text_, 1);
     if (!opening.entered)
         return opening.position;
-    std::vector<Frame> stack;
-    stack.push_back({&root, nullptr});
+    stack_.push_back(opening.frame);
     const char16_t* p = opening.position;
     const char16_t* r = nullptr;
     for (;;) {
         bool finished;
-        Frame& frame = stack.back();
-        if (*p == 0) {
+        Frame& frame = stack_.back();
+        if (p == end_) {
             // An element still open at the end of the text is accepted, and
             // the innermost one is reported.
-            Fail(run, XmlParseStatus::Unclosed, XmlErrorNone, p,
-                 u"The text ends inside element <" + frame.node->name + u">.");
+            Fail(XmlParseStatus::Unclosed, XmlErrorNone, p, u"The text ends inside element <" + NameOf(frame) + u">.");
             r = p;
             finished = true;
         } else {
-            frame.child = std::make_unique<XmlNode>();
-            frame.child->parent = frame.node;
-            frame.child->kind = frame.node->kind;
-            Opening opened = OpenElement(*frame.child, p, run, static_cast<int>(stack.size()) + 1);
+            Opening opened = OpenElement(&frame, p, static_cast<int>(stack_.size()) + 1);
             if (opened.entered) {
-                XmlNode* child = frame.child.get();
-                stack.push_back({child, nullptr});
+                stack_.push_back(opened.frame);
                 p = opened.position;
                 continue;
             }
             r = opened.position;
-            finished = !ChildDone(frame, r, p, run);
+            finished = !ChildDone(frame, r, p);
         }
         // A finished frame hands its result to the frame below, which may
         // finish in turn.
         while (finished) {
-            stack.pop_back();
-            if (stack.empty())
+            FinishFrame(stack_.back());
+            stack_.pop_back();
+            if (stack_.empty())
                 return r;
-            finished = !ChildDone(stack.back(), r, p, run);
+            finished = !ChildDone(stack_.back(), r, p);
         }
     }
 }
+
+namespace {
 
 bool IsHighSurrogate(char16_t c)
 {
@@ -519,38 +738,56 @@ bool IsLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Line and column of the position, both counted from 1. A line feed, a
-// carriage return with a line feed, and a lone carriage return each end a
-// line; the second half of a surrogate pair adds no column.
-void Locate(const char16_t* text, const char16_t* position, int& line, int& column)
+bool EndsLine(const char16_t* p)
 {
-    line = 1;
-    column = 1;
-    for (const char16_t* p = text; p < position; ++p) {
-        if (*p == u'\n' || (*p == u'\r' && p[1] != u'\n')) {
-            ++line;
-            column = 1;
-        } else if (*p != u'\r' && !(IsLowSurrogate(*p) && p > text && IsHighSurrogate(p[-1]))) {
-            ++column;
-        }
-    }
+    return *p == u'\n' || (*p == u'\r' && p[1] != u'\n');
 }
 
-// The run's outcome as a result; the place is the error's, or where the
-// parse stopped.
-XmlParseResult ResultOf(const ParseRun& run, const char16_t* text, const char16_t* end)
+// Line and column of the position, both counted from 1. A line feed, a
+// carriage return with a line feed, and a lone carriage return each end a
+// line; a carriage return adds no column, nor does the second half of a
+// surrogate pair.
+void Locate(const char16_t* text, const char16_t* position, int& line, int& column)
 {
-    XmlParseResult result;
-    result.status = run.status;
-    result.errorCode = run.code;
-    result.end = end;
-    result.message = run.message;
-    const char16_t* place = run.status != XmlParseStatus::Ok ? run.position : end;
-    if (!place)
-        place = run.textEnd;
-    result.offset = place - text;
-    Locate(text, place, result.line, result.column);
-    return result;
+    line = 1 + static_cast<int>(xmlscan::CountLineEnds(text, position));
+    const char16_t* lineStart = position;
+    while (lineStart > text && !EndsLine(lineStart - 1))
+        --lineStart;
+    column = 1;
+    for (const char16_t* p = lineStart; p < position; ++p)
+        if (*p != u'\r' && !(IsLowSurrogate(*p) && p > text && IsHighSurrogate(p[-1])))
+            ++column;
+}
+
+struct RunOutcome {
+    const char16_t* end;
+    XmlParseStatus status;
+    int code;
+    const char16_t* position;
+    std::u16string message;
+};
+
+// Parses the text into the root and records a coded error in the settings
+// when they hold none yet.
+RunOutcome ParseInto(XmlParser& parser, XmlParseInfo& info)
+{
+    const char16_t* end = parser.Run();
+    bool recorded = parser.status == XmlParseStatus::BadSyntax || parser.status == XmlParseStatus::TooDeep;
+    if (recorded && !info.errorOccurred) {
+        info.errorOccurred = true;
+        info.errorCode = parser.code;
+        info.errorPosition = parser.position;
+        info.errorText = parser.message;
+    }
+    return {end, parser.status, parser.code, parser.position, std::move(parser.message)};
+}
+
+XmlParseResult Refused(std::u16string message)
+{
+    XmlParseResult none;
+    none.status = XmlParseStatus::NoDocument;
+    none.message = std::move(message);
+    return none;
 }
 
 }  // namespace
@@ -565,91 +802,166 @@ std::u16string XmlParseResult::Located() const
     return Description() + FormatText(u" [%d:%d, offset=%lld]", {line, column, static_cast<long long>(offset)});
 }
 
+static_assert(sizeof(XmlNode) <= 56, "a node in a tree is kept small");
+
+XmlNode::XmlNode() : tree_(nullptr) {}
+
 XmlNode::~XmlNode()
 {
-    Close();
+    if (IsRoot())
+        delete tree_;
 }
 
 void XmlNode::Close()
 {
-    attributes.clear();
-    // Children are freed from a work list so that a deep tree never
-    // recurses: every node is emptied before it is destroyed.
-    std::vector<std::unique_ptr<XmlNode>> pending = std::move(children);
-    children.clear();
-    while (!pending.empty()) {
-        std::unique_ptr<XmlNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children)
-            pending.push_back(std::move(child));
-        node->children.clear();
+    if (!IsRoot())
+        return;
+    // The whole tree goes at once; the root's own name and value stay.
+    if (tree_) {
+        tree_->arena.Release();
+        tree_->attributeBase = nullptr;
+        tree_->attributes = nullptr;
+        tree_->children = nullptr;
     }
+    childCount_ = 0;
+    attributeCount_ = 0;
 }
 
 XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
 {
-    if (!text) {
-        XmlParseResult none;
-        none.status = XmlParseStatus::NoDocument;
-        none.message = u"No text.";
-        return none;
-    }
-    ParseRun run(info, text + std::char_traits<char16_t>::length(text));
-    const char16_t* end = LoadElement(*this, text, run);
-    bool recorded = run.status == XmlParseStatus::BadSyntax || run.status == XmlParseStatus::TooDeep;
-    if (recorded && !info.errorOccurred) {
-        info.errorOccurred = true;
-        info.errorCode = run.code;
-        info.errorPosition = run.position;
-        info.errorText = run.message;
-    }
-    return ResultOf(run, text, end);
+    if (!text)
+        return Refused(u"No text.");
+    const std::size_t length = std::char_traits<char16_t>::length(text);
+    Close();
+    if (length > XmlMaxTextLength)
+        return Refused(FormatText(u"The text is longer than %lld characters.",
+                                  {static_cast<long long>(XmlMaxTextLength)}));
+    if (!tree_)
+        tree_ = new Tree;
+    XmlParser parser(*this, info, text, text + length);
+    RunOutcome outcome = ParseInto(parser, info);
+    XmlParseResult result;
+    result.status = outcome.status;
+    result.errorCode = outcome.code;
+    result.end = outcome.end;
+    result.message = std::move(outcome.message);
+    const char16_t* place = outcome.status != XmlParseStatus::Ok ? outcome.position : outcome.end;
+    if (!place)
+        place = text + length;
+    result.offset = place - text;
+    Locate(text, place, result.line, result.column);
+    return result;
 }
 
 const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
 {
-    return Parse(text, info).end;
+    if (!text)
+        return nullptr;
+    const std::size_t length = std::char_traits<char16_t>::length(text);
+    Close();
+    if (length > XmlMaxTextLength)
+        return nullptr;
+    if (!tree_)
+        tree_ = new Tree;
+    XmlParser parser(*this, info, text, text + length);
+    return ParseInto(parser, info).end;
+}
+
+XmlNode* const* XmlNode::ChildList() const
+{
+    if (IsRoot())
+        return tree_ ? tree_->children : nullptr;
+    return children_;
+}
+
+const XmlNode::Attribute* XmlNode::AttributeList() const
+{
+    if (IsRoot())
+        return tree_ ? tree_->attributes : nullptr;
+    return reinterpret_cast<const Attribute*>(this + 1);
+}
+
+const char16_t* XmlNode::AttributeBase() const
+{
+    return IsRoot() ? tree_->attributeBase : name_;
+}
+
+XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
+{
+    const char16_t* base = AttributeBase();
+    XmlAttribute made;
+    made.name = {base + attribute.nameOffset, attribute.nameLength};
+    if (attribute.valueOffset & Attribute::kDecoded) {
+        const auto* decoded = reinterpret_cast<const char16_t*>(AttributeList() + attributeCount_);
+        made.value = {decoded + (attribute.valueOffset & ~Attribute::kDecoded), attribute.valueLength};
+    } else {
+        made.value = {base + attribute.valueOffset, attribute.valueLength};
+    }
+    made.parent = this;
+    return made;
 }
 
 const XmlNode* XmlNode::GetChild(std::u16string_view childName) const
 {
-    for (const auto& child : children)
-        if (child->name == childName)
-            return child.get();
+    for (const XmlNode* child : GetChildren())
+        if (child->Name() == childName)
+            return child;
     return nullptr;
 }
 
 const XmlNode* XmlNode::GetChildAt(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= children.size())
+    if (index < 0 || static_cast<std::uint32_t>(index) >= childCount_)
         return nullptr;
-    return children[static_cast<std::size_t>(index)].get();
+    return ChildList()[index];
 }
 
-int XmlNode::GetChildCount() const
+std::span<const XmlNode* const> XmlNode::GetChildren() const
 {
-    return static_cast<int>(children.size());
+    if (childCount_ == 0)
+        return {};
+    return {ChildList(), childCount_};
 }
 
-std::vector<const XmlNode*> XmlNode::GetChildren() const
+XmlAttribute XmlNode::GetAttribute(std::u16string_view attributeName) const
 {
-    std::vector<const XmlNode*> list;
-    list.reserve(children.size());
-    for (const auto& child : children)
-        list.push_back(child.get());
-    return list;
+    XmlAttribute found;
+    FindAttributes(&attributeName, &found, 1);
+    return found;
 }
 
-const XmlAttribute* XmlNode::GetAttribute(std::u16string_view attributeName) const
+XmlAttribute XmlNode::GetAttributeAt(int index) const
 {
-    for (const auto& attribute : attributes)
-        if (attribute->name == attributeName)
-            return attribute.get();
-    return nullptr;
+    if (index < 0 || static_cast<std::uint32_t>(index) >= attributeCount_)
+        return {};
+    return MakeAttribute(AttributeList()[index]);
 }
 
-const char16_t* XmlNode::GetAttributeValue(std::u16string_view attributeName) const
+std::optional<std::u16string_view> XmlNode::GetAttributeValue(std::u16string_view attributeName) const
 {
-    const XmlAttribute* attribute = GetAttribute(attributeName);
-    return attribute ? attribute->value.c_str() : nullptr;
+    XmlAttribute found = GetAttribute(attributeName);
+    if (!found)
+        return std::nullopt;
+    return found.value;
+}
+
+void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* found, std::size_t count) const
+{
+    if (attributeCount_ == 0)
+        return;
+    const Attribute* list = AttributeList();
+    const char16_t* base = AttributeBase();
+    std::size_t missing = count;
+    for (std::uint32_t i = 0; i < attributeCount_ && missing > 0; ++i) {
+        const Attribute& attribute = list[i];
+        const char16_t* name = base + attribute.nameOffset;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (found[k] || names[k].size() != attribute.nameLength)
+                continue;
+            if (attribute.nameLength && std::memcmp(name, names[k].data(), attribute.nameLength * sizeof(char16_t)) != 0)
+                continue;
+            found[k] = MakeAttribute(attribute);
+            --missing;
+        }
+    }
 }
