@@ -33,5 +33,5 @@ private:
     std::size_t reserved_ = 0;
 
     static constexpr std::size_t kFirstChunkSize = 4096;
-    static constexpr std::size_t kLargestChunkSize = std::size_t(1) << 20;
+    static constexpr std::size_t kLargestChunkSize = std::size_t(64) << 10;
 };

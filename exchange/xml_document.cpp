@@ -207,14 +207,6 @@ private:
         const char16_t* position;  // where the content starts, or the result
         Frame frame;               // the element entered
     };
-    // An attribute read from a start tag, before its node is made.
-    struct PendingAttribute {
-        const char16_t* name;
-        std::uint32_t nameLength;
-        const char16_t* value;  // into the text, or null: decoded_ from decodedOffset
-        std::uint32_t decodedOffset;
-        std::uint32_t valueLength;
-    };
 
     void Fail(XmlParseStatus failure, int errorCode, const char16_t* at, std::u16string text);
     void RecordError(int errorCode, const char16_t* at, std::u16string text);
@@ -224,9 +216,10 @@ private:
     Opening StartTagCutOff();
     Opening ReadStartTag(Frame* parent, const char16_t* p);
     Frame MakeElement(Frame* parent, const char16_t* name, const char16_t* nameEnd);
-    void StoreAttributes(XmlNode& node, Attribute* list, const char16_t* base);
-    const char16_t* LoadAttributes(const char16_t* p, std::u16string_view nodeName);
-    const char16_t* LoadAttributeValue(PendingAttribute& attribute, const char16_t* p);
+    void StoreAttributes(XmlNode& node, Attribute* list);
+    const char16_t* LoadAttributes(const char16_t* p, const char16_t* base, std::u16string_view nodeName);
+    const char16_t* LoadAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base);
+    const char16_t* LoadAnyAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base);
     bool LoadOtherNodes(Frame* parent, const char16_t*& p);
     Span FindTerminator(const char16_t* p, std::u16string_view terminator) const;
     void AddOtherNode(Frame& parent, const Marker& marker, const char16_t* p, const Span& end);
@@ -248,8 +241,8 @@ private:
 
     std::vector<Frame> stack_;
     std::vector<XmlNode*> children_;  // the children of the open elements, innermost last
-    std::vector<PendingAttribute> attributes_;
-    std::u16string decoded_;  // decoded values of the start tag being read
+    std::vector<Attribute> attributes_;  // of the start tag being read, from its name
+    std::u16string decoded_;             // the decoded values of those attributes
 
     const Needles<1> tagOpen_{{u'<'}};
     const Needles<6> tagNameEnd_{{u' ', u'/', u'>', u'\t', u'\r', u'\n'}};
@@ -269,6 +262,7 @@ XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* te
       singleQuoted_({u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '})
 {
+    attributes_.reserve(32);
 }
 
 // Keeps the first failure of the run; later ones are consequences of it.
@@ -375,7 +369,23 @@ bool XmlParser::LoadOtherNodes(Frame* parent, const char16_t*& p)
 // it: quoted up to the same quote (a backslash keeps the next character in
 // the value), otherwise up to the next blank or '>'. Returns the position
 // after the value and its closing quote.
-const char16_t* XmlParser::LoadAttributeValue(PendingAttribute& attribute, const char16_t* p)
+inline const char16_t* XmlParser::LoadAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base)
+{
+    // The usual value: quoted, untrimmed, with nothing to decode before its
+    // closing quote.
+    const char16_t quote = *p;
+    if ((quote == u'"' || quote == u'\'') && !info_.trimValues) {
+        const char16_t* last = (quote == u'"' ? doubleQuoted_ : singleQuoted_).Find(p + 1, end_);
+        if (last < end_ && *last == quote) {
+            attribute.valueOffset = static_cast<std::uint32_t>(p + 1 - base);
+            attribute.valueLength = static_cast<std::uint32_t>(last - (p + 1));
+            return last + 1;
+        }
+    }
+    return LoadAnyAttributeValue(attribute, p, base);
+}
+
+const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base)
 {
     const bool quoted = *p == u'"' || *p == u'\'';
     const char16_t* first = quoted ? p + 1 : p;
@@ -405,15 +415,14 @@ const char16_t* XmlParser::LoadAttributeValue(PendingAttribute& attribute, const
         if (info_.trimValues)
             Trim(from, to);
         if (from < to) {
-            attribute.value = from;
+            attribute.valueOffset = static_cast<std::uint32_t>(from - base);
             attribute.valueLength = static_cast<std::uint32_t>(to - from);
         }
     } else {
         std::u16string value;
         SetString(first, last, value, info_.trimValues, info_.escapeChar);
         DecodeInto(value, info_);
-        attribute.value = nullptr;
-        attribute.decodedOffset = static_cast<std::uint32_t>(decoded_.size());
+        attribute.valueOffset = static_cast<std::uint32_t>(decoded_.size()) | Attribute::kDecoded;
         attribute.valueLength = static_cast<std::uint32_t>(value.size());
         decoded_ += value;
     }
@@ -424,7 +433,7 @@ const char16_t* XmlParser::LoadAttributeValue(PendingAttribute& attribute, const
 
 // Reads the attributes of a start tag from p into attributes_. Returns the
 // position of the '>' or '/' that ends them, or null.
-const char16_t* XmlParser::LoadAttributes(const char16_t* p, std::u16string_view nodeName)
+const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* base, std::u16string_view nodeName)
 {
     for (;;) {
         if (p == end_)
@@ -437,28 +446,21 @@ const char16_t* XmlParser::LoadAttributes(const char16_t* p, std::u16string_view
             RecordError(XmlErrorAttribute, p, u"<" + std::u16string(nodeName) + u"> attribute has error ");
             return nullptr;
         }
-        attributes_.push_back({p, static_cast<std::uint32_t>(nameEnd - p), p, 0, 0});
+        const auto nameOffset = static_cast<std::uint32_t>(p - base);
+        attributes_.push_back({nameOffset, static_cast<std::uint32_t>(nameEnd - p), nameOffset, 0});
         p = SkipSpace(nameEnd);
         if (*p == u'=')
-            p = LoadAttributeValue(attributes_.back(), SkipSpace(p + 1));
+            p = LoadAttributeValue(attributes_.back(), SkipSpace(p + 1), base);
     }
 }
 
-// Writes the pending attributes, with their decoded values after them, to
-// list (which the caller allocated), as offsets from base.
-void XmlParser::StoreAttributes(XmlNode& node, Attribute* list, const char16_t* base)
+// Writes the attributes read, with their decoded values after them, to
+// list, which the caller allocated.
+void XmlParser::StoreAttributes(XmlNode& node, Attribute* list)
 {
-    Attribute* out = list;
-    for (const PendingAttribute& a : attributes_) {
-        Attribute stored;
-        stored.nameOffset = static_cast<std::uint32_t>(a.name - base);
-        stored.nameLength = a.nameLength;
-        stored.valueOffset = a.value ? static_cast<std::uint32_t>(a.value - base) : a.decodedOffset | Attribute::kDecoded;
-        stored.valueLength = a.valueLength;
-        *out++ = stored;
-    }
+    std::memcpy(list, attributes_.data(), attributes_.size() * sizeof(Attribute));
     if (!decoded_.empty())
-        std::memcpy(out, decoded_.data(), decoded_.size() * sizeof(char16_t));
+        std::memcpy(list + attributes_.size(), decoded_.data(), decoded_.size() * sizeof(char16_t));
     node.attributeCount_ = static_cast<std::uint32_t>(attributes_.size());
 }
 
@@ -478,7 +480,7 @@ XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name, con
         tree_.attributeBase = name;
         if (!attributes_.empty()) {
             auto* list = static_cast<Attribute*>(tree_.arena.Allocate(listBytes, alignof(Attribute)));
-            StoreAttributes(root_, list, name);
+            StoreAttributes(root_, list);
             tree_.attributes = list;
         }
         return {&root_, children_.size(), true, IsBlank(root_.Value())};
@@ -489,7 +491,7 @@ XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name, con
     node->parent_ = parent->node;
     node->kind_ = parent->node->kind_;
     if (!attributes_.empty())
-        StoreAttributes(*node, reinterpret_cast<Attribute*>(node + 1), name);
+        StoreAttributes(*node, reinterpret_cast<Attribute*>(node + 1));
     const bool attached = nameEnd > name;
     if (attached)
         children_.push_back(node);
@@ -524,7 +526,7 @@ XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
                                                          : root_.Name();
     attributes_.clear();
     decoded_.clear();
-    const char16_t* q = LoadAttributes(nameEnd, nodeName);
+    const char16_t* q = LoadAttributes(nameEnd, p, nodeName);
     Frame frame = MakeElement(parent, p, nameEnd);
     if (!q)
         return StartTagCutOff();  // unless an attribute error came first
@@ -831,7 +833,7 @@ XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
 {
     if (!text)
         return Refused(u"No text.");
-    const std::size_t length = std::char_traits<char16_t>::length(text);
+    const std::size_t length = xmlscan::TextLength(text);
     Close();
     if (length > XmlMaxTextLength)
         return Refused(FormatText(u"The text is longer than %lld characters.",
@@ -857,7 +859,7 @@ const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
 {
     if (!text)
         return nullptr;
-    const std::size_t length = std::char_traits<char16_t>::length(text);
+    const std::size_t length = xmlscan::TextLength(text);
     Close();
     if (length > XmlMaxTextLength)
         return nullptr;

@@ -6,8 +6,19 @@
 #include <cstddef>
 #include <cwctype>
 
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMLSCAN_HAS_ASAN 1
+#endif
+#endif
+#ifndef XMLSCAN_HAS_ASAN
+#define XMLSCAN_HAS_ASAN 0
 #endif
 
 namespace xmlscan {
@@ -61,12 +72,16 @@ public:
     const char16_t* Find(const char16_t* p, const char16_t* end) const
     {
 #if defined(__SSE2__)
-        while (end - p >= 8) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i hits = _mm_cmpeq_epi16(block, wide_[0]);
-            for (std::size_t i = 1; i < N; ++i)
-                hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wide_[i]));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        // Sixteen characters a step, so that a name or value of up to
+        // sixteen characters is found with one test.
+        while (end - p >= 16) {
+            const unsigned mask = Matches(p) | (Matches(p + 8) << 16);
+            if (mask)
+                return p + (__builtin_ctz(mask) >> 1);
+            p += 16;
+        }
+        if (end - p >= 8) {
+            const unsigned mask = Matches(p);
             if (mask)
                 return p + (__builtin_ctz(mask) >> 1);
             p += 8;
@@ -78,11 +93,50 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // Two bits per character of the eight at p that is one of the set.
+    unsigned Matches(const char16_t* p) const
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_cmpeq_epi16(block, wide_[0]);
+        for (std::size_t i = 1; i < N; ++i)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wide_[i]));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }
+#endif
+
     std::array<char16_t, N> chars_;
 #if defined(__SSE2__)
     __m128i wide_[N];
 #endif
 };
+
+// Length of the NUL-terminated text. Aligned blocks of eight characters
+// never reach into the next page, so reading past the terminator inside
+// its block is safe; the address sanitizer, which checks each read against
+// the allocation, gets the plain loop.
+inline std::size_t TextLength(const char16_t* text)
+{
+    const char16_t* p = text;
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !XMLSCAN_HAS_ASAN
+    while (reinterpret_cast<std::uintptr_t>(p) % 16 != 0) {
+        if (*p == 0)
+            return static_cast<std::size_t>(p - text);
+        ++p;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (;; p += 8) {
+        const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
+        if (mask)
+            return static_cast<std::size_t>(p - text) + (__builtin_ctz(mask) >> 1);
+    }
+#else
+    while (*p)
+        ++p;
+    return static_cast<std::size_t>(p - text);
+#endif
+}
 
 // Number of line ends in [p, last): line feeds, and carriage returns not
 // followed by a line feed. The character at last is read (the text's

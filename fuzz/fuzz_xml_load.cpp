@@ -1,5 +1,6 @@
 // Fuzzes the XML parser with arbitrary text under every combination of
-// settings, then walks the tree it built with the queries.
+// settings, walks the tree it built with the queries, and compares tree,
+// result and error record with those of the reference parser it replaced.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "exchange/xml_document.h"
+#include "tests/exchange/reference_xml_parser.h"
+#include "tests/exchange/xml_tree_text.h"
 
 namespace {
 
@@ -42,11 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode & 0x10)
         info.entities = nullptr;
 
+    xml_reference::XmlParseInfo refInfo;
+    refInfo.trimValues = info.trimValues;
+    refInfo.decodeEntities = info.decodeEntities;
+    refInfo.escapeChar = info.escapeChar;
+    refInfo.forceParse = info.forceParse;
+    if (mode & 0x10)
+        refInfo.entities = nullptr;
+
     XmlNode root;
     const char16_t* begin = text.c_str();
     XmlParseResult result = root.Parse(begin, info);
+    xml_reference::XmlNode refRoot;
+    xml_reference::XmlParseResult expected = refRoot.Parse(begin, refInfo);
+    Check(static_cast<int>(result.status) == static_cast<int>(expected.status));
+    Check(result.errorCode == expected.errorCode && result.end == expected.end);
+    Check(result.offset == expected.offset && result.line == expected.line && result.column == expected.column);
+    Check(result.message == expected.message);
+    Check(info.errorOccurred == refInfo.errorOccurred && info.errorCode == refInfo.errorCode);
+    Check(info.errorPosition == refInfo.errorPosition && info.errorText == refInfo.errorText);
+    Check(xml_tree_text::Serialise(root) == xml_tree_text::Serialise(refRoot));
     const char16_t* end = result.end;
-    std::size_t length = std::char_traits<char16_t>::length(begin);
+    const std::size_t length = std::char_traits<char16_t>::length(begin);
     Check(!end || (end >= begin && end <= begin + length));
     Check(info.errorOccurred == (info.errorCode != XmlErrorNone));
     if (info.errorOccurred)
@@ -66,21 +86,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(result.line >= 1 && result.column >= 1);
     Check(static_cast<std::size_t>(result.line) <= length + 1 && static_cast<std::size_t>(result.column) <= length + 1);
 
-    // Walk the tree without recursion; every link must be consistent.
+    // Walk the tree without recursion; every link must be consistent, and
+    // every name and value must lie inside the text or be the tree's own.
     std::vector<const XmlNode*> pending{&root};
     while (!pending.empty()) {
         const XmlNode* node = pending.back();
         pending.pop_back();
         Check(node->GetChildAt(-1) == nullptr && node->GetChildAt(node->GetChildCount()) == nullptr);
+        Check(node->GetChildren().size() == static_cast<std::size_t>(node->GetChildCount()));
         for (const XmlNode* child : node->GetChildren()) {
-            Check(child->parent == node);
-            Check(!child->name.empty());
-            Check(node->GetChild(child->name) != nullptr);
+            Check(child->Parent() == node);
+            Check(!child->Name().empty());
+            Check(node->GetChild(child->Name()) != nullptr);
+            Check(child->Name().size() <= length && child->Value().size() <= length);
             pending.push_back(child);
         }
-        for (const auto& attribute : node->attributes) {
-            Check(attribute->parent == node);
-            Check(node->GetAttributeValue(attribute->name) != nullptr);
+        Check(!node->GetAttributeAt(-1) && !node->GetAttributeAt(node->GetAttributeCount()));
+        for (int i = 0; i < node->GetAttributeCount(); ++i) {
+            XmlAttribute attribute = node->GetAttributeAt(i);
+            Check(attribute.parent == node);
+            Check(attribute.name.size() <= length && attribute.value.size() <= length);
+            Check(static_cast<bool>(node->GetAttribute(attribute.name)));
+            Check(node->GetAttributeValue(attribute.name).has_value());
         }
     }
     return 0;

@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev python3)
+# The exchange benchmark compares the parser with pugixml.
+packages+=(libpugixml-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,11 +17,13 @@
 #include "exchange/xml_document.h"
 #include "host/files.h"
 #include "reference_xml_parser.h"
+#include "xml_tree_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ref = xml_reference;
+using xml_tree_text::Serialise;
 
 // One input: the text and the settings to parse it with.
 struct Input {
@@ -50,79 +52,6 @@ void Apply(const Input& in, ref::XmlParseInfo& info)
     info.entities = in.noEntities ? nullptr : &ref::XmlEntities;
     info.escapeChar = in.escape;
     info.forceParse = in.force;
-}
-
-void AppendEscaped(std::u16string& out, std::u16string_view text)
-{
-    out += u'"';
-    for (char16_t c : text) {
-        if (c == u'"' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    out += u'"';
-}
-
-std::u16string Number(std::size_t n)
-{
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-// The whole tree as text, depth first without recursion: kind, name, value,
-// attributes, the number of children, and whether every child and
-// attribute names its parent.
-std::u16string Serialise(const XmlNode& root)
-{
-    std::u16string out;
-    std::vector<const XmlNode*> pending{&root};
-    while (!pending.empty()) {
-        const XmlNode* node = pending.back();
-        pending.pop_back();
-        out += static_cast<char16_t>(u'0' + static_cast<int>(node->Kind()));
-        AppendEscaped(out, node->Name());
-        AppendEscaped(out, node->Value());
-        for (int i = 0; i < node->GetAttributeCount(); ++i) {
-            XmlAttribute a = node->GetAttributeAt(i);
-            out += a.parent == node ? u'@' : u'!';
-            AppendEscaped(out, a.name);
-            AppendEscaped(out, a.value);
-        }
-        out += u'#' + Number(node->GetChildCount());
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
-            const XmlNode* child = node->GetChildAt(i);
-            out += child->Parent() == node ? u'^' : u'!';
-            pending.push_back(child);
-        }
-        out += u'\n';
-    }
-    return out;
-}
-
-std::u16string Serialise(const ref::XmlNode& root)
-{
-    std::u16string out;
-    std::vector<const ref::XmlNode*> pending{&root};
-    while (!pending.empty()) {
-        const ref::XmlNode* node = pending.back();
-        pending.pop_back();
-        out += static_cast<char16_t>(u'0' + static_cast<int>(node->kind));
-        AppendEscaped(out, node->name);
-        AppendEscaped(out, node->value);
-        for (const auto& a : node->attributes) {
-            out += a->parent == node ? u'@' : u'!';
-            AppendEscaped(out, a->name);
-            AppendEscaped(out, a->value);
-        }
-        out += u'#' + Number(node->children.size());
-        for (std::size_t i = node->children.size(); i-- > 0;) {
-            const ref::XmlNode* child = node->children[i].get();
-            out += child->parent == node ? u'^' : u'!';
-            pending.push_back(child);
-        }
-        out += u'\n';
-    }
-    return out;
 }
 
 // Readable form of a serialised tree for a failure message.
