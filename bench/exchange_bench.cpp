@@ -9,15 +9,24 @@
 // Both are timed with the same clock; the counters give each side's MB/s
 // (10^6 bytes of the file per second), our throughput as a multiple of
 // pugixml's, and each side's peak heap use during one parse as a multiple
-// of the file size. The peak counts the bytes asked for and not yet freed:
+// of the file size. In that loop memory freed by one parse serves the
+// next; XmlLoadFirstRead times instead each side's only parse in a child
+// process of its own (the median of several), as a reader that reads one
+// file meets it, every page of the text and the tree being new memory. The peak counts the bytes asked for and not yet freed:
 // for us every operator new of the process (the wide text and the tree),
 // for pugixml its allocation functions (its copy of the buffer and its
 // node pages); the caller's bytes of the file are counted on neither side.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -168,6 +177,65 @@ void XmlLoadSideBySide(benchmark::State& state)
     state.counters["pugixml_peak_x"] = static_cast<double>(pugiPeak) / size;
 }
 BENCHMARK(XmlLoadSideBySide)->Arg(0)->Arg(1)->ArgName("qlx_2mb_20mb")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Seconds of one read in a new child process, or a negative number when
+// the child failed. Freed memory is given back to the system first, so
+// that the child's parse gets new pages as a first read does.
+double SecondsInChild(bool (*parse)(const std::string&, std::size_t*), const std::string& bytes)
+{
+    malloc_trim(0);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        Clock::time_point start = Clock::now();
+        const bool ok = parse(bytes, nullptr);
+        const double seconds = ok ? Seconds(Clock::now() - start) : -1;
+        const bool written = write(channel[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    double seconds = -1;
+    if (child < 0 || read(channel[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds))
+        seconds = -1;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void XmlLoadFirstRead(benchmark::State& state)
+{
+    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
+    const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
+    if (bytes.empty()) {
+        state.SkipWithError("generated file missing");
+        return;
+    }
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (auto _ : state) {
+        ours.push_back(SecondsInChild(OurRead, bytes));
+        theirs.push_back(SecondsInChild(PugiRead, bytes));
+        if (ours.back() < 0 || theirs.back() < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
+    }
+    const double megabytes = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["ours_MB/s"] = megabytes / Median(ours);
+    state.counters["pugixml_MB/s"] = megabytes / Median(theirs);
+    state.counters["ratio"] = Median(theirs) / Median(ours);
+}
+BENCHMARK(XmlLoadFirstRead)->Arg(0)->Arg(1)->ArgName("qlx_2mb_20mb")->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // ExchangeModel::ReadExchangeFile: opening, reading, widening, parsing and
 // building the model, then freeing it. The peak is that of one read.
