@@ -111,7 +111,8 @@ XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* te
       runStop_({u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle}),
       doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'}),
       singleQuoted_({u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
-      unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '})
+      unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
+      quotedAttribute_(info.escapeChar)
 {
     attributes_.reserve(32);
 }
@@ -292,6 +293,13 @@ const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* bas
         p = SkipSpace(p);
         if (*p == u'>' || *p == u'/')
             return p;
+        xmlscan::QuotedAttribute quoted;
+        if (end_ - p >= xmlscan::QuotedAttributeScanner::kWindow && !info_.trimValues && quotedAttribute_.Scan(p, quoted)) {
+            const auto nameOffset = static_cast<std::uint32_t>(p - base);
+            attributes_.push_back({nameOffset, quoted.nameLength, nameOffset + quoted.nameLength + 2, quoted.valueLength});
+            p += quoted.nameLength + 2 + quoted.valueLength + 1;
+            continue;
+        }
         const char16_t* nameEnd = attributeNameEnd_.Find(p, end_);
         if (nameEnd == end_) {
             RecordError(XmlErrorAttribute, p, u"<" + std::u16string(nodeName) + u"> attribute has error ");

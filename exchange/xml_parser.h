@@ -103,4 +103,5 @@ private:
     const xmlscan::Needles<4> doubleQuoted_;
     const xmlscan::Needles<4> singleQuoted_;
     const xmlscan::Needles<4> unquoted_;
+    const xmlscan::QuotedAttributeScanner quotedAttribute_;
 };

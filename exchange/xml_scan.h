@@ -111,6 +111,91 @@ private:
 #endif
 };
 
+// The common attribute form name="value" read from one window of 32
+// characters, so that name and value are found with one round of tests:
+// the name runs to the first blank or '=', which must be '=' followed by a
+// double quote, and the value runs to the next double quote with no
+// backslash, '&' or escape character before it. Anything else is left to
+// the careful reading.
+struct QuotedAttribute {
+    std::uint32_t nameLength;  // the '=' is at p + nameLength
+    std::uint32_t valueLength; // the value starts at p + nameLength + 2
+};
+
+class QuotedAttributeScanner {
+public:
+    static constexpr std::ptrdiff_t kWindow = 32;
+
+    explicit QuotedAttributeScanner(char16_t escapeChar)
+    {
+#if defined(__SSE2__)
+        space_ = _mm_set1_epi16(u' ');
+        equals_ = _mm_set1_epi16(u'=');
+        quote_ = _mm_set1_epi16(u'"');
+        backslash_ = _mm_set1_epi16(u'\\');
+        ampersand_ = _mm_set1_epi16(u'&');
+        escape_ = _mm_set1_epi16(static_cast<short>(escapeChar ? escapeChar : u'"'));
+#else
+        (void)escapeChar;
+#endif
+    }
+
+    // True with the lengths when the kWindow characters at p, all before
+    // the end of the text, hold such an attribute.
+    bool Scan(const char16_t* p, QuotedAttribute& found) const
+    {
+#if defined(__SSE2__)
+        const auto* at = reinterpret_cast<const __m128i*>(p);
+        const __m128i b0 = _mm_loadu_si128(at);
+        const __m128i b1 = _mm_loadu_si128(at + 1);
+        const __m128i b2 = _mm_loadu_si128(at + 2);
+        const __m128i b3 = _mm_loadu_si128(at + 3);
+        const unsigned nameEnds = Mask(NameEnd(b0), NameEnd(b1));
+        if (!nameEnds)
+            return false;
+        const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameEnds));
+        if (p[equals] != u'=' || p[equals + 1] != u'"')
+            return false;
+        const std::uint32_t stops = Mask(ValueEnd(b0), ValueEnd(b1)) | (Mask(ValueEnd(b2), ValueEnd(b3)) << 16);
+        const unsigned start = equals + 2;
+        const std::uint32_t after = stops >> start;  // start is at most 17
+        if (!after)
+            return false;
+        const unsigned close = start + static_cast<unsigned>(__builtin_ctz(after));
+        if (p[close] != u'"')
+            return false;
+        found.nameLength = equals;
+        found.valueLength = close - start;
+        return true;
+#else
+        (void)p;
+        (void)found;
+        return false;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i NameEnd(__m128i block) const
+    {
+        return _mm_or_si128(_mm_cmpeq_epi16(block, space_), _mm_cmpeq_epi16(block, equals_));
+    }
+    __m128i ValueEnd(__m128i block) const
+    {
+        const __m128i quoteOrBackslash = _mm_or_si128(_mm_cmpeq_epi16(block, quote_), _mm_cmpeq_epi16(block, backslash_));
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(block, ampersand_), _mm_cmpeq_epi16(block, escape_));
+        return _mm_or_si128(quoteOrBackslash, other);
+    }
+    // One bit per character of two blocks of tests.
+    static std::uint32_t Mask(__m128i low, __m128i high)
+    {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    }
+
+    __m128i space_, equals_, quote_, backslash_, ampersand_, escape_;
+#endif
+};
+
 // Length of the NUL-terminated text. Aligned blocks of eight characters
 // never reach into the next page, so reading past the terminator inside
 // its block is safe; the address sanitizer, which checks each read against
