@@ -9,6 +9,7 @@
 
 using xmlparse::Marker;
 using xmlparse::Span;
+using xmlscan::IsSkipSpace;
 using xmlscan::IsWideSpace;
 using xmlscan::Needles;
 using xmlscan::SkipSpace;
@@ -112,7 +113,8 @@ XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* te
       doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'}),
       singleQuoted_({u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
-      quotedAttribute_(info.escapeChar)
+      quotedAttribute_(info.escapeChar),
+      blankRunsPlain_(!IsSkipSpace(info.escapeChar))
 {
     attributes_.reserve(32);
 }
@@ -407,7 +409,7 @@ XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
 // null for the root.
 XmlParser::Opening XmlParser::OpenElement(Frame* parent, const char16_t* text, int depth)
 {
-    const char16_t* p = tagOpen_.Find(text, end_);
+    const char16_t* p = *text == u'<' ? text : tagOpen_.Find(text, end_);
     if (p == end_)
         return NothingFound(parent, p);
     if (p[1] == u'/') {
@@ -445,7 +447,7 @@ void XmlParser::SetDecodedValue(Frame& frame, std::u16string&& value)
 
 // The value of a text run [first, last) that holds no escape character,
 // backslash or '&': a view of the text, or for the root a copy.
-void XmlParser::SetValue(Frame& frame, const char16_t* first, const char16_t* last)
+void XmlParser::SetValue(Frame& frame, const char16_t* first, const char16_t* last, bool blank)
 {
     if (info_.trimValues)
         Trim(first, last);
@@ -458,13 +460,22 @@ void XmlParser::SetValue(Frame& frame, const char16_t* first, const char16_t* la
     }
     node.value_ = first;
     node.valueLength_ = static_cast<std::uint32_t>(last - first);
-    frame.valueBlank = IsBlank(node.Value());
+    frame.valueBlank = blank || IsBlank(node.Value());
 }
 
 // A text run from p to the next '<' (a backslash keeps the next character
 // in the run) or the end of the text. Returns the end of the run.
 const char16_t* XmlParser::ReadTextRun(Frame& frame, const char16_t* p)
 {
+    // Blanks up to the next tag: nothing to unescape or decode, and the
+    // value stays blank.
+    if (blankRunsPlain_ && end_ - p >= xmlscan::BlankRunScanner::kWindow) {
+        const int length = blankRun_.Scan(p);
+        if (length >= 0) {
+            SetValue(frame, p, p + length, true);
+            return p + length;
+        }
+    }
     const char16_t* end = p;
     bool plain = true;
     for (;;) {
@@ -475,7 +486,7 @@ const char16_t* XmlParser::ReadTextRun(Frame& frame, const char16_t* p)
         end += *end == u'\\' && end + 1 < end_ ? 2 : 1;
     }
     if (plain) {
-        SetValue(frame, p, end);
+        SetValue(frame, p, end, false);
         return end;
     }
     std::u16string value(frame.node->Value());

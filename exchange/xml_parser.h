@@ -75,7 +75,7 @@ private:
     xmlparse::Span FindTerminator(const char16_t* p, std::u16string_view terminator) const;
     void AddOtherNode(Frame& parent, const xmlparse::Marker& marker, const char16_t* p, const xmlparse::Span& end);
     const char16_t* ReadTextRun(Frame& frame, const char16_t* p);
-    void SetValue(Frame& frame, const char16_t* first, const char16_t* last);
+    void SetValue(Frame& frame, const char16_t* first, const char16_t* last, bool blank);
     void SetDecodedValue(Frame& frame, std::u16string&& value);
     bool ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p);
     bool CloseElement(Frame& frame, const char16_t*& r, const char16_t*& p);
@@ -104,4 +104,6 @@ private:
     const xmlscan::Needles<4> singleQuoted_;
     const xmlscan::Needles<4> unquoted_;
     const xmlscan::QuotedAttributeScanner quotedAttribute_;
+    const bool blankRunsPlain_;  // the escape character is not a blank
+    const xmlscan::BlankRunScanner blankRun_{};
 };

@@ -196,9 +196,50 @@ private:
 #endif
 };
 
-// Length of the NUL-terminated text. Aligned blocks of eight characters
-// never reach into the next page, so reading past the terminator inside
-// its block is safe; the address sanitizer, which checks each read against
+// A text run of blanks up to the next '<', the usual run between tags:
+// the length of the run when the 16 characters at p (all before the end
+// of the text) hold a '<' with only the six blank characters before it,
+// otherwise -1.
+class BlankRunScanner {
+public:
+    static constexpr std::ptrdiff_t kWindow = 16;
+
+    int Scan(const char16_t* p) const
+    {
+#if defined(__SSE2__)
+        const auto* at = reinterpret_cast<const __m128i*>(p);
+        const __m128i b0 = _mm_loadu_si128(at);
+        const __m128i b1 = _mm_loadu_si128(at + 1);
+        const __m128i lt = _mm_set1_epi16(u'<');
+        const unsigned tags = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(b0, lt), _mm_cmpeq_epi16(b1, lt))));
+        if (!tags)
+            return -1;
+        const unsigned length = static_cast<unsigned>(__builtin_ctz(tags));
+        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(Blank(b0), Blank(b1))));
+        const unsigned before = (1u << length) - 1;
+        return (blanks & before) == before ? static_cast<int>(length) : -1;
+#else
+        (void)p;
+        return -1;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    // Space, or tab to carriage return: c - 9 is at most 4 as an unsigned number.
+    static __m128i Blank(__m128i block)
+    {
+        const __m128i space = _mm_cmpeq_epi16(block, _mm_set1_epi16(u' '));
+        const __m128i fromTab = _mm_sub_epi16(block, _mm_set1_epi16(u'\t'));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(fromTab, _mm_set1_epi16(4)), _mm_setzero_si128());
+        return _mm_or_si128(space, control);
+    }
+#endif
+};
+
+// Length of the NUL-terminated text. Aligned blocks never reach into the
+// next page, so reading past the terminator inside its block is safe; the address sanitizer, which checks each read against
 // the allocation, gets the plain loop.
 inline std::size_t TextLength(const char16_t* text)
 {
@@ -210,11 +251,27 @@ inline std::size_t TextLength(const char16_t* text)
         ++p;
     }
     const __m128i zero = _mm_setzero_si128();
-    for (;; p += 8) {
+    // Four blocks a step while they lie in one page (a page holds a whole
+    // number of 64-byte steps once p is aligned to 64 bytes).
+    while (reinterpret_cast<std::uintptr_t>(p) % 64 != 0) {
         const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
         if (mask)
             return static_cast<std::size_t>(p - text) + (__builtin_ctz(mask) >> 1);
+        p += 8;
+    }
+    for (;; p += 32) {
+        const auto* at = reinterpret_cast<const __m128i*>(p);
+        const __m128i z0 = _mm_cmpeq_epi16(_mm_load_si128(at), zero);
+        const __m128i z1 = _mm_cmpeq_epi16(_mm_load_si128(at + 1), zero);
+        const __m128i z2 = _mm_cmpeq_epi16(_mm_load_si128(at + 2), zero);
+        const __m128i z3 = _mm_cmpeq_epi16(_mm_load_si128(at + 3), zero);
+        const __m128i any = _mm_or_si128(_mm_or_si128(z0, z1), _mm_or_si128(z2, z3));
+        if (_mm_movemask_epi8(any) == 0)
+            continue;
+        const std::uint64_t low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z0, z1)));
+        const std::uint64_t high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z2, z3)));
+        return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(__builtin_ctzll(low | (high << 16)));
     }
 #else
     while (*p)
