@@ -1,7 +1,6 @@
 // Code-page conversion between bytes and wide text.
 #include "standin/core/codepage.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +40,10 @@ constexpr ByteTable MakeTable(bool cp1252) {
 constexpr ByteTable kCp1252 = MakeTable(true);
 constexpr ByteTable kLatin1 = MakeTable(false);
 
-constexpr std::size_t kPieceLength = 4096;
-
-// Widens count bytes through the table. Runs of ASCII bytes, which every
+// Widens count bytes through the table into out. Runs of ASCII bytes, which every
 // supported page maps to themselves, are widened sixteen at a time where
 // the processor allows it.
-void WidenPiece(const unsigned char* in, std::size_t count, const ByteTable& table, char16_t* out) {
+void Widen(const unsigned char* in, std::size_t count, const ByteTable& table, char16_t* out) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -96,16 +93,9 @@ bool SetAnsiCodePage(std::uint32_t codePage) {
 std::u16string DecodeCodePage(std::string_view bytes, std::uint32_t codePage) {
     if (codePage == 65001) return FromUtf8(bytes);
     const ByteTable& table = codePage == 1252 ? kCp1252 : kLatin1;
-    std::u16string out;
-    out.reserve(bytes.size());
-    // Converted a piece at a time into a small buffer and appended, so that
-    // the result is written once.
-    char16_t piece[kPieceLength];
-    for (std::size_t done = 0; done < bytes.size(); done += kPieceLength) {
-        const std::size_t count = std::min(kPieceLength, bytes.size() - done);
-        WidenPiece(reinterpret_cast<const unsigned char*>(bytes.data() + done), count, table, piece);
-        out.append(piece, count);
-    }
+    // The result is sized once and converted in one pass.
+    std::u16string out(bytes.size(), u'\0');
+    Widen(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), table, out.data());
     return out;
 }
 
