@@ -12,25 +12,25 @@
 // of the file size. In that loop memory freed by one parse serves the
 // next; XmlLoadFirstRead times instead each side's only parse in a child
 // process of its own (the median of several), as a reader that reads one
-// file meets it, every page of the text and the tree being new memory. The peak counts the bytes asked for and not yet freed:
-// for us every operator new of the process (the wide text and the tree),
-// for pugixml its allocation functions (its copy of the buffer and its
-// node pages); the caller's bytes of the file are counted on neither side.
+// file meets it, every page of the text and the tree being new memory. The peak counts the bytes
+// asked for and not yet freed: for us every operator new of the process (the wide text and the
+// tree), for pugixml its allocation functions (its copy of the buffer and its node pages); the
+// caller's bytes of the file are counted on neither side.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
 #include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <pugixml.hpp>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
 
 #include "exchange/exchange_model.h"
 #include "exchange/xml_document.h"
@@ -44,22 +44,17 @@ std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
-void* CountedAllocate(std::size_t size)
-{
+void* CountedAllocate(std::size_t size) {
     auto* block = static_cast<char*>(std::malloc(size + kHeader));
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     *reinterpret_cast<std::size_t*>(block) = size;
     liveBytes += size;
-    if (liveBytes > peakBytes)
-        peakBytes = liveBytes;
+    if (liveBytes > peakBytes) peakBytes = liveBytes;
     return block + kHeader;
 }
 
-void CountedFree(void* pointer)
-{
-    if (!pointer)
-        return;
+void CountedFree(void* pointer) {
+    if (!pointer) return;
     char* block = static_cast<char*>(pointer) - kHeader;
     liveBytes -= *reinterpret_cast<std::size_t*>(block);
     std::free(block);
@@ -74,47 +69,33 @@ struct PeakScope {
 
 }  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     void* pointer = CountedAllocate(size);
-    if (!pointer)
-        throw std::bad_alloc();
+    if (!pointer) throw std::bad_alloc();
     return pointer;
 }
 
-void operator delete(void* pointer) noexcept
-{
-    CountedFree(pointer);
-}
+void operator delete(void* pointer) noexcept { CountedFree(pointer); }
 
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    CountedFree(pointer);
-}
+void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
 
 namespace {
 
-std::string DataFile(const std::string& name)
-{
+std::string DataFile(const std::string& name) {
     return std::string(HALVORN_BENCH_DATA) + "/" + name;
 }
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Widening and Load, then freeing both; false when the parse failed.
-bool OurRead(const std::string& bytes, std::size_t* peak)
-{
+bool OurRead(const std::string& bytes, std::size_t* peak) {
     PeakScope scope;
     bool ok;
     {
@@ -122,27 +103,24 @@ bool OurRead(const std::string& bytes, std::size_t* peak)
         XmlNode root;
         XmlParseInfo info;
         ok = root.Load(text.c_str(), info) != nullptr && root.GetChildCount() > 0;
-        if (peak)
-            *peak = scope.Peak();
+        if (peak) *peak = scope.Peak();
     }
     return ok;
 }
 
-bool PugiRead(const std::string& bytes, std::size_t* peak)
-{
+bool PugiRead(const std::string& bytes, std::size_t* peak) {
     PeakScope scope;
     bool ok;
     {
         pugi::xml_document document;
-        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size())) && document.first_child();
-        if (peak)
-            *peak = scope.Peak();
+        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size())) &&
+             document.first_child();
+        if (peak) *peak = scope.Peak();
     }
     return ok;
 }
 
-void XmlLoadSideBySide(benchmark::State& state)
-{
+void XmlLoadSideBySide(benchmark::State& state) {
     static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
     const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
     if (bytes.empty()) {
@@ -166,7 +144,8 @@ void XmlLoadSideBySide(benchmark::State& state)
         theirs += Clock::now() - middle;
         ours += middle - start;
     }
-    const double megabytes = static_cast<double>(bytes.size()) * static_cast<double>(state.iterations()) / 1e6;
+    const double megabytes =
+        static_cast<double>(bytes.size()) * static_cast<double>(state.iterations()) / 1e6;
     const double ourRate = megabytes / Seconds(ours);
     const double pugiRate = megabytes / Seconds(theirs);
     const double size = static_cast<double>(bytes.size());
@@ -176,44 +155,46 @@ void XmlLoadSideBySide(benchmark::State& state)
     state.counters["ours_peak_x"] = static_cast<double>(ourPeak) / size;
     state.counters["pugixml_peak_x"] = static_cast<double>(pugiPeak) / size;
 }
-BENCHMARK(XmlLoadSideBySide)->Arg(0)->Arg(1)->ArgName("qlx_2mb_20mb")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(XmlLoadSideBySide)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("qlx_2mb_20mb")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Seconds of one read in a new child process, or a negative number when
 // the child failed. Freed memory is given back to the system first, so
 // that the child's parse gets new pages as a first read does.
-double SecondsInChild(bool (*parse)(const std::string&, std::size_t*), const std::string& bytes)
-{
+double SecondsInChild(bool (*parse)(const std::string&, std::size_t*), const std::string& bytes) {
     malloc_trim(0);
     int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
+    if (pipe(channel) != 0) return -1;
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
         Clock::time_point start = Clock::now();
         const bool ok = parse(bytes, nullptr);
         const double seconds = ok ? Seconds(Clock::now() - start) : -1;
-        const bool written = write(channel[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        const bool written =
+            write(channel[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
         _exit(written ? 0 : 1);
     }
     close(channel[1]);
     double seconds = -1;
-    if (child < 0 || read(channel[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds))
+    if (child < 0 ||
+        read(channel[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds))
         seconds = -1;
     close(channel[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
+    if (child > 0) waitpid(child, nullptr, 0);
     return seconds;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-void XmlLoadFirstRead(benchmark::State& state)
-{
+void XmlLoadFirstRead(benchmark::State& state) {
     static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
     const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
     if (bytes.empty()) {
@@ -235,12 +216,16 @@ void XmlLoadFirstRead(benchmark::State& state)
     state.counters["pugixml_MB/s"] = megabytes / Median(theirs);
     state.counters["ratio"] = Median(theirs) / Median(ours);
 }
-BENCHMARK(XmlLoadFirstRead)->Arg(0)->Arg(1)->ArgName("qlx_2mb_20mb")->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(XmlLoadFirstRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("qlx_2mb_20mb")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
 
 // ExchangeModel::ReadExchangeFile: opening, reading, widening, parsing and
 // building the model, then freeing it. The peak is that of one read.
-void ReadExchangeFile(benchmark::State& state)
-{
+void ReadExchangeFile(benchmark::State& state) {
     static const char* const files[] = {"network_6000_pipes.qlx", "network_60000_pipes.qlx",
                                         "network_6000_pipes.txt", "network_60000_pipes.txt"};
     const std::string path = DataFile(files[state.range(0)]);
@@ -258,13 +243,16 @@ void ReadExchangeFile(benchmark::State& state)
         ExchangeModel model;
         benchmark::DoNotOptimize(model.ReadExchangeFile(widePath).pipeCount);
     }
-    if (pipes == 0)
-        state.SkipWithError("no pipes read");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+    if (pipes == 0) state.SkipWithError("no pipes read");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
     state.counters["pipes"] = pipes;
     state.counters["peak_x"] = static_cast<double>(peak) / size;
 }
-BENCHMARK(ReadExchangeFile)->DenseRange(0, 3)->ArgName("qlx6k_qlx60k_txt6k_txt60k")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadExchangeFile)
+    ->DenseRange(0, 3)
+    ->ArgName("qlx6k_qlx60k_txt6k_txt60k")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,7 +27,8 @@ std::u16string XmlEntityTable::DecodeEntities(std::u16string_view text) const
     while (i < text.size()) {
         const XmlEntity* hit = nullptr;
         for (const XmlEntity& row : rows) {
-            std::u16string_view reference(row.reference, static_cast<std::size_t>(row.referenceLength));
+            std::u16string_view reference(row.reference,
+                                          static_cast<std::size_t>(row.referenceLength));
             if (text.substr(i, reference.size()) == reference) {
                 hit = &row;
                 break;
@@ -90,7 +91,8 @@ struct RunOutcome {
 RunOutcome ParseInto(XmlParser& parser, XmlParseInfo& info)
 {
     const char16_t* end = parser.Run();
-    bool recorded = parser.status == XmlParseStatus::BadSyntax || parser.status == XmlParseStatus::TooDeep;
+    bool recorded =
+        parser.status == XmlParseStatus::BadSyntax || parser.status == XmlParseStatus::TooDeep;
     if (recorded && !info.errorOccurred) {
         info.errorOccurred = true;
         info.errorCode = parser.code;
@@ -117,7 +119,8 @@ std::u16string XmlParseResult::Description() const
 
 std::u16string XmlParseResult::Located() const
 {
-    return Description() + FormatText(u" [%d:%d, offset=%lld]", {line, column, static_cast<long long>(offset)});
+    return Description() +
+           FormatText(u" [%d:%d, offset=%lld]", {line, column, static_cast<long long>(offset)});
 }
 
 static_assert(sizeof(XmlNode) <= 56, "a node in a tree is kept small");
@@ -211,7 +214,8 @@ XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
     made.name = {base + attribute.nameOffset, attribute.nameLength};
     if (attribute.valueOffset & Attribute::kDecoded) {
         const auto* decoded = reinterpret_cast<const char16_t*>(AttributeList() + attributeCount_);
-        made.value = {decoded + (attribute.valueOffset & ~Attribute::kDecoded), attribute.valueLength};
+        made.value = {decoded + (attribute.valueOffset & ~Attribute::kDecoded),
+                      attribute.valueLength};
     } else {
         made.value = {base + attribute.valueOffset, attribute.valueLength};
     }
@@ -255,7 +259,8 @@ XmlAttribute XmlNode::GetAttributeAt(int index) const
     return MakeAttribute(AttributeList()[index]);
 }
 
-std::optional<std::u16string_view> XmlNode::GetAttributeValue(std::u16string_view attributeName) const
+std::optional<std::u16string_view> XmlNode::GetAttributeValue(
+    std::u16string_view attributeName) const
 {
     XmlAttribute found = GetAttribute(attributeName);
     if (!found)
@@ -263,7 +268,8 @@ std::optional<std::u16string_view> XmlNode::GetAttributeValue(std::u16string_vie
     return found.value;
 }
 
-void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* found, std::size_t count) const
+void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* found,
+                             std::size_t count) const
 {
     if (attributeCount_ == 0)
         return;
@@ -276,7 +282,8 @@ void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* fou
         for (std::size_t k = 0; k < count; ++k) {
             if (found[k] || names[k].size() != attribute.nameLength)
                 continue;
-            if (attribute.nameLength && std::memcmp(name, names[k].data(), attribute.nameLength * sizeof(char16_t)) != 0)
+            if (attribute.nameLength &&
+                std::memcmp(name, names[k].data(), attribute.nameLength * sizeof(char16_t)) != 0)
                 continue;
             found[k] = MakeAttribute(attribute);
             --missing;

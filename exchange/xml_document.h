@@ -81,7 +81,8 @@ extern XmlParseInfo DefaultParseInfo;
 // How a parse ended.
 enum class XmlParseStatus : int {
     Ok = 0,      // the first element was read to its end
-    NoDocument,  // no element: an empty or too long text, no '<', only declarations and comments, or an end tag first
+    NoDocument,  // no element: an empty or too long text, no '<', only declarations and comments,
+                 // or an end tag first
     BadSyntax,   // one of the errors 1 to 4 (errorCode)
     TooDeep,     // elements nested deeper than XmlMaxDepth (error 5)
     Unclosed,    // the text ends inside a start tag or an open element: a cut-off text
@@ -188,7 +189,8 @@ private:
     const Attribute* AttributeList() const;
     const char16_t* AttributeBase() const;
     XmlAttribute MakeAttribute(const Attribute& attribute) const;
-    void FindAttributes(const std::u16string_view* names, XmlAttribute* found, std::size_t count) const;
+    void FindAttributes(const std::u16string_view* names, XmlAttribute* found,
+                        std::size_t count) const;
 
     static constexpr std::uint8_t kRootFlag = 1;
 

@@ -16,7 +16,6 @@ using xmlscan::SkipSpace;
 
 namespace {
 
-
 bool IsBlank(std::u16string_view text)
 {
     for (char16_t c : text)
@@ -49,7 +48,8 @@ bool StartsWithIgnoringCase(const char16_t* p, std::u16string_view marker)
 // dropped (the character after one is copied as it is). An empty range
 // leaves the target unchanged. The careful copy, for ranges that hold an
 // escape character or an entity reference.
-void SetString(const char16_t* first, const char16_t* last, std::u16string& target, bool trim, char16_t escapeChar)
+void SetString(const char16_t* first, const char16_t* last, std::u16string& target, bool trim,
+               char16_t escapeChar)
 {
     if (trim) {
         while (first < last && IsWideSpace(*first))
@@ -106,12 +106,19 @@ constexpr char16_t kNoNeedle = u'<';
 
 }  // namespace
 
-XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* text, const char16_t* end)
-    : root_(root), tree_(*root.tree_), info_(info), text_(text), end_(end),
+XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* text,
+                     const char16_t* end)
+    : root_(root),
+      tree_(*root.tree_),
+      info_(info),
+      text_(text),
+      end_(end),
       decode_(info.decodeEntities && info.entities),
-      runStop_({u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle}),
+      runStop_(
+          {u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle}),
       doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'}),
-      singleQuoted_({u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
+      singleQuoted_(
+          {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
       quotedAttribute_(info.escapeChar),
       blankRunsPlain_(!IsSkipSpace(info.escapeChar))
@@ -132,7 +139,8 @@ void XmlParser::Fail(XmlParseStatus failure, int errorCode, const char16_t* at, 
 
 void XmlParser::RecordError(int errorCode, const char16_t* at, std::u16string text)
 {
-    XmlParseStatus failure = errorCode == XmlErrorTooDeep ? XmlParseStatus::TooDeep : XmlParseStatus::BadSyntax;
+    XmlParseStatus failure =
+        errorCode == XmlErrorTooDeep ? XmlParseStatus::TooDeep : XmlParseStatus::BadSyntax;
     Fail(failure, errorCode, at, std::move(text));
 }
 
@@ -170,7 +178,8 @@ Span XmlParser::FindTerminator(const char16_t* p, std::u16string_view terminator
 
 // Appends the comment or CDATA section between p and its terminator to the
 // children of the parent.
-void XmlParser::AddOtherNode(Frame& parent, const Marker& marker, const char16_t* p, const Span& end)
+void XmlParser::AddOtherNode(Frame& parent, const Marker& marker, const char16_t* p,
+                             const Span& end)
 {
     XmlNode* other = NewNode(0);
     other->name_ = marker.name.data();
@@ -223,7 +232,8 @@ bool XmlParser::LoadOtherNodes(Frame* parent, const char16_t*& p)
 // it: quoted up to the same quote (a backslash keeps the next character in
 // the value), otherwise up to the next blank or '>'. Returns the position
 // after the value and its closing quote.
-inline const char16_t* XmlParser::LoadAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base)
+inline const char16_t* XmlParser::LoadAttributeValue(Attribute& attribute, const char16_t* p,
+                                                     const char16_t* base)
 {
     // The usual value: quoted, untrimmed, with nothing to decode before its
     // closing quote.
@@ -239,7 +249,8 @@ inline const char16_t* XmlParser::LoadAttributeValue(Attribute& attribute, const
     return LoadAnyAttributeValue(attribute, p, base);
 }
 
-const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base)
+const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const char16_t* p,
+                                                 const char16_t* base)
 {
     const bool quoted = *p == u'"' || *p == u'\'';
     const char16_t* first = quoted ? p + 1 : p;
@@ -287,7 +298,8 @@ const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const cha
 
 // Reads the attributes of a start tag from p into attributes_. Returns the
 // position of the '>' or '/' that ends them, or null.
-const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* base, std::u16string_view nodeName)
+const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* base,
+                                          std::u16string_view nodeName)
 {
     for (;;) {
         if (p == end_)
@@ -296,15 +308,18 @@ const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* bas
         if (*p == u'>' || *p == u'/')
             return p;
         xmlscan::QuotedAttribute quoted;
-        if (end_ - p >= xmlscan::QuotedAttributeScanner::kWindow && !info_.trimValues && quotedAttribute_.Scan(p, quoted)) {
+        if (end_ - p >= xmlscan::QuotedAttributeScanner::kWindow && !info_.trimValues &&
+            quotedAttribute_.Scan(p, quoted)) {
             const auto nameOffset = static_cast<std::uint32_t>(p - base);
-            attributes_.push_back({nameOffset, quoted.nameLength, nameOffset + quoted.nameLength + 2, quoted.valueLength});
+            attributes_.push_back({nameOffset, quoted.nameLength,
+                                   nameOffset + quoted.nameLength + 2, quoted.valueLength});
             p += quoted.nameLength + 2 + quoted.valueLength + 1;
             continue;
         }
         const char16_t* nameEnd = attributeNameEnd_.Find(p, end_);
         if (nameEnd == end_) {
-            RecordError(XmlErrorAttribute, p, u"<" + std::u16string(nodeName) + u"> attribute has error ");
+            RecordError(XmlErrorAttribute, p,
+                        u"<" + std::u16string(nodeName) + u"> attribute has error ");
             return nullptr;
         }
         const auto nameOffset = static_cast<std::uint32_t>(p - base);
@@ -328,7 +343,8 @@ void XmlParser::StoreAttributes(XmlNode& node, Attribute* list)
 // Makes the node of a start tag whose name and attributes have been read:
 // for the root its name and attributes, for a child a new node that joins
 // its parent's children when it has a name.
-XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name, const char16_t* nameEnd)
+XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name,
+                                        const char16_t* nameEnd)
 {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
@@ -340,7 +356,8 @@ XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name, con
         }
         tree_.attributeBase = name;
         if (!attributes_.empty()) {
-            auto* list = static_cast<Attribute*>(tree_.arena.Allocate(listBytes, alignof(Attribute)));
+            auto* list =
+                static_cast<Attribute*>(tree_.arena.Allocate(listBytes, alignof(Attribute)));
             StoreAttributes(root_, list);
             tree_.attributes = list;
         }
@@ -364,7 +381,8 @@ XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name, con
 XmlParser::Opening XmlParser::NothingFound(const Frame* parent, const char16_t* p)
 {
     if (parent)
-        Fail(XmlParseStatus::Unclosed, XmlErrorNone, p, u"The text ends inside element <" + NameOf(*parent) + u">.");
+        Fail(XmlParseStatus::Unclosed, XmlErrorNone, p,
+             u"The text ends inside element <" + NameOf(*parent) + u">.");
     else
         Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
     return {false, nullptr, {}};
@@ -383,8 +401,9 @@ XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
     const char16_t* nameEnd = tagNameEnd_.Find(p, end_);
     if (nameEnd == end_)
         return StartTagCutOff();
-    std::u16string_view nodeName = nameEnd > p || parent ? std::u16string_view(p, static_cast<std::size_t>(nameEnd - p))
-                                                         : root_.Name();
+    std::u16string_view nodeName =
+        nameEnd > p || parent ? std::u16string_view(p, static_cast<std::size_t>(nameEnd - p))
+                              : root_.Name();
     attributes_.clear();
     decoded_.clear();
     const char16_t* q = LoadAttributes(nameEnd, p, nodeName);
@@ -414,7 +433,8 @@ XmlParser::Opening XmlParser::OpenElement(Frame* parent, const char16_t* text, i
         return NothingFound(parent, p);
     if (p[1] == u'/') {
         if (!parent)
-            Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"An end tag comes before any element.");
+            Fail(XmlParseStatus::NoDocument, XmlErrorNone, p,
+                 u"An end tag comes before any element.");
         return {false, p, {}};
     }
     if (LoadOtherNodes(parent, p))
@@ -436,7 +456,8 @@ void XmlParser::SetDecodedValue(Frame& frame, std::u16string&& value)
         node.value_ = tree_.value.c_str();
         node.valueLength_ = static_cast<std::uint32_t>(tree_.value.size());
     } else {
-        auto* copy = static_cast<char16_t*>(tree_.arena.Allocate(value.size() * sizeof(char16_t), alignof(char16_t)));
+        auto* copy = static_cast<char16_t*>(
+            tree_.arena.Allocate(value.size() * sizeof(char16_t), alignof(char16_t)));
         if (!value.empty())
             std::memcpy(copy, value.data(), value.size() * sizeof(char16_t));
         node.value_ = copy;
@@ -519,8 +540,9 @@ bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& 
         p = after;
         return true;
     }
-    RecordError(XmlErrorMismatch, after,
-                u"'<" + NameOf(frame) + u"> ... </" + std::u16string(endName) + u">' is not wel-formed.");
+    RecordError(
+        XmlErrorMismatch, after,
+        u"'<" + NameOf(frame) + u"> ... </" + std::u16string(endName) + u">' is not wel-formed.");
     r = nullptr;
     return false;
 }
@@ -545,7 +567,8 @@ void XmlParser::FinishFrame(const Frame& frame)
 {
     const std::size_t count = children_.size() - frame.firstChild;
     if (frame.attached && count > 0) {
-        auto* list = static_cast<XmlNode**>(tree_.arena.Allocate(count * sizeof(XmlNode*), alignof(XmlNode*)));
+        auto* list = static_cast<XmlNode**>(
+            tree_.arena.Allocate(count * sizeof(XmlNode*), alignof(XmlNode*)));
         std::memcpy(list, children_.data() + frame.firstChild, count * sizeof(XmlNode*));
         XmlNode& node = *frame.node;
         if (&node == &root_)
@@ -573,7 +596,8 @@ const char16_t* XmlParser::Run()
         if (p == end_) {
             // An element still open at the end of the text is accepted, and
             // the innermost one is reported.
-            Fail(XmlParseStatus::Unclosed, XmlErrorNone, p, u"The text ends inside element <" + NameOf(frame) + u">.");
+            Fail(XmlParseStatus::Unclosed, XmlErrorNone, p,
+                 u"The text ends inside element <" + NameOf(frame) + u">.");
             r = p;
             finished = true;
         } else {

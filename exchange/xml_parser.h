@@ -68,12 +68,16 @@ private:
     Opening ReadStartTag(Frame* parent, const char16_t* p);
     Frame MakeElement(Frame* parent, const char16_t* name, const char16_t* nameEnd);
     void StoreAttributes(XmlNode& node, Attribute* list);
-    const char16_t* LoadAttributes(const char16_t* p, const char16_t* base, std::u16string_view nodeName);
-    const char16_t* LoadAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base);
-    const char16_t* LoadAnyAttributeValue(Attribute& attribute, const char16_t* p, const char16_t* base);
+    const char16_t* LoadAttributes(const char16_t* p, const char16_t* base,
+                                   std::u16string_view nodeName);
+    const char16_t* LoadAttributeValue(Attribute& attribute, const char16_t* p,
+                                       const char16_t* base);
+    const char16_t* LoadAnyAttributeValue(Attribute& attribute, const char16_t* p,
+                                          const char16_t* base);
     bool LoadOtherNodes(Frame* parent, const char16_t*& p);
     xmlparse::Span FindTerminator(const char16_t* p, std::u16string_view terminator) const;
-    void AddOtherNode(Frame& parent, const xmlparse::Marker& marker, const char16_t* p, const xmlparse::Span& end);
+    void AddOtherNode(Frame& parent, const xmlparse::Marker& marker, const char16_t* p,
+                      const xmlparse::Span& end);
     const char16_t* ReadTextRun(Frame& frame, const char16_t* p);
     void SetValue(Frame& frame, const char16_t* first, const char16_t* last, bool blank);
     void SetDecodedValue(Frame& frame, std::u16string&& value);
@@ -91,7 +95,7 @@ private:
     const bool decode_;
 
     std::vector<Frame> stack_;
-    std::vector<XmlNode*> children_;  // the children of the open elements, innermost last
+    std::vector<XmlNode*> children_;     // the children of the open elements, innermost last
     std::vector<Attribute> attributes_;  // of the start tag being read, from its name
     std::u16string decoded_;             // the decoded values of those attributes
 

@@ -4,9 +4,8 @@
 // the processor allows it.
 #include <array>
 #include <cstddef>
-#include <cwctype>
-
 #include <cstdint>
+#include <cwctype>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -118,8 +117,8 @@ private:
 // backslash, '&' or escape character before it. Anything else is left to
 // the careful reading.
 struct QuotedAttribute {
-    std::uint32_t nameLength;  // the '=' is at p + nameLength
-    std::uint32_t valueLength; // the value starts at p + nameLength + 2
+    std::uint32_t nameLength;   // the '=' is at p + nameLength
+    std::uint32_t valueLength;  // the value starts at p + nameLength + 2
 };
 
 class QuotedAttributeScanner {
@@ -156,7 +155,8 @@ public:
         const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameEnds));
         if (p[equals] != u'=' || p[equals + 1] != u'"')
             return false;
-        const std::uint32_t stops = Mask(ValueEnd(b0), ValueEnd(b1)) | (Mask(ValueEnd(b2), ValueEnd(b3)) << 16);
+        const std::uint32_t stops =
+            Mask(ValueEnd(b0), ValueEnd(b1)) | (Mask(ValueEnd(b2), ValueEnd(b3)) << 16);
         const unsigned start = equals + 2;
         const std::uint32_t after = stops >> start;  // start is at most 17
         if (!after)
@@ -182,8 +182,10 @@ private:
     }
     __m128i ValueEnd(__m128i block) const
     {
-        const __m128i quoteOrBackslash = _mm_or_si128(_mm_cmpeq_epi16(block, quote_), _mm_cmpeq_epi16(block, backslash_));
-        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(block, ampersand_), _mm_cmpeq_epi16(block, escape_));
+        const __m128i quoteOrBackslash =
+            _mm_or_si128(_mm_cmpeq_epi16(block, quote_), _mm_cmpeq_epi16(block, backslash_));
+        const __m128i other =
+            _mm_or_si128(_mm_cmpeq_epi16(block, ampersand_), _mm_cmpeq_epi16(block, escape_));
         return _mm_or_si128(quoteOrBackslash, other);
     }
     // One bit per character of two blocks of tests.
@@ -216,7 +218,8 @@ public:
         if (!tags)
             return -1;
         const unsigned length = static_cast<unsigned>(__builtin_ctz(tags));
-        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(Blank(b0), Blank(b1))));
+        const unsigned blanks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(Blank(b0), Blank(b1))));
         const unsigned before = (1u << length) - 1;
         return (blanks & before) == before ? static_cast<int>(length) : -1;
 #else
@@ -232,15 +235,16 @@ private:
     {
         const __m128i space = _mm_cmpeq_epi16(block, _mm_set1_epi16(u' '));
         const __m128i fromTab = _mm_sub_epi16(block, _mm_set1_epi16(u'\t'));
-        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(fromTab, _mm_set1_epi16(4)), _mm_setzero_si128());
+        const __m128i control =
+            _mm_cmpeq_epi16(_mm_subs_epu16(fromTab, _mm_set1_epi16(4)), _mm_setzero_si128());
         return _mm_or_si128(space, control);
     }
 #endif
 };
 
 // Length of the NUL-terminated text. Aligned blocks never reach into the
-// next page, so reading past the terminator inside its block is safe; the address sanitizer, which checks each read against
-// the allocation, gets the plain loop.
+// next page, so reading past the terminator inside its block is safe; the address sanitizer, which
+// checks each read against the allocation, gets the plain loop.
 inline std::size_t TextLength(const char16_t* text)
 {
     const char16_t* p = text;
@@ -255,7 +259,8 @@ inline std::size_t TextLength(const char16_t* text)
     // number of 64-byte steps once p is aligned to 64 bytes).
     while (reinterpret_cast<std::uintptr_t>(p) % 64 != 0) {
         const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
         if (mask)
             return static_cast<std::size_t>(p - text) + (__builtin_ctz(mask) >> 1);
         p += 8;
@@ -269,9 +274,12 @@ inline std::size_t TextLength(const char16_t* text)
         const __m128i any = _mm_or_si128(_mm_or_si128(z0, z1), _mm_or_si128(z2, z3));
         if (_mm_movemask_epi8(any) == 0)
             continue;
-        const std::uint64_t low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z0, z1)));
-        const std::uint64_t high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z2, z3)));
-        return static_cast<std::size_t>(p - text) + static_cast<std::size_t>(__builtin_ctzll(low | (high << 16)));
+        const std::uint64_t low =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z0, z1)));
+        const std::uint64_t high =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z2, z3)));
+        return static_cast<std::size_t>(p - text) +
+               static_cast<std::size_t>(__builtin_ctzll(low | (high << 16)));
     }
 #else
     while (*p)
@@ -292,9 +300,12 @@ inline std::size_t CountLineEnds(const char16_t* p, const char16_t* last)
     while (last - p >= 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), _mm_cmpeq_epi16(block, cr));
+        const __m128i loneCr =
+            _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), _mm_cmpeq_epi16(block, cr));
         const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(block, lf), loneCr);
-        count += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ends)))) / 2;
+        count += static_cast<std::size_t>(
+                     __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ends)))) /
+                 2;
         p += 8;
     }
 #endif

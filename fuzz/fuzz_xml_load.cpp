@@ -13,31 +13,26 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
+void Check(bool condition) {
+    if (!condition) std::abort();
 }
 
 // The input after the mode byte as text: bytes as characters, or with mode
 // bit 0x20 pairs of bytes as UTF-16 code units.
-std::u16string TextOf(std::uint8_t mode, const std::uint8_t* data, std::size_t size)
-{
+std::u16string TextOf(std::uint8_t mode, const std::uint8_t* data, std::size_t size) {
     std::u16string text;
     if (mode & 0x20) {
         for (std::size_t i = 0; i + 1 < size; i += 2)
             text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     } else {
-        for (std::size_t i = 0; i < size; ++i)
-            text.push_back(static_cast<char16_t>(data[i]));
+        for (std::size_t i = 0; i < size; ++i) text.push_back(static_cast<char16_t>(data[i]));
     }
     return text;
 }
 
 // The settings the mode byte chooses, for either parser.
 template <typename Info, typename Table>
-Info SettingsOf(std::uint8_t mode, const Table& entities)
-{
+Info SettingsOf(std::uint8_t mode, const Table& entities) {
     Info info;
     info.trimValues = mode & 0x01;
     info.decodeEntities = !(mode & 0x02);
@@ -49,14 +44,15 @@ Info SettingsOf(std::uint8_t mode, const Table& entities)
 
 // The result agrees with the settings' record, and its place lies inside
 // the text.
-void CheckResult(const XmlParseResult& result, const XmlParseInfo& info, const char16_t* begin, std::size_t length)
-{
+void CheckResult(const XmlParseResult& result, const XmlParseInfo& info, const char16_t* begin,
+                 std::size_t length) {
     const char16_t* end = result.end;
     Check(!end || (end >= begin && end <= begin + length));
     Check(info.errorOccurred == (info.errorCode != XmlErrorNone));
     if (info.errorOccurred)
         Check(info.errorPosition >= begin && info.errorPosition <= begin + length);
-    bool coded = result.status == XmlParseStatus::BadSyntax || result.status == XmlParseStatus::TooDeep;
+    bool coded =
+        result.status == XmlParseStatus::BadSyntax || result.status == XmlParseStatus::TooDeep;
     Check(coded == (result.errorCode != XmlErrorNone));
     Check(coded == info.errorOccurred);
     if (coded)
@@ -66,17 +62,18 @@ void CheckResult(const XmlParseResult& result, const XmlParseInfo& info, const c
     Check(!coded || !end);
     Check(result.offset >= 0 && static_cast<std::size_t>(result.offset) <= length);
     Check(result.line >= 1 && result.column >= 1);
-    Check(static_cast<std::size_t>(result.line) <= length + 1 && static_cast<std::size_t>(result.column) <= length + 1);
+    Check(static_cast<std::size_t>(result.line) <= length + 1 &&
+          static_cast<std::size_t>(result.column) <= length + 1);
 }
 
 // Walks the tree without recursion; every link must be consistent.
-void CheckTree(const XmlNode& root, std::size_t length)
-{
+void CheckTree(const XmlNode& root, std::size_t length) {
     std::vector<const XmlNode*> pending{&root};
     while (!pending.empty()) {
         const XmlNode* node = pending.back();
         pending.pop_back();
-        Check(node->GetChildAt(-1) == nullptr && node->GetChildAt(node->GetChildCount()) == nullptr);
+        Check(node->GetChildAt(-1) == nullptr &&
+              node->GetChildAt(node->GetChildCount()) == nullptr);
         Check(node->GetChildren().size() == static_cast<std::size_t>(node->GetChildCount()));
         for (const XmlNode* child : node->GetChildren()) {
             Check(child->Parent() == node);
@@ -102,14 +99,14 @@ void CheckTree(const XmlNode& root, std::size_t length)
 // The reference parser, given the same text and settings, builds the same
 // tree, gives the same result and records the same error.
 void CheckAgainstReference(std::uint8_t mode, const char16_t* begin, const XmlNode& root,
-                           const XmlParseResult& result, const XmlParseInfo& info)
-{
+                           const XmlParseResult& result, const XmlParseInfo& info) {
     auto refInfo = SettingsOf<xml_reference::XmlParseInfo>(mode, xml_reference::XmlEntities);
     xml_reference::XmlNode refRoot;
     xml_reference::XmlParseResult expected = refRoot.Parse(begin, refInfo);
     Check(static_cast<int>(result.status) == static_cast<int>(expected.status));
     Check(result.errorCode == expected.errorCode && result.end == expected.end);
-    Check(result.offset == expected.offset && result.line == expected.line && result.column == expected.column);
+    Check(result.offset == expected.offset && result.line == expected.line &&
+          result.column == expected.column);
     Check(result.message == expected.message);
     Check(info.errorOccurred == refInfo.errorOccurred && info.errorCode == refInfo.errorCode);
     Check(info.errorPosition == refInfo.errorPosition && info.errorText == refInfo.errorText);
@@ -118,10 +115,8 @@ void CheckAgainstReference(std::uint8_t mode, const char16_t* begin, const XmlNo
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
     // The first byte chooses the settings and how the rest becomes text.
     const std::uint8_t mode = data[0];
     const std::u16string text = TextOf(mode, data + 1, size - 1);

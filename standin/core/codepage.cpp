@@ -33,7 +33,8 @@ struct ByteTable {
 constexpr ByteTable MakeTable(bool cp1252) {
     ByteTable table{};
     for (int b = 0; b < 256; ++b)
-        table.map[b] = cp1252 && b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+        table.map[b] =
+            cp1252 && b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
     return table;
 }
 

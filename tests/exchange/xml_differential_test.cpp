@@ -36,8 +36,7 @@ struct Input {
     bool force = false;
 };
 
-void Apply(const Input& in, XmlParseInfo& info)
-{
+void Apply(const Input& in, XmlParseInfo& info) {
     info.trimValues = in.trim;
     info.decodeEntities = in.decode;
     info.entities = in.noEntities ? nullptr : &XmlEntities;
@@ -45,8 +44,7 @@ void Apply(const Input& in, XmlParseInfo& info)
     info.forceParse = in.force;
 }
 
-void Apply(const Input& in, ref::XmlParseInfo& info)
-{
+void Apply(const Input& in, ref::XmlParseInfo& info) {
     info.trimValues = in.trim;
     info.decodeEntities = in.decode;
     info.entities = in.noEntities ? nullptr : &ref::XmlEntities;
@@ -55,44 +53,33 @@ void Apply(const Input& in, ref::XmlParseInfo& info)
 }
 
 // Readable form of a serialised tree for a failure message.
-std::string Shown(const std::u16string& text)
-{
+std::string Shown(const std::u16string& text) {
     std::string out;
     for (char16_t c : text) {
-        if (c >= 0x20 && c < 0x7F)
-            out.push_back(static_cast<char>(c));
-        else if (c == u'\n')
-            out += "\n";
-        else
-            out += "\\u" + std::to_string(static_cast<unsigned>(c));
+        if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+        else if (c == u'\n') out += "\n";
+        else out += "\\u" + std::to_string(static_cast<unsigned>(c));
     }
     return out;
 }
 
 // Empty when the serialised trees agree; otherwise the first line in which
 // they differ, from each.
-std::string FirstDifference(const std::u16string& got, const std::u16string& expected)
-{
-    if (got == expected)
-        return "";
+std::string FirstDifference(const std::u16string& got, const std::u16string& expected) {
+    if (got == expected) return "";
     std::size_t at = 0;
-    while (at < got.size() && at < expected.size() && got[at] == expected[at])
-        ++at;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
     const std::size_t start = got.rfind(u'\n', at == 0 ? 0 : at - 1);
     const std::size_t from = start == std::u16string::npos ? 0 : start + 1;
     return "got: " + Shown(got.substr(from, got.find(u'\n', at) - from)) +
            "\nexpected: " + Shown(expected.substr(from, expected.find(u'\n', at) - from));
 }
 
-std::ptrdiff_t OffsetOf(const char16_t* text, const char16_t* p)
-{
-    return p ? p - text : -1;
-}
+std::ptrdiff_t OffsetOf(const char16_t* text, const char16_t* p) { return p ? p - text : -1; }
 
 // Parses the input with both parsers (Parse and Load, each on a fresh root
 // with fresh settings) and compares everything they give.
-void ExpectSameParse(const Input& in)
-{
+void ExpectSameParse(const Input& in) {
     const char16_t* text = in.text.c_str();
     XmlParseInfo info;
     ref::XmlParseInfo refInfo;
@@ -114,7 +101,8 @@ void ExpectSameParse(const Input& in)
 
     EXPECT_EQ(info.errorOccurred, refInfo.errorOccurred) << in.source;
     EXPECT_EQ(info.errorCode, refInfo.errorCode) << in.source;
-    EXPECT_EQ(OffsetOf(text, info.errorPosition), OffsetOf(text, refInfo.errorPosition)) << in.source;
+    EXPECT_EQ(OffsetOf(text, info.errorPosition), OffsetOf(text, refInfo.errorPosition))
+        << in.source;
     EXPECT_EQ(Shown(info.errorText), Shown(refInfo.errorText)) << in.source;
 
     XmlParseInfo loadInfo;
@@ -123,41 +111,39 @@ void ExpectSameParse(const Input& in)
     Apply(in, refLoadInfo);
     XmlNode loaded;
     ref::XmlNode refLoaded;
-    EXPECT_EQ(OffsetOf(text, loaded.Load(text, loadInfo)), OffsetOf(text, refLoaded.Load(text, refLoadInfo)))
+    EXPECT_EQ(OffsetOf(text, loaded.Load(text, loadInfo)),
+              OffsetOf(text, refLoaded.Load(text, refLoadInfo)))
         << in.source;
     EXPECT_EQ(loadInfo.errorCode, refLoadInfo.errorCode) << in.source;
     EXPECT_EQ(FirstDifference(Serialise(loaded), Serialise(refLoaded)), "") << in.source;
 }
 
-std::string ReadBytes(const fs::path& path)
-{
+std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The XML files of the fixtures and examples, as the readers widen them.
-std::vector<Input> FileInputs()
-{
+std::vector<Input> FileInputs() {
     std::vector<Input> inputs;
     for (const char* folder : {HALVORN_TEST_DATA, HALVORN_EXAMPLES}) {
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".qlx" && ext != ".xml"))
-                continue;
+            if (!entry.is_regular_file() || (ext != ".qlx" && ext != ".xml")) continue;
             Input in;
             in.source = entry.path().string();
             in.text = TvAnsiToWide(ReadBytes(entry.path()));
             inputs.push_back(std::move(in));
         }
     }
-    std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.source < b.source; });
+    std::sort(inputs.begin(), inputs.end(),
+              [](const Input& a, const Input& b) { return a.source < b.source; });
     return inputs;
 }
 
 // The settings chosen by a mode byte, as the fuzz target of the parser
 // chooses them.
-void ApplyMode(std::uint8_t mode, Input& in)
-{
+void ApplyMode(std::uint8_t mode, Input& in) {
     in.trim = mode & 0x01;
     in.decode = !(mode & 0x02);
     in.escape = (mode & 0x04) ? u'\0' : (mode & 0x40) ? u'-' : u'\\';
@@ -167,36 +153,37 @@ void ApplyMode(std::uint8_t mode, Input& in)
 
 // The fuzz seeds: the parser's own (a mode byte, then bytes or UTF-16
 // pairs) and the exchange reader's (file bytes).
-std::vector<Input> SeedInputs()
-{
+std::vector<Input> SeedInputs() {
     std::vector<Input> inputs;
-    for (const auto& entry : fs::directory_iterator(std::string(HALVORN_FUZZ_SEEDS) + "/xml_load")) {
+    for (const auto& entry :
+         fs::directory_iterator(std::string(HALVORN_FUZZ_SEEDS) + "/xml_load")) {
         const std::string bytes = ReadBytes(entry.path());
-        if (bytes.empty())
-            continue;
+        if (bytes.empty()) continue;
         Input in;
         in.source = entry.path().string();
         const auto mode = static_cast<std::uint8_t>(bytes[0]);
         ApplyMode(mode, in);
         for (std::size_t i = 1; i < bytes.size(); i += (mode & 0x20) ? 2 : 1) {
             if (mode & 0x20) {
-                if (i + 1 >= bytes.size())
-                    break;
-                in.text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                        (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+                if (i + 1 >= bytes.size()) break;
+                in.text.push_back(
+                    static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
             } else {
                 in.text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
             }
         }
         inputs.push_back(std::move(in));
     }
-    for (const auto& entry : fs::directory_iterator(std::string(HALVORN_FUZZ_SEEDS) + "/read_qlx")) {
+    for (const auto& entry :
+         fs::directory_iterator(std::string(HALVORN_FUZZ_SEEDS) + "/read_qlx")) {
         Input in;
         in.source = entry.path().string();
         in.text = TvAnsiToWide(ReadBytes(entry.path()));
         inputs.push_back(std::move(in));
     }
-    std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.source < b.source; });
+    std::sort(inputs.begin(), inputs.end(),
+              [](const Input& a, const Input& b) { return a.source < b.source; });
     return inputs;
 }
 
@@ -225,13 +212,11 @@ const char16_t* const kSnippets[] = {
     u"<r>\U0001F600<e\U0001F600/></r>",
 };
 
-std::vector<Input> SnippetInputs()
-{
+std::vector<Input> SnippetInputs() {
     std::vector<Input> inputs;
     for (std::size_t n = 0; n < std::size(kSnippets); ++n) {
         for (unsigned mode = 0; mode < 0x80; ++mode) {
-            if (mode & 0x20)
-                continue;  // the text form of the mode byte plays no part here
+            if (mode & 0x20) continue;  // the text form of the mode byte plays no part here
             Input in;
             in.source = "snippet " + std::to_string(n) + " mode " + std::to_string(mode);
             in.text = kSnippets[n];
@@ -245,67 +230,51 @@ std::vector<Input> SnippetInputs()
 // Pieces that a mutation inserts: markup, quotes, escapes, entity
 // references, blanks and line ends, and characters outside ASCII.
 const char16_t* const kPieces[] = {
-    u"<", u">", u"/", u"</", u"/>", u"=", u"\"", u"'", u"&amp;", u"&lt;", u"&", u";", u"\\", u"\\\\", u"<!--",
-    u"-->", u"<![CDATA[", u"]]>", u"<?", u"?>", u" ", u"\t", u"\r", u"\n", u"\r\n", u"\u00e9", u"\u2003",
-    u"\U0001F600", u"\xD800", u"<x>", u"</x>", u"<x/>", u"a=\"b\"", u"-",
+    u"<",      u">",     u"/",         u"</",   u"/>",      u"=",      u"\"",
+    u"'",      u"&amp;", u"&lt;",      u"&",    u";",       u"\\",     u"\\\\",
+    u"<!--",   u"-->",   u"<![CDATA[", u"]]>",  u"<?",      u"?>",     u" ",
+    u"\t",     u"\r",    u"\n",        u"\r\n", u"\u00e9",  u"\u2003", u"\U0001F600",
+    u"\xD800", u"<x>",   u"</x>",      u"<x/>", u"a=\"b\"", u"-",
 };
 
-std::u16string Mutate(const std::u16string& text, std::mt19937& random)
-{
+std::u16string Mutate(const std::u16string& text, std::mt19937& random) {
     std::u16string out = text;
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
         const std::size_t at = out.empty() ? 0 : random() % (out.size() + 1);
         const std::size_t length = std::min<std::size_t>(out.size() - at, random() % 16);
         switch (random() % 5) {
-        case 0:
-            out.erase(at, length);
-            break;
-        case 1:
-            out.insert(at, kPieces[random() % std::size(kPieces)]);
-            break;
-        case 2:
-            out.insert(at, out.substr(at, length));
-            break;
-        case 3:
-            out.resize(at);
-            break;
+        case 0: out.erase(at, length); break;
+        case 1: out.insert(at, kPieces[random() % std::size(kPieces)]); break;
+        case 2: out.insert(at, out.substr(at, length)); break;
+        case 3: out.resize(at); break;
         default:
-            if (at < out.size())
-                out[at] = kPieces[random() % std::size(kPieces)][0];
+            if (at < out.size()) out[at] = kPieces[random() % std::size(kPieces)][0];
             break;
         }
     }
     return out;
 }
 
-TEST(XmlDifferential, FixturesAndExamples)
-{
+TEST(XmlDifferential, FixturesAndExamples) {
     std::vector<Input> inputs = FileInputs();
     ASSERT_GE(inputs.size(), 20u);
-    for (const Input& in : inputs)
-        ExpectSameParse(in);
+    for (const Input& in : inputs) ExpectSameParse(in);
 }
 
-TEST(XmlDifferential, FuzzSeeds)
-{
+TEST(XmlDifferential, FuzzSeeds) {
     std::vector<Input> inputs = SeedInputs();
     ASSERT_GE(inputs.size(), 10u);
-    for (const Input& in : inputs)
-        ExpectSameParse(in);
+    for (const Input& in : inputs) ExpectSameParse(in);
 }
 
-TEST(XmlDifferential, SnippetsUnderEverySetting)
-{
-    for (const Input& in : SnippetInputs())
-        ExpectSameParse(in);
+TEST(XmlDifferential, SnippetsUnderEverySetting) {
+    for (const Input& in : SnippetInputs()) ExpectSameParse(in);
 }
 
-TEST(XmlDifferential, RandomMutations)
-{
+TEST(XmlDifferential, RandomMutations) {
     std::vector<Input> bases = FileInputs();
-    for (Input& in : SeedInputs())
-        bases.push_back(std::move(in));
+    for (Input& in : SeedInputs()) bases.push_back(std::move(in));
     for (const char16_t* snippet : kSnippets) {
         Input in;
         in.source = "snippet";
@@ -320,19 +289,18 @@ TEST(XmlDifferential, RandomMutations)
             ApplyMode(static_cast<std::uint8_t>(random() % 0x80 & ~0x20u), in);
             in.source = base.source + " mutation " + std::to_string(round);
             ExpectSameParse(in);
-            if (HasFailure())
-                return;  // one reported case is enough to start from
+            if (HasFailure()) return;  // one reported case is enough to start from
         }
     }
 }
 
 // Both module-wide settings start alike and keep the first error of a
 // sequence of parses alike.
-TEST(XmlDifferential, DefaultParseInfoBehavesAsBefore)
-{
+TEST(XmlDifferential, DefaultParseInfoBehavesAsBefore) {
     EXPECT_EQ(DefaultParseInfo.trimValues, ref::DefaultParseInfo.trimValues);
     EXPECT_EQ(DefaultParseInfo.decodeEntities, ref::DefaultParseInfo.decodeEntities);
-    EXPECT_EQ(DefaultParseInfo.entities == &XmlEntities, ref::DefaultParseInfo.entities == &ref::XmlEntities);
+    EXPECT_EQ(DefaultParseInfo.entities == &XmlEntities,
+              ref::DefaultParseInfo.entities == &ref::XmlEntities);
     EXPECT_EQ(DefaultParseInfo.escapeChar, ref::DefaultParseInfo.escapeChar);
     EXPECT_EQ(DefaultParseInfo.forceParse, ref::DefaultParseInfo.forceParse);
 

@@ -13,25 +13,21 @@
 
 namespace xml_tree_text {
 
-inline void AppendEscaped(std::u16string& out, std::u16string_view text)
-{
+inline void AppendEscaped(std::u16string& out, std::u16string_view text) {
     out += u'"';
     for (char16_t c : text) {
-        if (c == u'"' || c == u'\\')
-            out += u'\\';
+        if (c == u'"' || c == u'\\') out += u'\\';
         out += c;
     }
     out += u'"';
 }
 
-inline std::u16string Number(std::size_t n)
-{
+inline std::u16string Number(std::size_t n) {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
 }
 
-inline std::u16string Serialise(const XmlNode& root)
-{
+inline std::u16string Serialise(const XmlNode& root) {
     std::u16string out;
     std::vector<const XmlNode*> pending{&root};
     while (!pending.empty()) {
@@ -57,8 +53,7 @@ inline std::u16string Serialise(const XmlNode& root)
     return out;
 }
 
-inline std::u16string Serialise(const xml_reference::XmlNode& root)
-{
+inline std::u16string Serialise(const xml_reference::XmlNode& root) {
     std::u16string out;
     std::vector<const xml_reference::XmlNode*> pending{&root};
     while (!pending.empty()) {
