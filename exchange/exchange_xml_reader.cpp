@@ -130,8 +130,9 @@ bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeRead
 
 ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 {
-    return Failed(ExchangeReadStatus::MissingElement,
-                  u"No <" + std::u16string(name) + u"> element in <" + std::u16string(parent.Name()) + u">.");
+    return Failed(
+        ExchangeReadStatus::MissingElement,
+        u"No <" + std::u16string(name) + u"> element in <" + std::u16string(parent.Name()) + u">.");
 }
 
 // Descends from the root through the first Site, Networks, Network and
@@ -140,8 +141,9 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 ExchangeReadResult ReadNetwork(const XmlNode& root, ExchangeModel& model)
 {
     if (!SameNameIgnoringCase(root.Name(), u"Quenlow"))
-        return Failed(ExchangeReadStatus::NotExchangeFile,
-                      u"The root element is <" + std::u16string(root.Name()) + u">, not <Quenlow>.");
+        return Failed(
+            ExchangeReadStatus::NotExchangeFile,
+            u"The root element is <" + std::u16string(root.Name()) + u">, not <Quenlow>.");
     const XmlNode* site = FirstChildNamed(root, u"Site");
     if (!site)
         return MissingChild(root, u"Site");
