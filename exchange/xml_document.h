@@ -39,8 +39,9 @@ enum XmlErrorCode : int {
 // Deepest element nesting that Load accepts; the root is level 1.
 constexpr int XmlMaxDepth = 10000;
 
-// Longest text that Load reads, in characters; a longer one is refused.
-constexpr std::size_t XmlMaxTextLength = (std::size_t(1) << 31) - 1;
+// Longest text that Load reads, in characters (offsets, lines and columns
+// of the tree and the result stay within 32 bits); a longer one is refused.
+constexpr std::size_t XmlMaxTextLength = (std::size_t(1) << 31) - 2;
 
 // One predefined entity: the character and its reference, semicolon included.
 struct XmlEntity {
