@@ -1,6 +1,7 @@
 #include "exchange/xml_parser.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <utility>
@@ -97,8 +98,14 @@ constexpr Marker kMarkers[] = {
     {u"<![CDATA[", u"]]>", XmlNodeKind::CData, u"#CDATA", true},
 };
 
-// A character that never occurs in the text before its end: stands in for
-// a needle that the settings switch off.
+// The parts one after another: the error messages that name elements.
+std::u16string Joined(std::initializer_list<std::u16string_view> parts)
+{
+    std::u16string out;
+    for (std::u16string_view part : parts)
+        out += part;
+    return out;
+}
 
 // A character that never occurs in the text before its end: stands in for
 // a needle that the settings switch off.
@@ -318,8 +325,7 @@ const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* bas
         }
         const char16_t* nameEnd = attributeNameEnd_.Find(p, end_);
         if (nameEnd == end_) {
-            RecordError(XmlErrorAttribute, p,
-                        u"<" + std::u16string(nodeName) + u"> attribute has error ");
+            RecordError(XmlErrorAttribute, p, Joined({u"<", nodeName, u"> attribute has error "}));
             return nullptr;
         }
         const auto nameOffset = static_cast<std::uint32_t>(p - base);
@@ -382,7 +388,7 @@ XmlParser::Opening XmlParser::NothingFound(const Frame* parent, const char16_t* 
 {
     if (parent)
         Fail(XmlParseStatus::Unclosed, XmlErrorNone, p,
-             u"The text ends inside element <" + NameOf(*parent) + u">.");
+             Joined({u"The text ends inside element <", parent->node->Name(), u">."}));
     else
         Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
     return {false, nullptr, {}};
@@ -526,7 +532,8 @@ bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& 
     const char16_t* first = SkipSpace(p + 2);
     const char16_t* last = endNameEnd_.Find(first, end_);
     if (last == end_) {
-        RecordError(XmlErrorEndTagOpen, first, u"it must be closed with </" + NameOf(frame) + u">");
+        RecordError(XmlErrorEndTagOpen, first,
+                    Joined({u"it must be closed with </", frame.node->Name(), u">"}));
         r = nullptr;
         return false;
     }
@@ -542,7 +549,7 @@ bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& 
     }
     RecordError(
         XmlErrorMismatch, after,
-        u"'<" + NameOf(frame) + u"> ... </" + std::u16string(endName) + u">' is not wel-formed.");
+        Joined({u"'<", frame.node->Name(), u"> ... </", endName, u">' is not wel-formed."}));
     r = nullptr;
     return false;
 }
@@ -597,7 +604,7 @@ const char16_t* XmlParser::Run()
             // An element still open at the end of the text is accepted, and
             // the innermost one is reported.
             Fail(XmlParseStatus::Unclosed, XmlErrorNone, p,
-                 u"The text ends inside element <" + NameOf(frame) + u">.");
+                 Joined({u"The text ends inside element <", frame.node->Name(), u">."}));
             r = p;
             finished = true;
         } else {

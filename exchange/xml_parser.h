@@ -85,7 +85,6 @@ private:
     bool CloseElement(Frame& frame, const char16_t*& r, const char16_t*& p);
     void FinishFrame(const Frame& frame);
     XmlNode* NewNode(std::size_t extraBytes);
-    std::u16string NameOf(const Frame& frame) const { return std::u16string(frame.node->Name()); }
 
     XmlNode& root_;
     XmlNode::Tree& tree_;

@@ -149,20 +149,28 @@ public:
         const __m128i b1 = _mm_loadu_si128(at + 1);
         const __m128i b2 = _mm_loadu_si128(at + 2);
         const __m128i b3 = _mm_loadu_si128(at + 3);
-        const unsigned nameEnds = Mask(NameEnd(b0), NameEnd(b1));
-        if (!nameEnds)
+        // Only tests of the blocks decide, so that no character is read
+        // again at a place found on the way.
+        const std::uint32_t spaces = Mask(Equal(b0, space_), Equal(b1, space_));
+        const std::uint32_t equalSigns = Mask(Equal(b0, equals_), Equal(b1, equals_));
+        const std::uint32_t quotes =
+            Mask(Equal(b0, quote_), Equal(b1, quote_)) | (Mask(Equal(b2, quote_), Equal(b3, quote_)) << 16);
+        const std::uint32_t others =
+            Mask(OtherStop(b0), OtherStop(b1)) | (Mask(OtherStop(b2), OtherStop(b3)) << 16);
+        const std::uint32_t nameEnds = spaces | equalSigns;
+        // The name ends at an '=' within 16 characters, and a quote follows.
+        if (!(nameEnds & equalSigns & (0u - nameEnds)))
             return false;
         const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameEnds));
-        if (p[equals] != u'=' || p[equals + 1] != u'"')
+        const unsigned start = equals + 2;  // at most 17
+        if (!((quotes >> (equals + 1)) & 1))
             return false;
-        const std::uint32_t stops =
-            Mask(ValueEnd(b0), ValueEnd(b1)) | (Mask(ValueEnd(b2), ValueEnd(b3)) << 16);
-        const unsigned start = equals + 2;
-        const std::uint32_t after = stops >> start;  // start is at most 17
+        // The value ends at a quote with nothing to decode before it.
+        const std::uint32_t after = (quotes | others) >> start;
         if (!after)
             return false;
         const unsigned close = start + static_cast<unsigned>(__builtin_ctz(after));
-        if (p[close] != u'"')
+        if (!((quotes >> close) & 1))
             return false;
         found.nameLength = equals;
         found.valueLength = close - start;
@@ -176,17 +184,12 @@ public:
 
 private:
 #if defined(__SSE2__)
-    __m128i NameEnd(__m128i block) const
+    static __m128i Equal(__m128i block, __m128i wanted) { return _mm_cmpeq_epi16(block, wanted); }
+    __m128i OtherStop(__m128i block) const
     {
-        return _mm_or_si128(_mm_cmpeq_epi16(block, space_), _mm_cmpeq_epi16(block, equals_));
-    }
-    __m128i ValueEnd(__m128i block) const
-    {
-        const __m128i quoteOrBackslash =
-            _mm_or_si128(_mm_cmpeq_epi16(block, quote_), _mm_cmpeq_epi16(block, backslash_));
-        const __m128i other =
-            _mm_or_si128(_mm_cmpeq_epi16(block, ampersand_), _mm_cmpeq_epi16(block, escape_));
-        return _mm_or_si128(quoteOrBackslash, other);
+        const __m128i backslashOrAmpersand =
+            _mm_or_si128(_mm_cmpeq_epi16(block, backslash_), _mm_cmpeq_epi16(block, ampersand_));
+        return _mm_or_si128(backslashOrAmpersand, _mm_cmpeq_epi16(block, escape_));
     }
     // One bit per character of two blocks of tests.
     static std::uint32_t Mask(__m128i low, __m128i high)
