@@ -1,11 +1,36 @@
-// Throughput of the XML parser and of reading exchange files of 2 MB and
-// 20 MB in both formats, with the process's peak memory.
+// The XML parser side by side with pugixml on the same bytes, and reading
+// whole exchange files of 6,000 and 60,000 pipes in both formats.
+//
+// XmlLoadSideBySide alternates, in every iteration, the module's way of
+// reading an exchange file's bytes (TvAnsiToWide to UTF-16, then
+// XmlNode::Load with the default settings, then freeing the tree and the
+// text) with pugixml's (xml_document::load_buffer on the same bytes with
+// its default options and encoding detection, then freeing the document).
+// Both are timed with the same clock; the counters give each side's MB/s
+// (10^6 bytes of the file per second), our throughput as a multiple of
+// pugixml's, and each side's peak heap use during one parse as a multiple
+// of the file size. In that loop memory freed by one parse serves the
+// next; XmlLoadFirstRead times instead each side's only parse in a child
+// process of its own (the median of several), as a reader that reads one
+// file meets it, every page of the text and the tree being new memory. The peak counts the bytes
+// asked for and not yet freed: for us every operator new of the process (the wide text and the
+// tree), for pugixml its allocation functions (its copy of the buffer and its node pages); the
+// caller's bytes of the file are counted on neither side.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <pugixml.hpp>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
 
 #include "exchange/exchange_model.h"
 #include "exchange/xml_document.h"
@@ -13,65 +38,221 @@
 
 namespace {
 
-std::string DataFile(const char* name)
-{
+// Bytes asked for and not yet given back, and the most of them since the
+// last ResetPeak. The size is kept in a header before each block.
+std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* CountedAllocate(std::size_t size) {
+    auto* block = static_cast<char*>(std::malloc(size + kHeader));
+    if (!block) return nullptr;
+    *reinterpret_cast<std::size_t*>(block) = size;
+    liveBytes += size;
+    if (liveBytes > peakBytes) peakBytes = liveBytes;
+    return block + kHeader;
+}
+
+void CountedFree(void* pointer) {
+    if (!pointer) return;
+    char* block = static_cast<char*>(pointer) - kHeader;
+    liveBytes -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+// The peak above what was live when it was reset.
+struct PeakScope {
+    std::size_t base = liveBytes;
+    PeakScope() { peakBytes = liveBytes; }
+    std::size_t Peak() const { return peakBytes - base; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* pointer = CountedAllocate(size);
+    if (!pointer) throw std::bad_alloc();
+    return pointer;
+}
+
+void operator delete(void* pointer) noexcept { CountedFree(pointer); }
+
+void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
+
+namespace {
+
+std::string DataFile(const std::string& name) {
     return std::string(HALVORN_BENCH_DATA) + "/" + name;
 }
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ReportPeakMemory(benchmark::State& state)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Widening and Load, then freeing both; false when the parse failed.
+bool OurRead(const std::string& bytes, std::size_t* peak) {
+    PeakScope scope;
+    bool ok;
+    {
+        std::u16string text = TvAnsiToWide(bytes);
+        XmlNode root;
+        XmlParseInfo info;
+        ok = root.Load(text.c_str(), info) != nullptr && root.GetChildCount() > 0;
+        if (peak) *peak = scope.Peak();
+    }
+    return ok;
 }
 
-const char* const kFiles[] = {"network_2mb.qlx", "network_20mb.qlx", "network_2mb.txt", "network_20mb.txt"};
+bool PugiRead(const std::string& bytes, std::size_t* peak) {
+    PeakScope scope;
+    bool ok;
+    {
+        pugi::xml_document document;
+        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size())) &&
+             document.first_child();
+        if (peak) *peak = scope.Peak();
+    }
+    return ok;
+}
 
-void XmlLoad(benchmark::State& state)
-{
-    std::string bytes = ReadBytes(DataFile(kFiles[state.range(0)]));
+void XmlLoadSideBySide(benchmark::State& state) {
+    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
+    const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
     if (bytes.empty()) {
         state.SkipWithError("generated file missing");
         return;
     }
-    std::u16string text = TvAnsiToWide(bytes);
-    for (auto _ : state) {
-        XmlNode root;
-        XmlParseInfo info;
-        benchmark::DoNotOptimize(root.Load(text.c_str(), info));
-        state.PauseTiming();  // freeing the tree is not part of parsing
-        root.Close();
-        state.ResumeTiming();
+    pugi::set_memory_management_functions(CountedAllocate, CountedFree);
+    std::size_t ourPeak = 0;
+    std::size_t pugiPeak = 0;
+    if (!OurRead(bytes, &ourPeak) || !PugiRead(bytes, &pugiPeak)) {
+        state.SkipWithError("a parse failed");
+        return;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
-    ReportPeakMemory(state);
-}
-BENCHMARK(XmlLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->ArgName("qlx_2mb_20mb");
-
-void ReadExchangeFile(benchmark::State& state)
-{
-    std::string path = DataFile(kFiles[state.range(0)]);
-    std::int64_t size = static_cast<std::int64_t>(ReadBytes(path).size());
-    std::u16string widePath(path.begin(), path.end());
-    int pipes = 0;
+    Clock::duration ours{};
+    Clock::duration theirs{};
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(OurRead(bytes, nullptr));
+        Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(PugiRead(bytes, nullptr));
+        theirs += Clock::now() - middle;
+        ours += middle - start;
+    }
+    const double megabytes =
+        static_cast<double>(bytes.size()) * static_cast<double>(state.iterations()) / 1e6;
+    const double ourRate = megabytes / Seconds(ours);
+    const double pugiRate = megabytes / Seconds(theirs);
+    const double size = static_cast<double>(bytes.size());
+    state.counters["ours_MB/s"] = ourRate;
+    state.counters["pugixml_MB/s"] = pugiRate;
+    state.counters["ratio"] = ourRate / pugiRate;
+    state.counters["ours_peak_x"] = static_cast<double>(ourPeak) / size;
+    state.counters["pugixml_peak_x"] = static_cast<double>(pugiPeak) / size;
+}
+BENCHMARK(XmlLoadSideBySide)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("qlx_2mb_20mb")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// Seconds of one read in a new child process, or a negative number when
+// the child failed. Freed memory is given back to the system first, so
+// that the child's parse gets new pages as a first read does.
+double SecondsInChild(bool (*parse)(const std::string&, std::size_t*), const std::string& bytes) {
+    malloc_trim(0);
+    int channel[2];
+    if (pipe(channel) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        Clock::time_point start = Clock::now();
+        const bool ok = parse(bytes, nullptr);
+        const double seconds = ok ? Seconds(Clock::now() - start) : -1;
+        const bool written =
+            write(channel[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    double seconds = -1;
+    if (child < 0 ||
+        read(channel[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds))
+        seconds = -1;
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void XmlLoadFirstRead(benchmark::State& state) {
+    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
+    const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
+    if (bytes.empty()) {
+        state.SkipWithError("generated file missing");
+        return;
+    }
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (auto _ : state) {
+        ours.push_back(SecondsInChild(OurRead, bytes));
+        theirs.push_back(SecondsInChild(PugiRead, bytes));
+        if (ours.back() < 0 || theirs.back() < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
+    }
+    const double megabytes = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["ours_MB/s"] = megabytes / Median(ours);
+    state.counters["pugixml_MB/s"] = megabytes / Median(theirs);
+    state.counters["ratio"] = Median(theirs) / Median(ours);
+}
+BENCHMARK(XmlLoadFirstRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("qlx_2mb_20mb")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
+
+// ExchangeModel::ReadExchangeFile: opening, reading, widening, parsing and
+// building the model, then freeing it. The peak is that of one read.
+void ReadExchangeFile(benchmark::State& state) {
+    static const char* const files[] = {"network_6000_pipes.qlx", "network_60000_pipes.qlx",
+                                        "network_6000_pipes.txt", "network_60000_pipes.txt"};
+    const std::string path = DataFile(files[state.range(0)]);
+    const double size = static_cast<double>(ReadBytes(path).size());
+    const std::u16string widePath(path.begin(), path.end());
+    int pipes = 0;
+    std::size_t peak = 0;
+    {
+        PeakScope scope;
         ExchangeModel model;
         pipes = model.ReadExchangeFile(widePath).pipeCount;
-        benchmark::DoNotOptimize(pipes);
+        peak = scope.Peak();
     }
-    if (pipes == 0)
-        state.SkipWithError("no pipes read");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+    for (auto _ : state) {
+        ExchangeModel model;
+        benchmark::DoNotOptimize(model.ReadExchangeFile(widePath).pipeCount);
+    }
+    if (pipes == 0) state.SkipWithError("no pipes read");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
     state.counters["pipes"] = pipes;
-    ReportPeakMemory(state);
+    state.counters["peak_x"] = static_cast<double>(peak) / size;
 }
-BENCHMARK(ReadExchangeFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->ArgName("file");
+BENCHMARK(ReadExchangeFile)
+    ->DenseRange(0, 3)
+    ->ArgName("qlx6k_qlx60k_txt6k_txt60k")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes a synthetic drainage network exchange file of about the given size:
-gen_exchange.py qlx|txt BYTES OUTPUT. Pipes form branches of a tree joined
-at shared manholes; one pipe in fifty has an unnamed end."""
+"""Writes a synthetic drainage network exchange file of about the given size,
+or with the given number of pipes:
+gen_exchange.py qlx|txt BYTES OUTPUT
+gen_exchange.py qlx|txt --pipes COUNT OUTPUT
+Pipes form branches of a tree joined at shared manholes; one pipe in fifty
+has an unnamed end."""
 import random
 import sys
 
@@ -34,13 +37,13 @@ def manhole_xml(tag, name, p):
     return f'      <{tag} Name="{name}" {attrs}/>\n'
 
 
-def write_xml(out, size, rnd):
+def write_xml(out, size, count, rnd):
     head = ('<?xml version="1.0" encoding="windows-1252"?>\n<Quenlow>\n <Site>\n  <Networks>\n'
             '   <Network Name="Bench" PipePrefix="B-">\n    <Pipes>\n')
     tail = '    </Pipes>\n   </Network>\n  </Networks>\n </Site>\n</Quenlow>\n'
     out.write(head)
     written = len(head) + len(tail)
-    for p in pipes(10 ** 9, rnd):
+    for p in pipes(count, rnd):
         text = (f'     <Pipe PipeNumber="{p["number"]}" USIL="{p["usil"]:.3f}" Fall="{p["fall"]:.3f}" '
                 f'Diameter="{p["diameter"]}">\n'
                 + manhole_xml("USManhole", p["us"], p) + manhole_xml("DSManhole", p["ds"], p)
@@ -52,11 +55,11 @@ def write_xml(out, size, rnd):
     out.write(tail)
 
 
-def write_text(out, size, rnd):
+def write_text(out, size, count, rnd):
     head = "INTERNATIONAL SWS-FWS\n" + "".join(f"header {n}\n" for n in range(2, 31))
     out.write(head)
     written = len(head)
-    for p in pipes(10 ** 9, rnd):
+    for p in pipes(count, rnd):
         lines = [f"{rnd.random() * 100:.3f}" for _ in range(102)]
         lines[2] = p["name"]
         lines[6] = str(p["diameter"])
@@ -73,11 +76,16 @@ def write_text(out, size, rnd):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("qlx", "txt"):
-        sys.exit("usage: gen_exchange.py qlx|txt BYTES OUTPUT")
+    args = sys.argv[1:]
+    by_count = len(args) == 4 and args[1] == "--pipes"
+    if by_count:
+        args = [args[0], args[2], args[3]]
+    if len(args) != 3 or args[0] not in ("qlx", "txt"):
+        sys.exit("usage: gen_exchange.py qlx|txt BYTES|--pipes COUNT OUTPUT")
+    size, count = (10 ** 12, int(args[1])) if by_count else (int(args[1]), 10 ** 9)
     rnd = random.Random(20261218)
-    with open(sys.argv[3], "w", encoding="cp1252", newline="\n") as out:
-        (write_xml if sys.argv[1] == "qlx" else write_text)(out, int(sys.argv[2]), rnd)
+    with open(args[2], "w", encoding="cp1252", newline="\n") as out:
+        (write_xml if args[0] == "qlx" else write_text)(out, size, count, rnd)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b)
 const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name, XmlLineCursor& cursor)
 {
     for (const XmlNode* child : node.GetChildren()) {
-        if (SameNameIgnoringCase(child->name, name)) {
+        if (SameNameIgnoringCase(child->Name(), name)) {
             cursor.Locate(*child);
             return child;
         }
@@ -43,8 +44,8 @@ const XmlNode* FirstChildNamed(const XmlNode& node, std::u16string_view name, Xm
 
 std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
 {
-    const char16_t* value = node.GetAttributeValue(name);
-    return value ? std::u16string(value) : std::u16string();
+    std::optional<std::u16string_view> value = node.GetAttributeValue(name);
+    return value ? std::u16string(*value) : std::u16string();
 }
 
 // The number of the attribute, 0 when it is absent; given tells whether
@@ -52,8 +53,8 @@ std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
 double NumberAttribute(const XmlNode& node, std::u16string_view name, bool& given)
 {
     double number = 0;
-    const char16_t* value = node.GetAttributeValue(name);
-    given = value && ReadGivenNumber(value, number);
+    std::optional<std::u16string_view> value = node.GetAttributeValue(name);
+    given = value && ReadGivenNumber(*value, number);
     return number;
 }
 
@@ -91,8 +92,8 @@ void ReadManhole(const XmlNode& manhole, bool upstream, double invert, bool inve
                  QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
 {
     QlStruct candidate;
-    if (const XmlAttribute* nameAttribute = manhole.GetAttribute(u"Name"))
-        candidate.name = nameAttribute->value;
+    if (XmlAttribute nameAttribute = manhole.GetAttribute(u"Name"))
+        candidate.name = nameAttribute.value;
     else
         candidate.name = structs.UnusedName(upstream ? std::u16string(u"NoName_")
                                                      : msgText(kMsgDownstreamNameBase));
@@ -139,8 +140,9 @@ bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeRead
 
 ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 {
-    return Failed(ExchangeReadStatus::MissingElement,
-                  u"No <" + std::u16string(name) + u"> element in <" + parent.name + u">.");
+    return Failed(
+        ExchangeReadStatus::MissingElement,
+        u"No <" + std::u16string(name) + u"> element in <" + std::u16string(parent.Name()) + u">.");
 }
 
 // Descends from the root through the first Site, Networks, Network and
@@ -148,9 +150,9 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // child of Pipes as a pipe.
 ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model)
 {
-    if (!SameNameIgnoringCase(root.name, u"Quenlow"))
+    if (!SameNameIgnoringCase(root.Name(), u"Quenlow"))
         return Failed(ExchangeReadStatus::NotExchangeFile,
-                      u"The root element is <" + root.name + u">, not <Quenlow>.");
+                      u"The root element is <" + std::u16string(root.Name()) + u">, not <Quenlow>.");
     cursor.Locate(root);
     const XmlNode* site = FirstChildNamed(root, u"Site", cursor);
     if (!site)
@@ -181,28 +183,28 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
                  XmlLineCursor* cursor, std::vector<QlClash>* repeated)
 {
-    pipe.fromComment = element.kind != XmlNodeKind::Element;
+    pipe.fromComment = element.Kind() != XmlNodeKind::Element;
     pipe.line = cursor ? cursor->Locate(element) : 0;
-    if (const char16_t* number = element.GetAttributeValue(u"PipeNumber")) {
-        pipe.name = NormalisedPipeNumber(number);
+    if (std::optional<std::u16string_view> number = element.GetAttributeValue(u"PipeNumber")) {
+        pipe.name = NormalisedPipeNumber(std::u16string(*number));
         pipe.given.name = true;
     }
-    if (const char16_t* usil = element.GetAttributeValue(u"USIL"))
-        pipe.given.usInvert = ReadGivenNumber(usil, pipe.usInvert);
-    if (const char16_t* fall = element.GetAttributeValue(u"Fall")) {
+    if (std::optional<std::u16string_view> usil = element.GetAttributeValue(u"USIL"))
+        pipe.given.usInvert = ReadGivenNumber(*usil, pipe.usInvert);
+    if (std::optional<std::u16string_view> fall = element.GetAttributeValue(u"Fall")) {
         double number = 0;
-        const bool fallGiven = ReadGivenNumber(fall, number);
+        const bool fallGiven = ReadGivenNumber(*fall, number);
         pipe.dsInvert = pipe.usInvert - number;
         pipe.given.dsInvert = fallGiven && pipe.given.usInvert && std::isfinite(pipe.dsInvert);
     }
     pipe.shapeCode = 0;
-    if (const char16_t* diameter = element.GetAttributeValue(u"Diameter"))
-        pipe.given.diameter = ReadGivenNumber(diameter, pipe.diameter);
+    if (std::optional<std::u16string_view> diameter = element.GetAttributeValue(u"Diameter"))
+        pipe.given.diameter = ReadGivenNumber(*diameter, pipe.diameter);
     pipe.height = 0;
 
     for (const XmlNode* child : element.GetChildren()) {
-        const bool upstream = SameNameIgnoringCase(child->name, u"USManhole");
-        if (!upstream && !SameNameIgnoringCase(child->name, u"DSManhole")) {
+        const bool upstream = SameNameIgnoringCase(child->Name(), u"USManhole");
+        if (!upstream && !SameNameIgnoringCase(child->Name(), u"DSManhole")) {
             if (cursor)
                 cursor->Pass(*child);
             continue;

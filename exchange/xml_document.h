@@ -5,12 +5,19 @@
 // parse gives its outcome by value (status, place, description); the parse
 // settings record only the first error since they were created. The tree is
 // read-only once parsed; nothing here writes XML.
+//
+// The tree lives in memory owned by the root node and is freed in one step.
+// Names and values are views into the parsed text, except values whose
+// escapes or entity references had to be decoded (the tree holds those) and
+// the root's own name and value (copies, kept by the root across parses).
+// Keep the text alive and unchanged while the tree is read.
 #include <array>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Values 1 (processing instruction) and 4 (document) are reserved; Load
 // never produces them.
@@ -31,6 +38,10 @@ enum XmlErrorCode : int {
 
 // Deepest element nesting that Load accepts; the root is level 1.
 constexpr int XmlMaxDepth = 10000;
+
+// Longest text that Load reads, in characters (offsets, lines and columns
+// of the tree and the result stay within 32 bits); a longer one is refused.
+constexpr std::size_t XmlMaxTextLength = (std::size_t(1) << 31) - 2;
 
 // One predefined entity: the character and its reference, semicolon included.
 struct XmlEntity {
@@ -71,7 +82,8 @@ extern XmlParseInfo DefaultParseInfo;
 // How a parse ended.
 enum class XmlParseStatus : int {
     Ok = 0,      // the first element was read to its end
-    NoDocument,  // no element: an empty text, no '<', only declarations and comments, or an end tag first
+    NoDocument,  // no element: an empty or too long text, no '<', only declarations and comments,
+                 // or an end tag first
     BadSyntax,   // one of the errors 1 to 4 (errorCode)
     TooDeep,     // elements nested deeper than XmlMaxDepth (error 5)
     Unclosed,    // the text ends inside a start tag or an open element: a cut-off text
@@ -100,18 +112,22 @@ struct XmlParseResult {
 
 class XmlNode;
 
+// One attribute as the queries give it; a missing attribute has no parent
+// and tests false.
 struct XmlAttribute {
-    std::u16string name;
-    std::u16string value;
-    XmlNode* parent = nullptr;
+    std::u16string_view name;
+    std::u16string_view value;
+    const XmlNode* parent = nullptr;
+
+    explicit operator bool() const { return parent != nullptr; }
 };
 
 class XmlNode {
 public:
-    XmlNode() = default;
+    // An empty root: no name, value, children or attributes, kind Element.
+    XmlNode();
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
-    // Frees the subtree without recursion, however deep it is.
     ~XmlNode();
 
     // Parses the first element of the NUL-terminated text into this node.
@@ -126,23 +142,73 @@ public:
     // Deletes all children and attributes (name and value stay).
     void Close();
 
+    // The tag name, "#COMMENT" or "#CDATA"; empty until the text supplies one.
+    std::u16string_view Name() const { return {name_, nameLength_}; }
+    // The element's text, or the comment or CDATA text.
+    std::u16string_view Value() const { return {value_, valueLength_}; }
+    // The element whose children hold this node; null for the root.
+    const XmlNode* Parent() const { return parent_; }
+    XmlNodeKind Kind() const { return static_cast<XmlNodeKind>(kind_); }
+
     // First child with this name (comments and CDATA sections included), or null.
     const XmlNode* GetChild(std::u16string_view childName) const;
     // Child at the index, or null when the index is outside the list.
     const XmlNode* GetChildAt(int index) const;
     // Number of children, comments and CDATA sections included.
-    int GetChildCount() const;
-    // The children in document order.
-    std::vector<const XmlNode*> GetChildren() const;
-    // First attribute with this name, or null.
-    const XmlAttribute* GetAttribute(std::u16string_view attributeName) const;
-    // Value of the first attribute with this name, or null when there is none.
-    const char16_t* GetAttributeValue(std::u16string_view attributeName) const;
+    int GetChildCount() const { return static_cast<int>(childCount_); }
+    // The children in document order, valid while the tree is.
+    std::span<const XmlNode* const> GetChildren() const;
 
-    std::u16string name;
-    std::u16string value;
-    XmlNode* parent = nullptr;
-    std::vector<std::unique_ptr<XmlNode>> children;
-    std::vector<std::unique_ptr<XmlAttribute>> attributes;
-    XmlNodeKind kind = XmlNodeKind::Element;
+    // First attribute with this name; a false one when there is none.
+    XmlAttribute GetAttribute(std::u16string_view attributeName) const;
+    // Attribute at the index in document order; a false one outside the list.
+    XmlAttribute GetAttributeAt(int index) const;
+    int GetAttributeCount() const { return static_cast<int>(attributeCount_); }
+    // Value of the first attribute with this name, or nothing when there is none.
+    std::optional<std::u16string_view> GetAttributeValue(std::u16string_view attributeName) const;
+    // For each name, the first attribute with that name (a false one when
+    // there is none), found in one pass over the attributes.
+    template <std::size_t N>
+    std::array<XmlAttribute, N> GetAttributes(const std::array<std::u16string_view, N>& names) const
+    {
+        std::array<XmlAttribute, N> found{};
+        FindAttributes(names.data(), found.data(), N);
+        return found;
+    }
+
+private:
+    friend class XmlParser;
+    struct Tree;
+    struct Attribute;
+    struct ArenaNode {};
+
+    // A node inside a tree, made by the parser in the root's memory.
+    explicit XmlNode(ArenaNode) : children_(nullptr), flags_(0) {}
+
+    bool IsRoot() const { return (flags_ & kRootFlag) != 0; }
+    XmlNode* const* ChildList() const;
+    const Attribute* AttributeList() const;
+    const char16_t* AttributeBase() const;
+    XmlAttribute MakeAttribute(const Attribute& attribute) const;
+    void FindAttributes(const std::u16string_view* names, XmlAttribute* found,
+                        std::size_t count) const;
+
+    static constexpr std::uint8_t kRootFlag = 1;
+
+    // Names and values point into the text, into the root's memory, or for
+    // the root into its own copies. A node in a tree keeps its attributes
+    // right after itself; the root keeps them, and its children, in Tree.
+    const char16_t* name_ = u"";
+    const char16_t* value_ = u"";
+    XmlNode* parent_ = nullptr;
+    union {
+        XmlNode* const* children_;  // a node in a tree
+        Tree* tree_;                // the root
+    };
+    std::uint32_t nameLength_ = 0;
+    std::uint32_t valueLength_ = 0;
+    std::uint32_t childCount_ = 0;
+    std::uint32_t attributeCount_ = 0;
+    std::uint8_t kind_ = 0;
+    std::uint8_t flags_ = kRootFlag;
 };

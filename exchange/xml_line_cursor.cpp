@@ -65,9 +65,20 @@ XmlLineCursor::XmlLineCursor(std::u16string_view text)
 
 int XmlLineCursor::Locate(const XmlNode& element)
 {
-    if (lost_ || element.kind != XmlNodeKind::Element || element.name.empty())
+    if (lost_ || element.Kind() != XmlNodeKind::Element || element.Name().empty())
         return 0;
-    const std::size_t at = FindStartTag(text_, cursor_, element.name);
+    // A name read straight from the text points into it: its place is known.
+    const char16_t* name = element.Name().data();
+    if (name > text_.data() && name < text_.data() + text_.size()) {
+        const std::size_t at = static_cast<std::size_t>(name - text_.data()) - 1;
+        if (at < cursor_) {  // passed already: asked for out of order
+            lost_ = true;
+            return 0;
+        }
+        cursor_ = at + 1;
+        return LineAt(at);
+    }
+    const std::size_t at = FindStartTag(text_, cursor_, element.Name());
     if (at == kNone) {
         lost_ = true;
         return 0;

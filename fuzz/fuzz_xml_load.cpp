@@ -1,5 +1,6 @@
 // Fuzzes the XML parser with arbitrary text under every combination of
-// settings, then walks the tree it built with the queries.
+// settings, walks the tree it built with the queries, and compares tree,
+// result and error record with those of the reference parser it replaced.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,54 +8,51 @@
 #include <vector>
 
 #include "exchange/xml_document.h"
+#include "tests/exchange/reference_xml_parser.h"
+#include "tests/exchange/xml_tree_text.h"
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
+void Check(bool condition) {
+    if (!condition) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
-    // The first byte chooses the settings and how the rest becomes text.
-    std::uint8_t mode = data[0];
-    ++data;
-    --size;
+// The input after the mode byte as text: bytes as characters, or with mode
+// bit 0x20 pairs of bytes as UTF-16 code units.
+std::u16string TextOf(std::uint8_t mode, const std::uint8_t* data, std::size_t size) {
     std::u16string text;
     if (mode & 0x20) {
         for (std::size_t i = 0; i + 1 < size; i += 2)
             text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     } else {
-        for (std::size_t i = 0; i < size; ++i)
-            text.push_back(static_cast<char16_t>(data[i]));
+        for (std::size_t i = 0; i < size; ++i) text.push_back(static_cast<char16_t>(data[i]));
     }
-    XmlParseInfo info;
+    return text;
+}
+
+// The settings the mode byte chooses, for either parser.
+template <typename Info, typename Table>
+Info SettingsOf(std::uint8_t mode, const Table& entities) {
+    Info info;
     info.trimValues = mode & 0x01;
     info.decodeEntities = !(mode & 0x02);
     info.escapeChar = (mode & 0x04) ? u'\0' : (mode & 0x40) ? u'-' : u'\\';
     info.forceParse = mode & 0x08;
-    if (mode & 0x10)
-        info.entities = nullptr;
+    info.entities = (mode & 0x10) ? nullptr : &entities;
+    return info;
+}
 
-    XmlNode root;
-    const char16_t* begin = text.c_str();
-    XmlParseResult result = root.Parse(begin, info);
+// The result agrees with the settings' record, and its place lies inside
+// the text.
+void CheckResult(const XmlParseResult& result, const XmlParseInfo& info, const char16_t* begin,
+                 std::size_t length) {
     const char16_t* end = result.end;
-    std::size_t length = std::char_traits<char16_t>::length(begin);
     Check(!end || (end >= begin && end <= begin + length));
     Check(info.errorOccurred == (info.errorCode != XmlErrorNone));
     if (info.errorOccurred)
         Check(info.errorPosition >= begin && info.errorPosition <= begin + length);
-
-    // The result agrees with the settings' record, and its place lies
-    // inside the text.
-    bool coded = result.status == XmlParseStatus::BadSyntax || result.status == XmlParseStatus::TooDeep;
+    bool coded =
+        result.status == XmlParseStatus::BadSyntax || result.status == XmlParseStatus::TooDeep;
     Check(coded == (result.errorCode != XmlErrorNone));
     Check(coded == info.errorOccurred);
     if (coded)
@@ -64,24 +62,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!coded || !end);
     Check(result.offset >= 0 && static_cast<std::size_t>(result.offset) <= length);
     Check(result.line >= 1 && result.column >= 1);
-    Check(static_cast<std::size_t>(result.line) <= length + 1 && static_cast<std::size_t>(result.column) <= length + 1);
+    Check(static_cast<std::size_t>(result.line) <= length + 1 &&
+          static_cast<std::size_t>(result.column) <= length + 1);
+}
 
-    // Walk the tree without recursion; every link must be consistent.
+// Walks the tree without recursion; every link must be consistent.
+void CheckTree(const XmlNode& root, std::size_t length) {
     std::vector<const XmlNode*> pending{&root};
     while (!pending.empty()) {
         const XmlNode* node = pending.back();
         pending.pop_back();
-        Check(node->GetChildAt(-1) == nullptr && node->GetChildAt(node->GetChildCount()) == nullptr);
+        Check(node->GetChildAt(-1) == nullptr &&
+              node->GetChildAt(node->GetChildCount()) == nullptr);
+        Check(node->GetChildren().size() == static_cast<std::size_t>(node->GetChildCount()));
         for (const XmlNode* child : node->GetChildren()) {
-            Check(child->parent == node);
-            Check(!child->name.empty());
-            Check(node->GetChild(child->name) != nullptr);
+            Check(child->Parent() == node);
+            Check(!child->Name().empty());
+            Check(node->GetChild(child->Name()) != nullptr);
+            // A value is never longer than the text it came from, nor an
+            // element's name ("#COMMENT" and "#CDATA" are the tree's own).
+            Check(child->Value().size() <= length);
+            Check(child->Kind() != XmlNodeKind::Element || child->Name().size() <= length);
             pending.push_back(child);
         }
-        for (const auto& attribute : node->attributes) {
-            Check(attribute->parent == node);
-            Check(node->GetAttributeValue(attribute->name) != nullptr);
+        Check(!node->GetAttributeAt(-1) && !node->GetAttributeAt(node->GetAttributeCount()));
+        for (int i = 0; i < node->GetAttributeCount(); ++i) {
+            XmlAttribute attribute = node->GetAttributeAt(i);
+            Check(attribute.parent == node);
+            Check(attribute.name.size() <= length && attribute.value.size() <= length);
+            Check(static_cast<bool>(node->GetAttribute(attribute.name)));
+            Check(node->GetAttributeValue(attribute.name).has_value());
         }
     }
+}
+
+// The reference parser, given the same text and settings, builds the same
+// tree, gives the same result and records the same error.
+void CheckAgainstReference(std::uint8_t mode, const char16_t* begin, const XmlNode& root,
+                           const XmlParseResult& result, const XmlParseInfo& info) {
+    auto refInfo = SettingsOf<xml_reference::XmlParseInfo>(mode, xml_reference::XmlEntities);
+    xml_reference::XmlNode refRoot;
+    xml_reference::XmlParseResult expected = refRoot.Parse(begin, refInfo);
+    Check(static_cast<int>(result.status) == static_cast<int>(expected.status));
+    Check(result.errorCode == expected.errorCode && result.end == expected.end);
+    Check(result.offset == expected.offset && result.line == expected.line &&
+          result.column == expected.column);
+    Check(result.message == expected.message);
+    Check(info.errorOccurred == refInfo.errorOccurred && info.errorCode == refInfo.errorCode);
+    Check(info.errorPosition == refInfo.errorPosition && info.errorText == refInfo.errorText);
+    Check(xml_tree_text::Serialise(root) == xml_tree_text::Serialise(refRoot));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte chooses the settings and how the rest becomes text.
+    const std::uint8_t mode = data[0];
+    const std::u16string text = TextOf(mode, data + 1, size - 1);
+    auto info = SettingsOf<XmlParseInfo>(mode, XmlEntities);
+    XmlNode root;
+    const char16_t* begin = text.c_str();
+    const std::size_t length = std::char_traits<char16_t>::length(begin);
+    XmlParseResult result = root.Parse(begin, info);
+    CheckResult(result, info, begin, length);
+    CheckTree(root, length);
+    CheckAgainstReference(mode, begin, root, result, info);
     return 0;
 }

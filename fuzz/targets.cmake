@@ -46,3 +46,5 @@ foreach(entry IN LISTS HALVORN_FUZZ_TARGETS)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endforeach()
+# The parser's target compares it with the reference parser of the tests.
+target_sources(fuzz_xml_load PRIVATE ${CMAKE_SOURCE_DIR}/tests/exchange/reference_xml_parser.cpp)

@@ -74,14 +74,14 @@ std::optional<CatalogRefusal> PartCatalog::ReadCatalogFile(
 
     XmlNode root;
     if (!root.Load(text.c_str(), DefaultParseInfo)) return CatalogRefusal::NotCatalog;
-    if (root.name != u"pXML") return CatalogRefusal::NotCatalog;
+    if (root.Name() != u"pXML") return CatalogRefusal::NotCatalog;
 
     const XmlNode* linearUnits = root.GetChild(u"DefaultLinearUnits");
-    if (!linearUnits || linearUnits->value != units) return CatalogRefusal::OtherUnits;
+    if (!linearUnits || linearUnits->Value() != units) return CatalogRefusal::OtherUnits;
 
     const XmlNode* domainEnum = FollowChain(root, {u"Extrinsics", u"Extrinsic", u"RuvoCIRules",
                                                    u"DomainHierarchy", u"Domain", u"DomainEnum"});
-    if (!domainEnum || domainEnum->value != domain) return CatalogRefusal::OtherDomain;
+    if (!domainEnum || domainEnum->Value() != domain) return CatalogRefusal::OtherDomain;
 
     catalogPath = path;
     CollectParts(root, partType);
@@ -104,15 +104,15 @@ void PartCatalog::CollectParts(const XmlNode& node, const std::optional<std::u16
         }
         const XmlNode* child = frame.node->GetChildAt(frame.next++);
         if (!child) continue;
-        if (child->name == u"Chapter") {
+        if (child->Name() == u"Chapter") {
             pending.push_back({child, 0});
             continue;
         }
-        if (child->name != u"Part") continue;
+        if (child->Name() != u"Part") continue;
 
-        const XmlAttribute* id = child->GetAttribute(u"id");
+        XmlAttribute id = child->GetAttribute(u"id");
         const XmlNode* desc = child->GetChild(u"Desc");
-        const XmlAttribute* shape = nullptr;
+        XmlAttribute shape;
         bool accepted = !partType.has_value();
         // The part's last search attribute list decides shape and acceptance.
         if (const XmlNode* extrinsics = child->GetChild(u"Extrinsics")) {
@@ -123,14 +123,14 @@ void PartCatalog::CollectParts(const XmlNode& node, const std::optional<std::u16
                 if (!list) continue;
                 shape = list->GetAttribute(u"part_shape");
                 if (partType) {
-                    const XmlAttribute* type = list->GetAttribute(u"part_type");
-                    accepted = type && type->value == *partType;
+                    XmlAttribute type = list->GetAttribute(u"part_type");
+                    accepted = type && type.value == *partType;
                 }
             }
         }
         if (!id || !accepted) continue;
-        partIds.push_back(id->value);
-        partDescriptions.push_back(desc ? desc->value : std::u16string());
-        partShapes.push_back(shape ? shape->value : std::u16string());
+        partIds.emplace_back(id.value);
+        partDescriptions.emplace_back(desc ? desc->Value() : std::u16string_view());
+        partShapes.emplace_back(shape ? shape.value : std::u16string_view());
     }
 }

@@ -9,6 +9,10 @@
 #include "host/files.h"
 #include "standin/console.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace standin {
 namespace {
 
@@ -20,6 +24,42 @@ constexpr char16_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// The character of every byte of a single-byte code page.
+struct ByteTable {
+    char16_t map[256];
+};
+
+constexpr ByteTable MakeTable(bool cp1252) {
+    ByteTable table{};
+    for (int b = 0; b < 256; ++b)
+        table.map[b] =
+            cp1252 && b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+    return table;
+}
+
+constexpr ByteTable kCp1252 = MakeTable(true);
+constexpr ByteTable kLatin1 = MakeTable(false);
+
+// Widens count bytes through the table into out. Runs of ASCII bytes, which every
+// supported page maps to themselves, are widened sixteen at a time where
+// the processor allows it.
+void Widen(const unsigned char* in, std::size_t count, const ByteTable& table, char16_t* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(block) != 0) {
+            for (std::size_t k = i; k < i + 16; ++k) out[k] = table.map[in[k]];
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; i < count; ++i) out[i] = table.map[in[i]];
+}
 
 std::uint32_t InitialCodePage() {
     const char* env = std::getenv("TELVANE_CODEPAGE");
@@ -53,15 +93,10 @@ bool SetAnsiCodePage(std::uint32_t codePage) {
 
 std::u16string DecodeCodePage(std::string_view bytes, std::uint32_t codePage) {
     if (codePage == 65001) return FromUtf8(bytes);
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        unsigned char b = static_cast<unsigned char>(ch);
-        if (codePage == 1252 && b >= 0x80 && b <= 0x9F)
-            out += kCp1252High[b - 0x80];
-        else
-            out += static_cast<char16_t>(b);
-    }
+    const ByteTable& table = codePage == 1252 ? kCp1252 : kLatin1;
+    // The result is sized once and converted in one pass.
+    std::u16string out(bytes.size(), u'\0');
+    Widen(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), table, out.data());
     return out;
 }
 

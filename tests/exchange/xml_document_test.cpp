@@ -27,24 +27,24 @@ std::string Narrow(std::u16string_view s)
 // by their names.
 std::string Dump(const XmlNode& node)
 {
-    std::string out = Narrow(node.name);
-    if (!node.attributes.empty()) {
+    std::string out = Narrow(node.Name());
+    if (node.GetAttributeCount() > 0) {
         out += "(";
-        for (std::size_t i = 0; i < node.attributes.size(); ++i) {
+        for (int i = 0; i < node.GetAttributeCount(); ++i) {
             if (i)
                 out += ",";
-            out += Narrow(node.attributes[i]->name) + "=" + Narrow(node.attributes[i]->value);
+            out += Narrow(node.GetAttributeAt(i).name) + "=" + Narrow(node.GetAttributeAt(i).value);
         }
         out += ")";
     }
-    if (!node.value.empty())
-        out += "\"" + Narrow(node.value) + "\"";
-    if (!node.children.empty()) {
+    if (!node.Value().empty())
+        out += "\"" + Narrow(node.Value()) + "\"";
+    if (node.GetChildCount() > 0) {
         out += "[";
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
+        for (int i = 0; i < node.GetChildCount(); ++i) {
             if (i)
                 out += ",";
-            out += Dump(*node.children[i]);
+            out += Dump(*node.GetChildAt(i));
         }
         out += "]";
     }
@@ -157,11 +157,11 @@ TEST(XmlDocument, KindsOfChildren)
     XmlNode root;
     ASSERT_NE(root.Load(u"<a><!--c--><![CDATA[d]]><b/></a>"), nullptr);
     ASSERT_EQ(root.GetChildCount(), 3);
-    EXPECT_EQ(root.GetChildAt(0)->kind, XmlNodeKind::Comment);
-    EXPECT_EQ(root.GetChildAt(1)->kind, XmlNodeKind::CData);
-    EXPECT_EQ(root.GetChildAt(2)->kind, XmlNodeKind::Element);
+    EXPECT_EQ(root.GetChildAt(0)->Kind(), XmlNodeKind::Comment);
+    EXPECT_EQ(root.GetChildAt(1)->Kind(), XmlNodeKind::CData);
+    EXPECT_EQ(root.GetChildAt(2)->Kind(), XmlNodeKind::Element);
     for (const XmlNode* child : root.GetChildren())
-        EXPECT_EQ(child->parent, &root);
+        EXPECT_EQ(child->Parent(), &root);
 }
 
 TEST(XmlDocument, ErrorPositions)
@@ -190,16 +190,16 @@ TEST(XmlDocument, Queries)
     EXPECT_EQ(root.GetChildAt(-1), nullptr);
     EXPECT_EQ(root.GetChildAt(root.GetChildCount()), nullptr);
     ASSERT_NE(root.GetChildAt(2), nullptr);
-    EXPECT_EQ(std::u16string(root.GetChildAt(2)->GetAttributeValue(u"v")), u"2");
-    EXPECT_EQ(std::u16string(root.GetChild(u"k")->GetAttributeValue(u"v")), u"1");
+    EXPECT_EQ(root.GetChildAt(2)->GetAttributeValue(u"v"), u"2");
+    EXPECT_EQ(root.GetChild(u"k")->GetAttributeValue(u"v"), u"1");
     EXPECT_EQ(root.GetChild(u"K"), nullptr);
     ASSERT_NE(root.GetChild(u"#COMMENT"), nullptr);
-    EXPECT_EQ(root.GetChild(u"#COMMENT")->value, u"c");
-    EXPECT_EQ(root.GetAttribute(u"name"), nullptr);
-    EXPECT_EQ(root.GetAttributeValue(u"name"), nullptr);
-    ASSERT_NE(root.GetAttribute(u"Name"), nullptr);
-    EXPECT_EQ(root.GetAttribute(u"Name")->parent, &root);
-    EXPECT_EQ(std::u16string(root.GetAttributeValue(u"x")), u"1");
+    EXPECT_EQ(root.GetChild(u"#COMMENT")->Value(), u"c");
+    EXPECT_FALSE(root.GetAttribute(u"name"));
+    EXPECT_FALSE(root.GetAttributeValue(u"name").has_value());
+    ASSERT_TRUE(root.GetAttribute(u"Name"));
+    EXPECT_EQ(root.GetAttribute(u"Name").parent, &root);
+    EXPECT_EQ(root.GetAttributeValue(u"x"), u"1");
     EXPECT_EQ(root.GetChildren().size(), 3u);
 }
 
@@ -476,22 +476,34 @@ TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept)
     }
 }
 
-TEST(XmlDocument, DeepTreeIsFreedWithoutRecursion)
+std::u16string Wide(int count)
 {
-    // A tree far deeper than Load builds, made by hand: its destruction
-    // must not use the call stack per level.
-    auto root = std::make_unique<XmlNode>();
-    XmlNode* last = root.get();
-    for (int i = 0; i < 1'000'000; ++i) {
-        auto child = std::make_unique<XmlNode>();
-        child->parent = last;
-        child->name.push_back(u'e');
-        XmlNode* next = child.get();
-        last->children.push_back(std::move(child));
-        last = next;
+    std::u16string text = u"<w>";
+    for (int i = 0; i < count; ++i)
+        text += u"<e a=\"1\"/>";
+    return text + u"</w>";
+}
+
+TEST(XmlDocument, TreesAreFreedInOneStepAndTheRootReadsAgain)
+{
+    // The deepest tree Load builds and a wide one. Close frees them at once
+    // (the sanitizer build's leak check sees anything left behind) and keeps
+    // the root's name and value, and the root then reads another text.
+    const std::u16string texts[] = {Nested(XmlMaxDepth, true), Wide(1'000'000)};
+    for (const std::u16string& text : texts) {
+        XmlNode root;
+        ASSERT_NE(root.Load(text.c_str()), nullptr);
+        ASSERT_GT(root.GetChildCount(), 0);
+        const std::u16string name(root.Name());
+        root.Close();
+        EXPECT_EQ(root.GetChildCount(), 0);
+        EXPECT_TRUE(root.GetChildren().empty());
+        EXPECT_EQ(root.GetChildAt(0), nullptr);
+        EXPECT_EQ(root.GetAttributeCount(), 0);
+        EXPECT_EQ(root.Name(), name);
+        ASSERT_NE(root.Load(u"<n k=\"v\"><m/></n>"), nullptr);
+        EXPECT_EQ(Dump(root), "n(k=v)[m]");
     }
-    root.reset();
-    SUCCEED();
 }
 
 }  // namespace

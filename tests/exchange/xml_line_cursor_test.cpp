@@ -26,8 +26,8 @@ Names AllLines(const std::u16string& text) {
         const XmlNode* node = pending.back();
         pending.pop_back();
         const int line = cursor.Locate(*node);
-        if (node->kind == XmlNodeKind::Element)
-            out.push_back(exchangetest::Narrow(node->name) + ":" + std::to_string(line));
+        if (node->Kind() == XmlNodeKind::Element)
+            out.push_back(exchangetest::Narrow(std::u16string(node->Name())) + ":" + std::to_string(line));
         for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChildAt(i));
     }
     return out;
