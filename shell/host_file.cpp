@@ -1,6 +1,7 @@
 #include "shell/host_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "shell/format.h"
@@ -72,13 +73,29 @@ bool HostFile::ReadAll(std::int64_t limit, HostFileContent& content) {
 bool HostFile::ReadLine(std::string& line, int limit) {
     line.clear();
     if (!file_ || limit < 2) return false;
-    // The buffer is filled with non-zero bytes first: the host ends the
-    // piece with a zero byte, so the last zero in the buffer marks its end
-    // even when the line holds zero bytes of its own.
-    piece_.assign(static_cast<std::size_t>(limit), '\1');
+    // The buffer holds non-zero bytes wherever the host has not written:
+    // the host ends the piece with a zero byte, so the last zero marks its
+    // end even when the line holds zero bytes of its own. Only the bytes the
+    // last line wrote are set again, so a line costs its own length.
+    const auto size = static_cast<std::size_t>(limit);
+    if (piece_.size() != size) {
+        piece_.assign(size, '\1');
+        pieceUsed_ = 0;
+    }
+    std::fill_n(piece_.begin(), std::min(pieceUsed_, size), '\1');
+    pieceUsed_ = 0;
     if (!TvFileGets(piece_.data(), limit, file_)) return false;
-    auto end = std::find(piece_.rbegin(), piece_.rend(), '\0');
-    line.assign(piece_.data(), static_cast<std::size_t>(piece_.rend() - end - 1));
+    // The host stops after the first line feed, and no byte it did not
+    // write is one: a line feed found ends the piece, its zero follows.
+    std::size_t length = 0;
+    if (const void* feed = std::memchr(piece_.data(), '\n', size)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(feed) - piece_.data()) + 1;
+    } else {
+        auto end = std::find(piece_.rbegin(), piece_.rend(), '\0');
+        length = static_cast<std::size_t>(piece_.rend() - end - 1);
+    }
+    pieceUsed_ = std::min(length + 1, size);
+    line.assign(piece_.data(), length);
     return true;
 }
 

@@ -83,6 +83,7 @@ private:
     HostFileError error_ = HostFileError::None;
     std::int64_t limit_ = 0;   // of the ReadAll that found the file too large
     std::vector<char> piece_;  // ReadLine's buffer, kept between lines
+    std::size_t pieceUsed_ = 0;  // bytes of it the last line wrote (its zero included)
 };
 
 // The bytes before the first zero byte: a line as a C string sees it.
