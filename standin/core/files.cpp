@@ -113,10 +113,11 @@ bool TvFileSize(TvFile* file, std::int64_t* size) {
 namespace {
 
 // Next byte of a text-mode read: CR LF and a lone CR give LF. -1 at the end.
+// Byte reads take no lock: a file is used by one thread at a time.
 int TextByte(TvFile* file) {
-    int c = std::getc(file->stream);
+    int c = getc_unlocked(file->stream);
     if (c != '\r') return c;
-    int n = std::getc(file->stream);
+    int n = getc_unlocked(file->stream);
     if (n != '\n' && n != EOF) std::ungetc(n, file->stream);
     return '\n';
 }
@@ -148,7 +149,7 @@ char* TvFileGets(char* buffer, int size, TvFile* file) {
     int n = 0;
     bool text = file->mode == TvFileMode::ReadText;
     while (n < size - 1) {
-        int c = text ? TextByte(file) : std::getc(file->stream);
+        int c = text ? TextByte(file) : getc_unlocked(file->stream);
         if (c == EOF) break;
         buffer[n++] = static_cast<char>(c);
         if (c == '\n') break;
