@@ -13,6 +13,7 @@
 #include "parts/part_catalog.h"
 #include "parts/placement.h"
 #include "shell/import_log.h"
+#include "tests/parts/placement_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
@@ -20,28 +21,15 @@ using Lines = std::vector<std::u16string>;
 
 namespace {
 
-class PlacementTest : public ::testing::Test {
+class PlacementTest : public placementtest::PlacementFixture {
 protected:
     void SetUp() override {
-        testhost::ResetHost(testhost::ProfileRegistry(
-            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
-             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
-        ImportLog().clear();
-        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
-        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
-        list = doc().addPartsList(u"Standard");
-        network = doc().addNetwork(u"Net");
+        PlacementFixture::SetUp();
         newStyle = doc().addStyle(sc::StyleKind::Structure, u"New");
         oldStyle = doc().addStyle(sc::StyleKind::Structure, u"Old");
         newPipeStyle = doc().addStyle(sc::StyleKind::Pipe, u"New Pipe");
         oldPipeStyle = doc().addStyle(sc::StyleKind::Pipe, u"Old Pipe");
     }
-    void TearDown() override {
-        standin::ClearFaults();
-        ImportLog().clear();
-    }
-
-    static sc::CivilDocument& doc() { return sc::ActiveDocument(); }
 
     sc::PartSize* AddSize(const std::u16string& partId, const char16_t* shape,
                           const sc::PartData& data) {
@@ -85,13 +73,8 @@ protected:
 
     static const Lines& Console() { return standin::CommandLineRecord(); }
 
-    sc::PartsList* list = nullptr;
-    sc::Network* network = nullptr;
     sc::Style *newStyle = nullptr, *oldStyle = nullptr;
     sc::Style *newPipeStyle = nullptr, *oldPipeStyle = nullptr;
-    // Built once the registry names the catalog files.
-    std::optional<PartCatalog> pipeCatalog;
-    std::optional<PartCatalog> structCatalog;
 };
 
 }  // namespace
