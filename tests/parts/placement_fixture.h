@@ -4,8 +4,12 @@
 // holds an empty parts list "Standard" and a network "Net".
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "exchange/exchange_model.h"
+#include "parts/civil_session.h"
 #include "parts/part_catalog.h"
 #include "shell/import_log.h"
 #include "standin/civil/civil_document.h"
@@ -29,6 +33,28 @@ protected:
     void TearDown() override {
         standin::ClearFaults();
         ImportLog().clear();
+    }
+
+    // A session with the network "Net" and the parts list "Standard" chosen.
+    static std::unique_ptr<CivilSession> NetSession() {
+        auto session = std::make_unique<CivilSession>();
+        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
+        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
+        return session;
+    }
+
+    // A structure record at (x, y) with invert level 8.
+    static QlStruct StructRecord(const std::u16string& name, double x, double y, double diameter,
+                                 double width, double coverLevel) {
+        QlStruct s;
+        s.name = name;
+        s.diameter = diameter;
+        s.width = width;
+        s.easting = x;
+        s.northing = y;
+        s.coverLevel = coverLevel;
+        s.invertLevel = 8;
+        return s;
     }
 
     static standin::civil::CivilDocument& doc() { return standin::civil::ActiveDocument(); }

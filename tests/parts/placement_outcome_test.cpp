@@ -41,22 +41,10 @@ protected:
         pipe.dsStruct = &down;
     }
 
-    std::unique_ptr<CivilSession> Session() {
-        auto session = std::make_unique<CivilSession>();
-        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
-        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
-        return session;
-    }
+    std::unique_ptr<CivilSession> Session() { return NetSession(); }
 
     static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = diameter;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = 12;
-        s.invertLevel = 8;
-        return s;
+        return StructRecord(name, x, y, diameter, 0, 12);
     }
 
     PlacementOutcome Place(const QlStruct& record, IStructure* existing = nullptr) {

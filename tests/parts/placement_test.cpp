@@ -48,9 +48,7 @@ protected:
 
     // A session prepared as the dialog leaves it: network, parts list, styles.
     std::unique_ptr<CivilSession> Session(bool withStyles = true) {
-        auto session = std::make_unique<CivilSession>();
-        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
-        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
+        auto session = NetSession();
         if (withStyles) {
             session->SelectStructureStyle(u"New");
             session->SelectPipeStyle(u"New Pipe");
@@ -60,15 +58,7 @@ protected:
 
     static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200,
                            double width = 0) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = diameter;
-        s.width = width;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = 10;
-        s.invertLevel = 8;
-        return s;
+        return StructRecord(name, x, y, diameter, width, 10);
     }
 
     static const Lines& Console() { return standin::CommandLineRecord(); }
