@@ -18,6 +18,32 @@
 
 namespace placementtest {
 
+// A structure record at (x, y) with invert level 8.
+inline QlStruct StructRecord(const std::u16string& name, double x, double y, double diameter,
+                             double width, double coverLevel) {
+    QlStruct s;
+    s.name = name;
+    s.diameter = diameter;
+    s.width = width;
+    s.easting = x;
+    s.northing = y;
+    s.coverLevel = coverLevel;
+    s.invertLevel = 8;
+    return s;
+}
+
+// The pipe record "P1", 300 mm, from invert 9 at up to 8.5 at down.
+inline QlPipe PipeRecord(QlStruct* up, QlStruct* down) {
+    QlPipe pipe;
+    pipe.name = u"P1";
+    pipe.diameter = 300;
+    pipe.usInvert = 9.0;
+    pipe.dsInvert = 8.5;
+    pipe.usStruct = up;
+    pipe.dsStruct = down;
+    return pipe;
+}
+
 class PlacementFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,20 +67,6 @@ protected:
         EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
         EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
         return session;
-    }
-
-    // A structure record at (x, y) with invert level 8.
-    static QlStruct StructRecord(const std::u16string& name, double x, double y, double diameter,
-                                 double width, double coverLevel) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = diameter;
-        s.width = width;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = coverLevel;
-        s.invertLevel = 8;
-        return s;
     }
 
     static standin::civil::CivilDocument& doc() { return standin::civil::ActiveDocument(); }

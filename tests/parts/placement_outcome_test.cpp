@@ -33,18 +33,13 @@ protected:
         ASSERT_TRUE(manhole && pipe300);
         up = Struct(u"MH1", 0, 0);
         down = Struct(u"MH2", 50, 0);
-        pipe.name = u"P1";
-        pipe.diameter = 300;
-        pipe.usInvert = 9.0;
-        pipe.dsInvert = 8.5;
-        pipe.usStruct = &up;
-        pipe.dsStruct = &down;
+        pipe = placementtest::PipeRecord(&up, &down);
     }
 
     std::unique_ptr<CivilSession> Session() { return NetSession(); }
 
     static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200) {
-        return StructRecord(name, x, y, diameter, 0, 12);
+        return placementtest::StructRecord(name, x, y, diameter, 0, 12);
     }
 
     PlacementOutcome Place(const QlStruct& record, IStructure* existing = nullptr) {

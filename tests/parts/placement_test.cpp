@@ -58,7 +58,7 @@ protected:
 
     static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200,
                            double width = 0) {
-        return StructRecord(name, x, y, diameter, width, 10);
+        return placementtest::StructRecord(name, x, y, diameter, width, 10);
     }
 
     static const Lines& Console() { return standin::CommandLineRecord(); }
@@ -199,23 +199,9 @@ struct PipeScene {
     QlPipe pipe;
 
     static QlStruct MakeStruct(const std::u16string& name, double x, double y) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = 1200;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = 12;
-        s.invertLevel = 8;
-        return s;
+        return placementtest::StructRecord(name, x, y, 1200, 0, 12);
     }
-    PipeScene() {
-        pipe.name = u"P1";
-        pipe.diameter = 300;
-        pipe.usInvert = 9.0;
-        pipe.dsInvert = 8.5;
-        pipe.usStruct = &up;
-        pipe.dsStruct = &down;
-    }
+    PipeScene() : pipe(placementtest::PipeRecord(&up, &down)) {}
 };
 
 }  // namespace
