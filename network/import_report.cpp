@@ -1,6 +1,7 @@
 #include "network/import_report.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <variant>
 
@@ -61,6 +62,22 @@ std::u16string_view FindingKindName(FindingKind kind) {
     return u"unknown";
 }
 
+// A member of the current object: the key and its value.
+void StringField(JsonWriter& w, std::u16string_view key, std::u16string_view text) {
+    w.Key(key);
+    w.String(text);
+}
+
+void IntegerField(JsonWriter& w, std::u16string_view key, std::int64_t value) {
+    w.Key(key);
+    w.Integer(value);
+}
+
+void BoolField(JsonWriter& w, std::u16string_view key, bool value) {
+    w.Key(key);
+    w.Bool(value);
+}
+
 // A text, or null when it is empty.
 void TextOrNull(JsonWriter& w, const std::u16string& text) {
     if (text.empty()) w.Null();
@@ -76,14 +93,10 @@ std::u16string_view MessageText(const std::u16string& text) {
 
 void WriteCounts(JsonWriter& w, const OutcomeCounts& counts) {
     w.BeginObject();
-    w.Key(u"created");
-    w.Integer(counts.created);
-    w.Key(u"updated");
-    w.Integer(counts.updated);
-    w.Key(u"unchanged");
-    w.Integer(counts.unchanged);
-    w.Key(u"notImported");
-    w.Integer(counts.notImported);
+    IntegerField(w, u"created", counts.created);
+    IntegerField(w, u"updated", counts.updated);
+    IntegerField(w, u"unchanged", counts.unchanged);
+    IntegerField(w, u"notImported", counts.notImported);
     w.EndObject();
 }
 
@@ -101,14 +114,12 @@ void WriteDimensions(JsonWriter& w, const PlacedSize& size, const std::vector<do
 void WriteSize(JsonWriter& w, const std::optional<PlacedSize>& size) {
     if (!size) return w.Null();
     w.BeginObject();
-    w.Key(u"partId");
-    w.String(size->partId);
+    StringField(w, u"partId", size->partId);
     w.Key(u"wanted");
     WriteDimensions(w, *size, size->wanted);
     w.Key(u"chosen");
     WriteDimensions(w, *size, size->dimensions);
-    w.Key(u"exactMatch");
-    w.Bool(size->exact);
+    BoolField(w, u"exactMatch", size->exact);
     w.EndObject();
 }
 
@@ -116,12 +127,9 @@ void WriteMessages(JsonWriter& w, const std::vector<ReportedMessage>& messages) 
     w.BeginArray();
     for (const ReportedMessage& m : messages) {
         w.BeginObject();
-        w.Key(u"number");
-        w.Integer(m.number);
-        w.Key(u"text");
-        w.String(MessageText(m.text));
-        w.Key(u"logged");
-        w.Bool(m.logged);
+        IntegerField(w, u"number", m.number);
+        StringField(w, u"text", MessageText(m.text));
+        BoolField(w, u"logged", m.logged);
         w.EndObject();
     }
     w.EndArray();
@@ -130,8 +138,7 @@ void WriteMessages(JsonWriter& w, const std::vector<ReportedMessage>& messages) 
 void WriteDrawingItem(JsonWriter& w, const ItemRecord& item) {
     if (item.placement.drawingName.empty()) return w.Null();
     w.BeginObject();
-    w.Key(u"name");
-    w.String(item.placement.drawingName);
+    StringField(w, u"name", item.placement.drawingName);
     w.Key(u"network");
     TextOrNull(w, item.network);
     w.EndObject();
@@ -139,18 +146,15 @@ void WriteDrawingItem(JsonWriter& w, const ItemRecord& item) {
 
 void WriteItem(JsonWriter& w, const ItemRecord& item) {
     w.BeginObject();
-    w.Key(u"kind");
-    w.String(KindName(item.kind));
-    w.Key(u"fileName");
-    w.String(item.fileName);
+    StringField(w, u"kind", KindName(item.kind));
+    StringField(w, u"fileName", item.fileName);
     if (item.kind == ItemKind::Pipe) {
         w.Key(u"from");
         TextOrNull(w, item.upstream);
         w.Key(u"to");
         TextOrNull(w, item.downstream);
     }
-    w.Key(u"outcome");
-    w.String(ResultName(item.placement.result));
+    StringField(w, u"outcome", ResultName(item.placement.result));
     w.Key(u"drawingItem");
     WriteDrawingItem(w, item);
     w.Key(u"size");
@@ -162,12 +166,9 @@ void WriteItem(JsonWriter& w, const ItemRecord& item) {
 
 void WriteFinding(JsonWriter& w, const Finding& finding) {
     w.BeginObject();
-    w.Key(u"kind");
-    w.String(FindingKindName(finding.kind));
-    w.Key(u"number");
-    w.Integer(static_cast<int>(finding.kind));
-    w.Key(u"item");
-    w.String(finding.item);
+    StringField(w, u"kind", FindingKindName(finding.kind));
+    IntegerField(w, u"number", static_cast<int>(finding.kind));
+    StringField(w, u"item", finding.item);
     w.Key(u"values");
     w.BeginArray();
     for (const FindingValue& value : finding.values) {
@@ -176,8 +177,7 @@ void WriteFinding(JsonWriter& w, const Finding& finding) {
         else w.Number(std::get<double>(value));
     }
     w.EndArray();
-    w.Key(u"text");
-    w.String(FindingText(finding));
+    StringField(w, u"text", FindingText(finding));
     w.EndObject();
 }
 
@@ -186,28 +186,20 @@ void WriteNotInFile(JsonWriter& w, const ImportRecord& record) {
     w.BeginArray();
     for (const DrawingItem& item : record.notInFile) {
         w.BeginObject();
-        w.Key(u"kind");
-        w.String(KindName(item.kind));
-        w.Key(u"name");
-        w.String(item.name);
+        StringField(w, u"kind", KindName(item.kind));
+        StringField(w, u"name", item.name);
         w.EndObject();
     }
     w.EndArray();
 }
 
 void WriteRun(JsonWriter& w, const ImportRecord& record) {
-    w.Key(u"format");
-    w.String(u"qlimport-report");
-    w.Key(u"version");
-    w.Integer(kImportReportVersion);
-    w.Key(u"startTime");
-    w.String(record.startTime);
-    w.Key(u"exchangeFile");
-    w.String(record.exchangeFile);
-    w.Key(u"network");
-    w.String(record.network);
-    w.Key(u"partsList");
-    w.String(record.partsList);
+    StringField(w, u"format", u"qlimport-report");
+    IntegerField(w, u"version", kImportReportVersion);
+    StringField(w, u"startTime", record.startTime);
+    StringField(w, u"exchangeFile", record.exchangeFile);
+    StringField(w, u"network", record.network);
+    StringField(w, u"partsList", record.partsList);
     w.Key(u"counts");
     w.BeginObject();
     w.Key(u"structures");

@@ -371,14 +371,7 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     std::string text, refused;
     if (!TextToSave(&text, &refused)) return fail(refused);
     // A symbolic link is kept: its target is replaced.
-    std::string target = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
+    const std::string target = LinkTarget(path);
     std::size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -189,17 +189,19 @@ Attempt Inspect(const std::string& path, bool lastAttempt, DrawingLockHolder* ho
 
 }  // namespace
 
-std::string DrawingLockPath(const std::string& drawing) {
-    std::string target = drawing;
+std::string LinkTarget(const std::string& path) {
+    std::string target = path;
     struct stat link {};
-    if (::lstat(drawing.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = ::realpath(drawing.c_str(), nullptr)) {
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             target = resolved;
             std::free(resolved);
         }
     }
-    return target + ".lock";
+    return target;
 }
+
+std::string DrawingLockPath(const std::string& drawing) { return LinkTarget(drawing) + ".lock"; }
 
 std::string DrawingLockText(const DrawingLockHolder& holder) {
     return std::string(kFirstLine) + "\npid: " + std::to_string(holder.pid) + "\nhost: " + holder.host +

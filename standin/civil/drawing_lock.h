@@ -21,6 +21,10 @@ struct DrawingLockHolder {
     std::string time;  // UTC, as the lock file says it
 };
 
+// The file a drawing path stands for: the target of a symbolic link (kept
+// as a link when saved), else the path itself.
+std::string LinkTarget(const std::string& path);
+
 // The lock file of a drawing.
 std::string DrawingLockPath(const std::string& drawing);
 

@@ -375,14 +375,7 @@ std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, st
         return nullptr;
     }
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::string> lines = SplitLines(text);
     // Every line is checked before any dialog runs.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         DialogAction a;

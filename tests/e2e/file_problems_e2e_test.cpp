@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using e2e::Occurrences;
-using e2e::ReadFile;
+using e2e::ReadBytes;
 using e2e::RunResult;
 
 class FileProblemsEndToEndTest : public ::testing::Test {
@@ -46,9 +46,9 @@ protected:
     // The full path the open-file dialog gives for a file chosen in dir.
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     std::string Example(const std::string& name) const {
-        return ReadFile(dir / "examples" / "exchange" / name);
+        return ReadBytes(dir / "examples" / "exchange" / name);
     }
-    json Drawing() const { return json::parse(ReadFile(dir / "site.json"), nullptr, false); }
+    json Drawing() const { return json::parse(ReadBytes(dir / "site.json"), nullptr, false); }
     const json* Network(const json& drawing, const std::string& name) const {
         for (const json& n : drawing["civil"]["networks"])
             if (n.value("name", "") == name) return &n;
@@ -65,7 +65,7 @@ protected:
         const json drawing = Drawing();
         ASSERT_FALSE(drawing.is_discarded());
         EXPECT_EQ(drawing["civil"],
-                  json::parse(ReadFile(dir / "examples" / "drawings" / "site.json"))["civil"]);
+                  json::parse(ReadBytes(dir / "examples" / "drawings" / "site.json"))["civil"]);
     }
 
     importtest::ScratchDirectory scratch;
@@ -174,7 +174,7 @@ TEST_F(FileProblemsEndToEndTest, TwoPipesOfOneNumberAreShownAndTheMergeIsLogged)
     EXPECT_LT(run.output.find(line), run.output.find("dialog> press ok"));
     const std::string merged =
         "Pipe 1.000 (line 20) is merged into the pipe of the same number at line 8.";
-    EXPECT_NE(ReadFile(dir / "qlimport.log").find(merged + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "qlimport.log").find(merged + "\r\n"), std::string::npos);
     const json drawing = Drawing();
     const json* net = Network(drawing, "Northfield Estate");
     ASSERT_NE(net, nullptr);
@@ -198,7 +198,7 @@ TEST_F(FileProblemsEndToEndTest, TwoManholesAtOnePositionAreShownAndTheMergeIsLo
                              "of the two"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     // The merged records come first, right after the log's header.
-    const std::string log = ReadFile(dir / "qlimport.log");
+    const std::string log = ReadBytes(dir / "qlimport.log");
     const std::string header = "Parts list: Concrete\r\n";
     ASSERT_NE(log.find(header), std::string::npos) << log;
     EXPECT_EQ(log.find("Pipe 7.000 (line 84) is merged into pipe 1.000 (line 8), which joins the "

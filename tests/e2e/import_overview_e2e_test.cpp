@@ -37,14 +37,14 @@ protected:
     // that imports it as the given example script imports the original.
     void WriteChangedExample(const std::string& from, const std::string& to,
                              const std::string& exampleDialog) {
-        std::string file = ReadFile(dir / "examples" / "exchange" / "northfield.qlx");
+        std::string file = ReadBytes(dir / "examples" / "exchange" / "northfield.qlx");
         std::size_t replaced = 0;
         for (std::size_t at = file.find(from); at != std::string::npos;
              at = file.find(from, at + to.size()), ++replaced)
             file.replace(at, from.size(), to);
         ASSERT_GT(replaced, 0u) << from;
         WriteFile(dir / "changed.qlx", file);
-        std::string script = ReadFile(dir / "examples" / "dialogs" / exampleDialog);
+        std::string script = ReadBytes(dir / "examples" / "dialogs" / exampleDialog);
         const std::string browse = "\nbrowse examples/exchange/northfield.qlx\n";
         const std::size_t at = script.find(browse);
         ASSERT_NE(at, std::string::npos) << exampleDialog;
@@ -106,7 +106,7 @@ TEST_F(ExampleImportTest, MovedManholeMovesThePipeTheOverviewFound) {
 // says so once, after every other line, naming the values and files tried;
 // the import then says why each pipe is not imported.
 TEST_F(ExampleImportTest, MissingPipeCatalogIsAnnouncedBeforeTheImport) {
-    std::string registry = ReadFile(dir / "examples" / "registry" / "civil.reg");
+    std::string registry = ReadBytes(dir / "examples" / "registry" / "civil.reg");
     registry.replace(registry.find("Metric Pipes.xml"), 16, "Metric Pipez.xml");
     WriteFile(dir / "civil.reg", registry);
 
@@ -126,7 +126,7 @@ TEST_F(ExampleImportTest, MissingPipeCatalogIsAnnouncedBeforeTheImport) {
         "Pipe NF 1.000: no pipe size of the parts list fits; the pipe is not imported.\n"
         "Pipe NF 1.000: no pipe catalog was found, so no pipe family could be chosen.\n";
     EXPECT_NE(AfterOk(run).find(reason), std::string::npos) << run.output;
-    EXPECT_NE(ReadFile(dir / "qlimport.log").find("Pipe NF 7.000: no pipe catalog was found"),
+    EXPECT_NE(ReadBytes(dir / "qlimport.log").find("Pipe NF 7.000: no pipe catalog was found"),
               std::string::npos);
     const json drawing = Drawing();
     const json* network = FindNetwork(drawing, "Northfield Estate");

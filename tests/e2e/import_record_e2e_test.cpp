@@ -16,17 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::CrLfLines;
 using e2e::json;
-
-// The lines of a file written with CR LF line ends.
-std::vector<std::string> CrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::string CountLine(const char* kind, const json& counts) {
     return std::string(kind) + ": " + std::to_string(counts["created"].get<int>()) + " created, " +

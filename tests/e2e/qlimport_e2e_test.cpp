@@ -15,17 +15,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::CrLfLines;
+using e2e::FindNetwork;
 using e2e::json;
 using e2e::ReadJson;
 using e2e::RunResult;
 using e2e::RunTelvane;
 using e2e::WriteFile;
-
-const json* FindNetwork(const json& drawing, const std::string& name) {
-    for (const json& n : drawing["civil"]["networks"])
-        if (n.value("name", "") == name) return &n;
-    return nullptr;
-}
 
 // Pipe name -> "from structure > to structure".
 std::map<std::string, std::string> PipeEnds(const json& network) {
@@ -33,17 +29,6 @@ std::map<std::string, std::string> PipeEnds(const json& network) {
     for (const json& p : network["pipes"])
         ends[p.value("name", "")] = p.value("startStructure", "") + " > " + p.value("endStructure", "");
     return ends;
-}
-
-// The lines of a log file written with CR LF line ends; a last line
-// without its line end is kept as it is.
-std::vector<std::string> LogLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 std::set<std::string> StructureNames(const json& network) {
@@ -95,7 +80,7 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     EXPECT_GT(pipeLine, structureLine);
     EXPECT_NE(pipeLine, std::string::npos);
 
-    const std::vector<std::string> firstLog = LogLines(scratch.Read("qlimport.log"));
+    const std::vector<std::string> firstLog = CrLfLines(scratch.Read("qlimport.log"));
     ASSERT_EQ(firstLog.size(), 8u) << scratch.Read("qlimport.log");
     EXPECT_EQ(firstLog[1], "file " + importtest::DataFile("harbour.qlx"));
     EXPECT_EQ(firstLog[2], "network Harbour");
@@ -135,7 +120,7 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
         {"1.000", "MH2 > MH3"}, {"1.100", "MH3 > MH1"}, {"2.000", "MH2 > MH1"}};
     EXPECT_EQ(PipeEnds(*harbour), updatedEnds);
     EXPECT_EQ(StructureNames(*harbour), (std::set<std::string>{"MH1", "MH2", "MH3"}));
-    const std::vector<std::string> secondLog = LogLines(scratch.Read("qlimport.log"));
+    const std::vector<std::string> secondLog = CrLfLines(scratch.Read("qlimport.log"));
     ASSERT_EQ(secondLog.size(), 8u) << scratch.Read("qlimport.log");
     // The pipes found by their ends were renamed: updated; the structures
     // were placed as they were.

@@ -24,7 +24,8 @@ struct RunResult {
     std::string output;  // standard output and standard error
 };
 
-// Runs telvane in dir with the arguments, standard input empty.
+// Runs telvane in dir with the arguments, standard input empty, without
+// registry or fault variables from the environment.
 inline RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) {
     const fs::path outputFile = dir / "telvane-output.txt";
     RunResult result;
@@ -37,6 +38,8 @@ inline RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>&
         dup2(nul, 0);
         dup2(fd, 1);
         dup2(fd, 2);
+        unsetenv("TELVANE_REGISTRY");
+        unsetenv("TELVANE_FAULTS");
         std::string program = TELVANE_PROGRAM;
         std::vector<std::string> copy = args;
         std::vector<char*> argv{program.data()};
@@ -51,11 +54,6 @@ inline RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>&
     std::ifstream in(outputFile, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void WriteFile(const fs::path& path, const std::string& text) {
@@ -74,6 +72,17 @@ inline const json* FindNetwork(const json& drawing, const std::string& name) {
     for (const json& n : drawing["civil"]["networks"])
         if (n.value("name", "") == name) return &n;
     return nullptr;
+}
+
+// The lines of a file written with CR LF line ends; a last line without
+// its line end is kept as it is.
+inline std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }
 
 // The items of the overview list (control 109) as the last "show" printed

@@ -3,59 +3,18 @@
 // again exactly; an import that failed part of the way is taken back whole.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "tests/e2e/telvane_run.h"
 #include "tests/network/import_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;     // exit status, or -1 when the program did not exit
-    std::string output;  // standard output and standard error
-};
-
-// Runs telvane in dir with the arguments, without registry or fault
-// variables from the environment.
-RunResult RunTelvane(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path outputFile = dir / "telvane-output.txt";
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nul = open("/dev/null", O_RDONLY);
-        if (fd < 0 || nul < 0) _exit(126);
-        dup2(nul, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        unsetenv("TELVANE_REGISTRY");
-        unsetenv("TELVANE_FAULTS");
-        std::vector<char*> argv;
-        std::string program = TELVANE_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    std::ifstream in(outputFile, std::ios::binary);
-    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return result;
-}
+using e2e::RunResult;
+using e2e::RunTelvane;
 
 // The shipped example environment in a scratch directory, with a copy of
 // the example drawing for each run.

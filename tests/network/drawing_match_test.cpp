@@ -10,6 +10,7 @@
 #include "network/drawing_match.h"
 #include "network/network_importer.h"
 #include "tests/network/import_host.h"
+#include "tests/network/one_pipe_model.h"
 
 namespace {
 
@@ -86,22 +87,6 @@ protected:
             ASSERT_NE(net->addPipe(Pipe300(), {p.x0, p.y0, 9}, {p.x1, p.y1, 8.9}, p.name), nullptr)
                 << standin::ToUtf8(p.name);
         }
-    }
-
-    // The model of one pipe "P" from A at (0, 0) to B at (10, 0).
-    static void OnePipeModel(NetworkImporter& importer) {
-        QlStruct* a =
-            importer.structs.Add(std::make_unique<QlStruct>(QlStruct{u"A", 1200, 0, 0, 0, 10, 8}));
-        QlStruct* b = importer.structs.Add(
-            std::make_unique<QlStruct>(QlStruct{u"B", 1200, 0, 10, 0, 10, 7.9}));
-        auto p = std::make_unique<QlPipe>();
-        p->name = u"P";
-        p->diameter = 300;
-        p->usInvert = 8;
-        p->dsInvert = 7.9;
-        p->usStruct = a;
-        p->dsStruct = b;
-        importer.pipes.Add(std::move(p));
     }
 
     static std::size_t PipesInDrawing() {

@@ -11,6 +11,7 @@
 #include "network/network_importer.h"
 #include "parts/finding.h"
 #include "tests/network/import_host.h"
+#include "tests/network/one_pipe_model.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ protected:
     sc::PartSize* Pipe300() { return Doc().findSize(u"Standard", u"Concrete Pipe", u"Pipe 300"); }
     sc::PartSize* Manhole1200() {
         return Doc().findSize(u"Standard", u"Round Manhole", u"Manhole 1200");
-    }
-
-    // A model of one pipe "P" from structure A at (0, 0) to B at (10, 0).
-    static void OnePipeModel(NetworkImporter& importer) {
-        QlStruct* a = importer.structs.Add(std::make_unique<QlStruct>(
-            QlStruct{u"A", 1200, 0, 0, 0, 10, 8}));
-        QlStruct* b = importer.structs.Add(std::make_unique<QlStruct>(
-            QlStruct{u"B", 1200, 0, 10, 0, 10, 7.9}));
-        auto p = std::make_unique<QlPipe>();
-        p->name = u"P";
-        p->diameter = 300;
-        p->usInvert = 8;
-        p->dsInvert = 7.9;
-        p->usStruct = a;
-        p->dsStruct = b;
-        importer.pipes.Add(std::move(p));
     }
 };
 

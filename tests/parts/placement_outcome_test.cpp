@@ -14,6 +14,7 @@
 #include "parts/part_catalog.h"
 #include "parts/placement.h"
 #include "shell/import_log.h"
+#include "tests/parts/placement_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
@@ -21,17 +22,10 @@ using Messages = std::vector<ReportedMessage>;
 
 namespace {
 
-class PlacementOutcomeTest : public ::testing::Test {
+class PlacementOutcomeTest : public placementtest::PlacementFixture {
 protected:
     void SetUp() override {
-        testhost::ResetHost(testhost::ProfileRegistry(
-            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
-             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
-        ImportLog().clear();
-        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
-        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
-        list = doc().addPartsList(u"Standard");
-        network = doc().addNetwork(u"Net");
+        PlacementFixture::SetUp();
         manhole = list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
                       ->addSize(u"1200", {{u"SID", 1200.0}});
         pipe300 = list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
@@ -39,36 +33,13 @@ protected:
         ASSERT_TRUE(manhole && pipe300);
         up = Struct(u"MH1", 0, 0);
         down = Struct(u"MH2", 50, 0);
-        pipe.name = u"P1";
-        pipe.diameter = 300;
-        pipe.usInvert = 9.0;
-        pipe.dsInvert = 8.5;
-        pipe.usStruct = &up;
-        pipe.dsStruct = &down;
-    }
-    void TearDown() override {
-        standin::ClearFaults();
-        ImportLog().clear();
+        pipe = placementtest::PipeRecord(&up, &down);
     }
 
-    static sc::CivilDocument& doc() { return sc::ActiveDocument(); }
-
-    std::unique_ptr<CivilSession> Session() {
-        auto session = std::make_unique<CivilSession>();
-        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
-        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
-        return session;
-    }
+    std::unique_ptr<CivilSession> Session() { return NetSession(); }
 
     static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = diameter;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = 12;
-        s.invertLevel = 8;
-        return s;
+        return placementtest::StructRecord(name, x, y, diameter, 0, 12);
     }
 
     PlacementOutcome Place(const QlStruct& record, IStructure* existing = nullptr) {
@@ -78,12 +49,8 @@ protected:
         return PlacePipe(record, *Session(), *pipeCatalog, existing);
     }
 
-    sc::PartsList* list = nullptr;
-    sc::Network* network = nullptr;
     sc::PartSize* manhole = nullptr;
     sc::PartSize* pipe300 = nullptr;
-    std::optional<PartCatalog> pipeCatalog;
-    std::optional<PartCatalog> structCatalog;
     QlStruct up, down;
     QlPipe pipe;
 };

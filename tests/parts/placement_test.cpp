@@ -13,6 +13,7 @@
 #include "parts/part_catalog.h"
 #include "parts/placement.h"
 #include "shell/import_log.h"
+#include "tests/parts/placement_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
@@ -20,28 +21,15 @@ using Lines = std::vector<std::u16string>;
 
 namespace {
 
-class PlacementTest : public ::testing::Test {
+class PlacementTest : public placementtest::PlacementFixture {
 protected:
     void SetUp() override {
-        testhost::ResetHost(testhost::ProfileRegistry(
-            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
-             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
-        ImportLog().clear();
-        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
-        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
-        list = doc().addPartsList(u"Standard");
-        network = doc().addNetwork(u"Net");
+        PlacementFixture::SetUp();
         newStyle = doc().addStyle(sc::StyleKind::Structure, u"New");
         oldStyle = doc().addStyle(sc::StyleKind::Structure, u"Old");
         newPipeStyle = doc().addStyle(sc::StyleKind::Pipe, u"New Pipe");
         oldPipeStyle = doc().addStyle(sc::StyleKind::Pipe, u"Old Pipe");
     }
-    void TearDown() override {
-        standin::ClearFaults();
-        ImportLog().clear();
-    }
-
-    static sc::CivilDocument& doc() { return sc::ActiveDocument(); }
 
     sc::PartSize* AddSize(const std::u16string& partId, const char16_t* shape,
                           const sc::PartData& data) {
@@ -60,9 +48,7 @@ protected:
 
     // A session prepared as the dialog leaves it: network, parts list, styles.
     std::unique_ptr<CivilSession> Session(bool withStyles = true) {
-        auto session = std::make_unique<CivilSession>();
-        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
-        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
+        auto session = NetSession();
         if (withStyles) {
             session->SelectStructureStyle(u"New");
             session->SelectPipeStyle(u"New Pipe");
@@ -72,26 +58,13 @@ protected:
 
     static QlStruct Struct(const std::u16string& name, double x, double y, double diameter = 1200,
                            double width = 0) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = diameter;
-        s.width = width;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = 10;
-        s.invertLevel = 8;
-        return s;
+        return placementtest::StructRecord(name, x, y, diameter, width, 10);
     }
 
     static const Lines& Console() { return standin::CommandLineRecord(); }
 
-    sc::PartsList* list = nullptr;
-    sc::Network* network = nullptr;
     sc::Style *newStyle = nullptr, *oldStyle = nullptr;
     sc::Style *newPipeStyle = nullptr, *oldPipeStyle = nullptr;
-    // Built once the registry names the catalog files.
-    std::optional<PartCatalog> pipeCatalog;
-    std::optional<PartCatalog> structCatalog;
 };
 
 }  // namespace
@@ -226,23 +199,9 @@ struct PipeScene {
     QlPipe pipe;
 
     static QlStruct MakeStruct(const std::u16string& name, double x, double y) {
-        QlStruct s;
-        s.name = name;
-        s.diameter = 1200;
-        s.easting = x;
-        s.northing = y;
-        s.coverLevel = 12;
-        s.invertLevel = 8;
-        return s;
+        return placementtest::StructRecord(name, x, y, 1200, 0, 12);
     }
-    PipeScene() {
-        pipe.name = u"P1";
-        pipe.diameter = 300;
-        pipe.usInvert = 9.0;
-        pipe.dsInvert = 8.5;
-        pipe.usStruct = &up;
-        pipe.dsStruct = &down;
-    }
+    PipeScene() : pipe(placementtest::PipeRecord(&up, &down)) {}
 };
 
 }  // namespace

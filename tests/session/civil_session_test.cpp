@@ -9,6 +9,7 @@
 #include "host/ui.h"
 #include "parts/civil_session.h"
 #include "tests/session/host_setup.h"
+#include "tests/session/standard_parts.h"
 
 namespace sc = standin::civil;
 using Names = std::vector<std::u16string>;
@@ -16,19 +17,7 @@ using Names = std::vector<std::u16string>;
 namespace {
 
 // A small drawing: one parts list with a structure and a pipe size.
-struct Drawing {
-    sc::CivilDocument& doc = sc::ActiveDocument();
-    sc::PartSize* structureSize = nullptr;
-    sc::PartSize* pipeSize = nullptr;
-
-    Drawing() {
-        sc::PartsList* list = doc.addPartsList(u"Standard");
-        structureSize =
-            list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
-                ->addSize(u"1200", {{u"SID", 1200.0}});
-        pipeSize = list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
-                       ->addSize(u"300", {{u"PID", 300.0}});
-    }
+struct Drawing : testhost::StandardParts {
     sc::Network* AddNetwork(const std::u16string& name) { return doc.addNetwork(name); }
     sc::Structure* AddStructure(sc::Network* n, const std::u16string& name, double x, double y) {
         return n->addStructure(structureSize, {x, y, 10.0}, 0.0, name);

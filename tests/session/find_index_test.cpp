@@ -13,6 +13,7 @@
 
 #include "parts/civil_session.h"
 #include "tests/session/host_setup.h"
+#include "tests/session/standard_parts.h"
 
 namespace sc = standin::civil;
 
@@ -23,21 +24,12 @@ constexpr double kOffsets[] = {0.0,   0.004,  -0.006,  0.0099, -0.0099, 0.01,
 const std::u16string kNames[] = {u"S1", u"S2", u"S3", u"MH 4", u"Stra\u00DFe", u"S1 ", u"s1", u"X"};
 const std::u16string kNetworkNames[] = {u"Storm", u"Foul", u"storm", u"Combined"};
 
-struct RandomDrawing {
-    sc::CivilDocument& doc = sc::ActiveDocument();
-    sc::PartSize* structureSize = nullptr;
-    sc::PartSize* pipeSize = nullptr;
+struct RandomDrawing : testhost::StandardParts {
     std::vector<PlanPoint> bases;
     std::vector<sc::Network*> networks;
     std::mt19937 rng;
 
     explicit RandomDrawing(unsigned seed) : rng(seed) {
-        sc::PartsList* list = doc.addPartsList(u"Standard");
-        structureSize =
-            list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
-                ->addSize(u"1200", {{u"SID", 1200.0}});
-        pipeSize = list->addFamily(u"Circ-A", sc::PartDomain::Pipe, sc::kShapeCircularPipe)
-                       ->addSize(u"300", {{u"PID", 300.0}});
         // Bases next to cell boundaries of the grid, one far off it.
         for (double b : {100.005, 100.015, 250.01, -3.0051, 0.0, 7.9999})
             bases.push_back({b, b / 2});

@@ -17,6 +17,7 @@
 #include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/drawing_file.h"
+#include "temp_dirs.h"
 
 namespace {
 
@@ -33,24 +34,8 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Directories made by the tests, removed when the test program ends.
-struct TempDirs {
-    std::vector<std::string> made;
-    ~TempDirs() {
-        std::error_code ec;
-        for (const std::string& d : made) std::filesystem::remove_all(d, ec);
-    }
-} gTempDirs;
-
 // A directory of its own per test.
-std::string TempDir(const std::string& name) {
-    std::string dir = ::testing::TempDir() + "civil_" + std::to_string(getpid()) + "_" + name;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir, ec);
-    gTempDirs.made.push_back(dir);
-    return dir;
-}
+std::string TempDir(const std::string& name) { return FreshTempDir("civil", name); }
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
     std::vector<std::string> names;

@@ -11,6 +11,7 @@
 
 #include "standin/civil/drawing_lock.h"
 #include "telvane_process.h"
+#include "temp_dirs.h"
 
 namespace {
 
@@ -19,21 +20,10 @@ using standin::DrawingLockHolder;
 
 const std::string kSite = std::string(EXAMPLES_DIR) + "/drawings/site.json";
 
-struct TempDirs {
-    std::vector<std::string> made;
-    ~TempDirs() {
-        std::error_code ec;
-        for (const std::string& d : made) std::filesystem::remove_all(d, ec);
-    }
-} gTempDirs;
-
 // A directory of its own per test, holding a copy of the example drawing.
 std::string SiteCopy(const std::string& name, std::string* dir) {
-    *dir = ::testing::TempDir() + "lock_" + std::to_string(::getpid()) + "_" + name;
+    *dir = FreshTempDir("lock", name);
     std::error_code ec;
-    std::filesystem::remove_all(*dir, ec);
-    std::filesystem::create_directories(*dir, ec);
-    gTempDirs.made.push_back(*dir);
     std::string site = *dir + "/site.json";
     std::filesystem::copy_file(kSite, site, ec);
     return site;

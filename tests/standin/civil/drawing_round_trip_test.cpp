@@ -10,34 +10,20 @@
 #include <limits>
 
 #include "fixture.h"
+#include "tests/standin/drawing_pair.h"
 #include "standin/drawing_file.h"
 
 namespace {
 
 using namespace civiltest;
 using nlohmann::json;
+using standintest::Slurp;
 
 constexpr double kMax = std::numeric_limits<double>::max();
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-class RoundTrip : public ::testing::Test {
+class RoundTrip : public standintest::DrawingPairTest {
 protected:
-    void SetUp() override {
-        standin::NewDrawing();
-        const std::string stem = ::testing::TempDir() + "round_trip_" + std::to_string(::getpid());
-        a_ = stem + "_a.json";
-        b_ = stem + "_b.json";
-    }
-    void TearDown() override {
-        std::remove(a_.c_str());
-        std::remove(b_.c_str());
-        standin::NewDrawing();
-    }
-    std::string a_, b_;
+    RoundTrip() : DrawingPairTest("round_trip") {}
 };
 
 // Every number below `read` is found with the same value at the same place

@@ -9,25 +9,13 @@
 #include "standin/db/database.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
+#include "run_db.h"
 
 namespace db = standin::db;
 
 namespace {
 
-// Runs a db.* host command; its printed lines or "error: ...".
-std::string RunDb(const std::string& name, const std::vector<std::string>& args) {
-    for (const standin::HostCommand& c : standin::HostCommands()) {
-        if (c.name != name) continue;
-        std::string error;
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const bool ok = c.run(args, &error);
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        ::testing::internal::GetCapturedStderr();
-        return ok ? out : "error: " + error;
-    }
-    return "no command " + name;
-}
+using dbtest::RunDb;
 
 std::string PointData(TvDbHandle handle) {
     db::ObjectInfo info;

@@ -13,39 +13,26 @@
 #include "host/editor.h"
 #include "standin/drawing_file.h"
 #include "standin/view/view_state.h"
+#include "tests/standin/drawing_pair.h"
 
 namespace {
 
 using namespace standin::view;
 using nlohmann::json;
+using standintest::Slurp;
 
 constexpr double kMax = std::numeric_limits<double>::max();
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-class ViewKeep : public ::testing::Test {
+class ViewKeep : public standintest::DrawingPairTest {
 protected:
-    void SetUp() override {
-        standin::NewDrawing();
-        const std::string stem = ::testing::TempDir() + "view_keep_" + std::to_string(::getpid());
-        a_ = stem + "_a.json";
-        b_ = stem + "_b.json";
-    }
-    void TearDown() override {
-        std::remove(a_.c_str());
-        std::remove(b_.c_str());
-        standin::NewDrawing();
-    }
+    ViewKeep() : DrawingPairTest("view_keep") {}
+
     // A new drawing whose view section is changed by `change`, written to a_.
     void WriteView(void (*change)(json& view, const void* data), const void* data) {
         json j = json::parse(standin::DrawingText());
         change(j["view"], data);
         std::ofstream(a_, std::ios::binary) << j.dump(2);
     }
-    std::string a_, b_;
 };
 
 bool Finite(const TvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

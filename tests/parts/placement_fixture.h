@@ -1,0 +1,81 @@
+#pragma once
+// The stand-in drawing that placement tests place into: the registry names
+// the sized catalog files, the catalogs are built from them, and the drawing
+// holds an empty parts list "Standard" and a network "Net".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "exchange/exchange_model.h"
+#include "parts/civil_session.h"
+#include "parts/part_catalog.h"
+#include "shell/import_log.h"
+#include "standin/civil/civil_document.h"
+#include "standin/fault.h"
+#include "tests/session/host_setup.h"
+
+namespace placementtest {
+
+// A structure record at (x, y) with invert level 8.
+inline QlStruct StructRecord(const std::u16string& name, double x, double y, double diameter,
+                             double width, double coverLevel) {
+    QlStruct s;
+    s.name = name;
+    s.diameter = diameter;
+    s.width = width;
+    s.easting = x;
+    s.northing = y;
+    s.coverLevel = coverLevel;
+    s.invertLevel = 8;
+    return s;
+}
+
+// The pipe record "P1", 300 mm, from invert 9 at up to 8.5 at down.
+inline QlPipe PipeRecord(QlStruct* up, QlStruct* down) {
+    QlPipe pipe;
+    pipe.name = u"P1";
+    pipe.diameter = 300;
+    pipe.usInvert = 9.0;
+    pipe.dsInvert = 8.5;
+    pipe.usStruct = up;
+    pipe.dsStruct = down;
+    return pipe;
+}
+
+class PlacementFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testhost::ResetHost(testhost::ProfileRegistry(
+            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
+             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
+        ImportLog().clear();
+        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
+        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
+        list = doc().addPartsList(u"Standard");
+        network = doc().addNetwork(u"Net");
+    }
+    void TearDown() override {
+        standin::ClearFaults();
+        ImportLog().clear();
+    }
+
+    // A session with the network "Net" and the parts list "Standard" chosen.
+    static std::unique_ptr<CivilSession> NetSession() {
+        auto session = std::make_unique<CivilSession>();
+        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
+        EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
+        return session;
+    }
+
+    static standin::civil::CivilDocument& doc() { return standin::civil::ActiveDocument(); }
+
+    standin::civil::PartsList* list = nullptr;
+    standin::civil::Network* network = nullptr;
+    // Built once the registry names the catalog files.
+    std::optional<PartCatalog> pipeCatalog;
+    std::optional<PartCatalog> structCatalog;
+};
+
+}  // namespace placementtest
