@@ -1,7 +1,7 @@
 #include "network/drawing_match.h"
 
 #include "exchange/exchange_model.h"
-#include "exchange/exchange_number.h"
+#include "network/import_choices.h"
 
 PipeMatch MatchPipe(CivilSession& session, const QlPipe& record, const std::u16string& prefix) {
     PipeMatch match;
@@ -31,7 +31,7 @@ std::u16string ImportedPipeName(const QlPipe& record, PipeFoundBy foundBy,
 }
 
 std::u16string ProposedPipePrefix(const std::u16string& filePrefix) {
-    std::u16string prefix = TrimSpace(filePrefix);
+    std::u16string prefix = TrimmedBlanks(filePrefix);
     if (!prefix.empty()) prefix += u' ';
     return prefix;
 }

@@ -55,3 +55,14 @@ const std::u16string& TargetNetworkName(const ImportChoices& choices) {
     if (choices.target == TargetNetwork::New) return choices.newNetworkName;
     return choices.rename ? choices.renamedNetworkName : choices.existingNetworkName;
 }
+
+std::u16string TrimmedBlanks(std::u16string_view text) {
+    auto blank = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+    };
+    std::size_t end = text.size();
+    while (end > 0 && blank(text[end - 1])) --end;
+    std::size_t begin = 0;
+    while (begin < end && blank(text[begin])) ++begin;
+    return std::u16string(text.substr(begin, end - begin));
+}

@@ -4,7 +4,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The text without white space (blank, tab, line and page breaks) at both
+// ends, as the dialog trims the file's network name and pipe prefix.
+std::u16string TrimmedBlanks(std::u16string_view text);
 
 // Where the import goes: a network to create, or one of the drawing's.
 enum class TargetNetwork { New, Existing };

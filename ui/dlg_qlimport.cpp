@@ -67,19 +67,6 @@ constexpr Handler kHandlers[] = {
     {kIdOk, kBnClicked, &DlgQlImport::OnConfirm},
 };
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
-}
-
-// Removes white space at both ends of text.
-void Trim(std::u16string& text) {
-    std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1])) --end;
-    std::size_t begin = 0;
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    text = text.substr(begin, end - begin);
-}
-
 // The name of the tally with the most hits, the first on ties; -1 when no
 // name has any.
 int MostUsed(const std::vector<std::u16string>& names, const std::vector<std::int32_t>& hits) {
@@ -244,8 +231,8 @@ void DlgQlImport::ApplyFileAnalysis() {
     UsageTally tally;
     importer.AnalyseUpdates(lines, tally);
 
-    Trim(importer.networkName);
-    Trim(importer.pipePrefix);
+    importer.networkName = TrimmedBlanks(importer.networkName);
+    importer.pipePrefix = TrimmedBlanks(importer.pipePrefix);
     if (tally.networkNames.empty()) {
         if (!importer.networkName.empty())
             SetText(*this, kIdNewNetworkName, importer.networkName);

@@ -29,8 +29,10 @@ public:
     void OnBrowse();
     void OnConfirm();
 
-    // Lets the user choose a file and accepts it into filePath when it
-    // yields pipes; a rejected or cancelled choice changes nothing.
+    // Lets the user choose a file and accepts it into filePath when it can
+    // be read whole and yields pipes (a file with incomplete records is
+    // accepted without them, and the user is told); a rejected or cancelled
+    // choice changes nothing.
     bool ChooseExchangeFile();
     // Reads filePath into the importer, shows its analysis and preselects
     // the network mode, the network and the styles.

@@ -17,7 +17,7 @@ namespace {
 
 TEST(FaultOperations, AnOperationThatDoesNotExistIsRefusedWithTheList) {
     struct Case {
-        const char* spec;
+        const char* rules;
         const char* named;  // the operation the error names
     } cases[] = {
         {"NoSuchOperation", "NoSuchOperation"},
@@ -28,15 +28,15 @@ TEST(FaultOperations, AnOperationThatDoesNotExistIsRefusedWithTheList) {
     for (const Case& c : cases) {
         standin::ClearFaults();
         std::string error;
-        EXPECT_FALSE(standin::SetFaultsFromText(c.spec, &error)) << c.spec;
+        EXPECT_FALSE(standin::SetFaultsFromText(c.rules, &error)) << c.rules;
         EXPECT_NE(error.find(std::string("no host operation is named '") + c.named + "'; the operations are: "),
                   std::string::npos)
             << error;
         for (std::string_view op : standin::FaultOperations())
             EXPECT_NE(error.find(std::string(op)), std::string::npos) << op;
         // Refused whole: the good rule before the bad one is not set either.
-        EXPECT_FALSE(standin::FaultHit("TvFileOpen", nullptr, u"a.txt")) << c.spec;
-        EXPECT_FALSE(standin::FaultHit("addCommand")) << c.spec;
+        EXPECT_FALSE(standin::FaultHit("TvFileOpen", nullptr, u"a.txt")) << c.rules;
+        EXPECT_FALSE(standin::FaultHit("addCommand")) << c.rules;
     }
     standin::ClearFaults();
 }
