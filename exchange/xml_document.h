@@ -166,15 +166,6 @@ public:
     int GetAttributeCount() const { return static_cast<int>(attributeCount_); }
     // Value of the first attribute with this name, or nothing when there is none.
     std::optional<std::u16string_view> GetAttributeValue(std::u16string_view attributeName) const;
-    // For each name, the first attribute with that name (a false one when
-    // there is none), found in one pass over the attributes.
-    template <std::size_t N>
-    std::array<XmlAttribute, N> GetAttributes(const std::array<std::u16string_view, N>& names) const
-    {
-        std::array<XmlAttribute, N> found{};
-        FindAttributes(names.data(), found.data(), N);
-        return found;
-    }
 
 private:
     friend class XmlParser;
