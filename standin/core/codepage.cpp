@@ -1,7 +1,9 @@
 // Code-page conversion between bytes and wide text.
 #include "standin/core/codepage.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace standin {
@@ -61,6 +66,27 @@ void Widen(const unsigned char* in, std::size_t count, const ByteTable& table, c
     for (; i < count; ++i) out[i] = table.map[in[i]];
 }
 
+// Characters widened into the stack buffer at a time.
+constexpr std::size_t kWidenBlock = 2048;
+
+// Asks the system to back the whole huge pages inside a large block, not
+// yet touched, with huge pages: a text of tens of megabytes then costs a
+// few page faults instead of thousands. Only advice; nothing changes when
+// the system declines.
+void AdviseLargePages(void* block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 std::uint32_t InitialCodePage() {
     const char* env = std::getenv("TELVANE_CODEPAGE");
     if (!env || !*env) return 1252;
@@ -94,9 +120,19 @@ bool SetAnsiCodePage(std::uint32_t codePage) {
 std::u16string DecodeCodePage(std::string_view bytes, std::uint32_t codePage) {
     if (codePage == 65001) return FromUtf8(bytes);
     const ByteTable& table = codePage == 1252 ? kCp1252 : kLatin1;
-    // The result is sized once and converted in one pass.
-    std::u16string out(bytes.size(), u'\0');
-    Widen(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), table, out.data());
+    // The result is sized once and filled block by block from a buffer
+    // that stays in the cache, so that its memory is written once (not
+    // cleared first and then written).
+    std::u16string out;
+    out.reserve(bytes.size());
+    AdviseLargePages(out.data(), bytes.size() * sizeof(char16_t));
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char16_t block[kWidenBlock];
+    for (std::size_t at = 0; at < bytes.size(); at += kWidenBlock) {
+        const std::size_t count = std::min(kWidenBlock, bytes.size() - at);
+        Widen(in + at, count, table, block);
+        out.append(block, count);
+    }
     return out;
 }
 
