@@ -1,6 +1,7 @@
 // Widening of ANSI bytes in bulk: every byte of each single-byte page, and
 // long texts that mix ASCII runs and other bytes across every block and
-// piece boundary, give what each byte gives on its own.
+// piece boundary (a text large enough for huge pages too), give what each
+// byte gives on its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,7 +37,7 @@ TEST(AnsiWidening, EveryByteOfEachSingleBytePage) {
 TEST(AnsiWidening, MixedTextsAgreeWithByteByByte) {
     std::mt19937 random(7);
     for (std::uint32_t page : kSingleBytePages) {
-        for (std::size_t length : {1u, 15u, 16u, 17u, 31u, 33u, 4095u, 4096u, 4097u, 12345u}) {
+        for (std::size_t length : {1u, 15u, 16u, 17u, 31u, 33u, 4095u, 4096u, 4097u, 12345u, 2100000u}) {
             std::string bytes;
             while (bytes.size() < length) {
                 // Runs of ASCII of random length, then a few other bytes.
