@@ -201,6 +201,97 @@ private:
 #endif
 };
 
+// The characters of 64 at once that a run of attributes is read by, one
+// bit per character (bit i for p[i]). Characters above 0xFF take part
+// saturated to one byte, as a character that no class holds, except that
+// one saturating to the escape character's byte counts as a stop: never
+// missing a stop, at worst leaving an attribute to the careful reading.
+struct TagMasks {
+    std::uint64_t quote;   // '"'
+    std::uint64_t equals;  // '='
+    std::uint64_t space;   // ' ': the other end of a name
+    std::uint64_t blank;   // the six characters SkipSpace skips
+    std::uint64_t close;   // '>' or '/': the end of the attributes
+    std::uint64_t stop;    // backslash, '&' or the escape character: a value to read carefully
+};
+
+class TagMaskScanner {
+public:
+    static constexpr std::ptrdiff_t kWindow = 64;
+
+    explicit TagMaskScanner(char16_t escapeChar)
+        : escape_(Saturated(escapeChar ? escapeChar : u'"'))
+    {
+    }
+
+    // The masks of the kWindow characters at p, all before the end of the text.
+    void Scan(const char16_t* p, TagMasks& masks) const
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i tab = _mm_set1_epi8('\t');
+        const __m128i four = _mm_set1_epi8(4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i greater = _mm_set1_epi8('>');
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i ampersand = _mm_set1_epi8('&');
+        const __m128i escape = _mm_set1_epi8(static_cast<char>(escape_));
+        masks = {};
+        for (int k = 0; k < 4; ++k) {
+            const auto* at = reinterpret_cast<const __m128i*>(p + 16 * k);
+            const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+            const __m128i spaces = _mm_cmpeq_epi8(bytes, space);
+            // Tab to carriage return: c - 9 is at most 4 as an unsigned byte.
+            const __m128i controls = _mm_cmpeq_epi8(
+                _mm_subs_epu8(_mm_sub_epi8(bytes, tab), four), zero);
+            const __m128i closes =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, slash));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash),
+                                          _mm_cmpeq_epi8(bytes, ampersand)),
+                             _mm_cmpeq_epi8(bytes, escape));
+            const int shift = 16 * k;
+            masks.quote |= Bits(_mm_cmpeq_epi8(bytes, quote), shift);
+            masks.equals |= Bits(_mm_cmpeq_epi8(bytes, equals), shift);
+            masks.space |= Bits(spaces, shift);
+            masks.blank |= Bits(_mm_or_si128(spaces, controls), shift);
+            masks.close |= Bits(closes, shift);
+            masks.stop |= Bits(stops, shift);
+        }
+#else
+        masks = {};
+        for (int i = 0; i < kWindow; ++i) {
+            const unsigned c = Saturated(p[i]);
+            const std::uint64_t bit = std::uint64_t(1) << i;
+            if (c == '"') masks.quote |= bit;
+            if (c == '=') masks.equals |= bit;
+            if (c == ' ') masks.space |= bit;
+            if (c == ' ' || (c >= '\t' && c <= '\r')) masks.blank |= bit;
+            if (c == '>' || c == '/') masks.close |= bit;
+            if (c == '\\' || c == '&' || c == escape_) masks.stop |= bit;
+        }
+#endif
+    }
+
+private:
+    // The byte a character takes part as: itself up to 0xFF, 0xFF up to
+    // 0x7FFF, 0 above (the processor's signed saturation).
+    static unsigned Saturated(char16_t c) { return c <= 0xFF ? c : c < 0x8000 ? 0xFF : 0; }
+
+#if defined(__SSE2__)
+    static std::uint64_t Bits(__m128i tests, int shift)
+    {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(tests)))
+               << shift;
+    }
+#endif
+
+    unsigned escape_;
+};
+
 // A text run of blanks up to the next '<', the usual run between tags:
 // the length of the run when the 16 characters at p (all before the end
 // of the text) hold a '<' with only the six blank characters before it,

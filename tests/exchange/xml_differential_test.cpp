@@ -294,6 +294,58 @@ TEST(XmlDifferential, RandomMutations) {
     }
 }
 
+// Start tags of many attributes, long enough to be read many characters at
+// a time, in every form an attribute can take: odd names (with markup,
+// quotes, characters above one byte), blanks and '=' in every place, both
+// quotes or none, values with escapes, references and characters that a
+// one-byte view of the text confuses with others, values longer than the
+// window, and tags cut off anywhere. Escape characters above one byte too.
+std::u16string RandomAttributeTag(std::mt19937& random) {
+    static const char16_t* const names[] = {u"Name", u"a", u"", u"x>y", u"q\"r", u"n\u00ff",
+                                            u"n\u2030", u"n\u8000", u"/", u"k\tl"};
+    static const char16_t* const blanks[] = {u" ", u"  ", u"\t", u"\n", u"\r\n", u"\v", u"\f"};
+    static const char16_t* const equals[] = {u"=", u"=", u"=", u" =", u"= ", u" = ", u"\t="};
+    static const char16_t* const pieces[] = {u"1200",   u"500000.000", u"MH",   u"\\",     u"\\\"",
+                                             u"&amp;",  u"&",          u"-",    u"\u00ff",   u"\u2030",
+                                             u"\u013e", u"\u8022",    u"'",    u">",        u"/",
+                                             u" ",      u"=",          u"\u0022", u"\U0001F600"};
+    std::u16string tag = u"<r";
+    const int count = static_cast<int>(random() % 12);
+    for (int a = 0; a < count; ++a) {
+        tag += blanks[random() % (random() % 3 ? 1 : std::size(blanks))];
+        tag += names[random() % (random() % 2 ? 2 : std::size(names))];
+        if (random() % 8 == 0) continue;  // no value
+        tag += equals[random() % std::size(equals)];
+        const char16_t quote = u"\"\"\"'x"[random() % 5];
+        if (quote != u'x') tag += quote;
+        const int length = static_cast<int>(random() % (random() % 6 ? 4 : 40));
+        for (int i = 0; i < length; ++i)
+            tag += pieces[random() % (random() % 3 ? 3 : std::size(pieces))];
+        if (quote != u'x') tag += quote;
+    }
+    static const char16_t* const closes[] = {u">v</r>", u"/>", u" />", u"/ >", u"></r>", u""};
+    tag += closes[random() % std::size(closes)];
+    if (random() % 10 == 0) tag.resize(random() % (tag.size() + 1));
+    return tag;
+}
+
+TEST(XmlDifferential, LongStartTags) {
+    std::mt19937 random(20261219);
+    const char16_t escapes[] = {u'\\', u'\0', u'-', u'\u00ff', u'\u2030', u'\u8022'};
+    for (int round = 0; round < 4000; ++round) {
+        Input in;
+        in.text = u"<d>";
+        const int tags = 1 + static_cast<int>(random() % 4);
+        for (int t = 0; t < tags; ++t) in.text += RandomAttributeTag(random);
+        in.text += u"</d>";
+        ApplyMode(static_cast<std::uint8_t>(random() % 0x80 & ~0x20u), in);
+        in.escape = escapes[random() % std::size(escapes)];
+        in.source = "long start tags " + std::to_string(round);
+        ExpectSameParse(in);
+        if (HasFailure()) return;
+    }
+}
+
 // Both module-wide settings start alike and keep the first error of a
 // sequence of parses alike.
 TEST(XmlDifferential, DefaultParseInfoBehavesAsBefore) {
