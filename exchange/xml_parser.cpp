@@ -128,7 +128,6 @@ XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* te
           {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
       quotedAttribute_(info.escapeChar),
-      tagMasks_(info.escapeChar),
       blankRunsPlain_(!IsSkipSpace(info.escapeChar))
 {
     attributes_.reserve(32);
@@ -304,83 +303,12 @@ const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const cha
     return last;
 }
 
-namespace {
-
-// The mask shifted down to bit i and back: its bits at i and above.
-inline std::uint64_t From(std::uint64_t mask, unsigned i)
-{
-    return i < 64 ? mask >> i << i : 0;
-}
-
-inline bool Has(std::uint64_t mask, unsigned i)
-{
-    return i < 64 && ((mask >> i) & 1) != 0;
-}
-
-}  // namespace
-
-// Reads the usual attributes, blanks then name="value" with the '=' and the
-// quote right after the name and nothing to decode in the value, from masks
-// of 64 characters at a time, as long as at least that many remain. Sets
-// closed and returns the position of the '>' or '/' when it reached the
-// end of the attributes; otherwise returns the start of the first
-// attribute (or blank) that needs the careful reading.
-const char16_t* XmlParser::LoadUsualAttributes(const char16_t* p, const char16_t* base,
-                                               bool& closed)
-{
-    closed = false;
-    while (end_ - p >= xmlscan::TagMaskScanner::kWindow) {
-        xmlscan::TagMasks m;
-        tagMasks_.Scan(p, m);
-        unsigned i = 0;  // what is read of the window
-        for (;;) {
-            const std::uint64_t named = From(~m.blank, i);
-            if (!named) {
-                i = 64;
-                break;
-            }
-            const unsigned first = static_cast<unsigned>(__builtin_ctzll(named));
-            if (Has(m.close, first)) {
-                closed = true;
-                return p + first;
-            }
-            const std::uint64_t nameEnds = From(m.space | m.equals, first);
-            if (!nameEnds)
-                break;  // the name runs on past the window
-            const unsigned equals = static_cast<unsigned>(__builtin_ctzll(nameEnds));
-            if (!Has(m.equals, equals) || (equals < 63 && !Has(m.quote, equals + 1)))
-                return p + first;
-            const std::uint64_t valueEnds = From(m.quote | m.stop, equals + 2);
-            if (!valueEnds)
-                break;  // the value runs on past the window
-            const unsigned close = static_cast<unsigned>(__builtin_ctzll(valueEnds));
-            if (!Has(m.quote, close))
-                return p + first;
-            const auto nameOffset = static_cast<std::uint32_t>(p + first - base);
-            const auto nameLength = equals - first;
-            attributes_.push_back({nameOffset, nameLength, nameOffset + nameLength + 2,
-                                   close - equals - 2});
-            i = close + 1;
-        }
-        if (i == 0)
-            return p;  // one attribute longer than the window
-        p += i;
-    }
-    return p;
-}
-
 // Reads the attributes of a start tag from p into attributes_. Returns the
 // position of the '>' or '/' that ends them, or null.
 const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* base,
                                           std::u16string_view nodeName)
 {
     for (;;) {
-        if (!info_.trimValues) {
-            bool closed;
-            p = LoadUsualAttributes(p, base, closed);
-            if (closed)
-                return p;
-        }
         if (p == end_)
             return nullptr;
         p = SkipSpace(p);

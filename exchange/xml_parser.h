@@ -70,7 +70,6 @@ private:
     void StoreAttributes(XmlNode& node, Attribute* list);
     const char16_t* LoadAttributes(const char16_t* p, const char16_t* base,
                                    std::u16string_view nodeName);
-    const char16_t* LoadUsualAttributes(const char16_t* p, const char16_t* base, bool& closed);
     const char16_t* LoadAttributeValue(Attribute& attribute, const char16_t* p,
                                        const char16_t* base);
     const char16_t* LoadAnyAttributeValue(Attribute& attribute, const char16_t* p,
@@ -108,7 +107,6 @@ private:
     const xmlscan::Needles<4> singleQuoted_;
     const xmlscan::Needles<4> unquoted_;
     const xmlscan::QuotedAttributeScanner quotedAttribute_;
-    const xmlscan::TagMaskScanner tagMasks_;
     const bool blankRunsPlain_;  // the escape character is not a blank
     const xmlscan::BlankRunScanner blankRun_{};
 };
