@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/exchange_number.h"
@@ -18,9 +19,25 @@ constexpr int kRecordLine = 256;    // 255 characters and the terminator
 
 // The bytes of a line become wide text through the ANSI code page, one
 // character per byte; a NUL byte ends the line's text as it ends a C string.
-std::u16string LineText(const std::string& piece)
+// ASCII stands for itself in every ANSI code page, so a line of ASCII is
+// widened here, into the storage the line already has.
+void WidenLine(std::string_view piece, std::u16string& line)
 {
-    return TvAnsiToWide(TextBeforeNul(piece));
+    line.resize(piece.size());
+    char16_t* out = line.data();
+    std::size_t i = 0;
+    for (; i < piece.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(piece[i]);
+        if (byte == 0 || byte >= 0x80)
+            break;
+        out[i] = byte;
+    }
+    if (i == piece.size())
+        return;
+    if (piece[i] == '\0')
+        line.resize(i);
+    else
+        line = TvAnsiToWide(TextBeforeNul(piece));
 }
 
 std::u16string UpperAscii(std::u16string text)
@@ -42,7 +59,7 @@ struct TextFile {
 
 // Reads one piece of a line, at most limit - 1 bytes, and tells whether the
 // piece ends its line. False at the end of the file.
-bool ReadPiece(TextFile& text, std::string& piece, int limit, bool& endsLine)
+bool ReadPiece(TextFile& text, std::string_view& piece, int limit, bool& endsLine)
 {
     if (!text.file.ReadLine(piece, limit))
         return false;
@@ -56,11 +73,11 @@ bool ReadPiece(TextFile& text, std::string& piece, int limit, bool& endsLine)
 // read and discarded. False at the end of the file.
 bool ReadRecordLine(TextFile& text, std::u16string& line)
 {
-    std::string piece;
+    std::string_view piece;
     bool endsLine = false;
     if (!ReadPiece(text, piece, kRecordLine, endsLine))
         return false;
-    line = LineText(piece);
+    WidenLine(piece, line);
     // A piece without a line feed was cut at the buffer's size, or the file
     // ended, and then there is nothing left to discard.
     while (!endsLine && ReadPiece(text, piece, kRecordLine, endsLine)) {
@@ -114,7 +131,7 @@ ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string de
 // in pieces of at most 1023 characters. False with the reason in result.
 bool ReadHeader(TextFile& text, ExchangeReadResult& result)
 {
-    std::string piece;
+    std::string_view piece;
     bool endsLine = false;
     if (!text.file.IsOpen()) {
         result = Failed(ExchangeReadStatus::FileError, 0, text.file.ErrorText());
@@ -125,7 +142,9 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
         result = Failed(ExchangeReadStatus::EmptyFile, 0, u"The file holds no text.");
         return false;
     }
-    if (UpperAscii(TrimSpace(LineText(piece))) != kTextHeader) {
+    std::u16string first;
+    WidenLine(piece, first);
+    if (UpperAscii(TrimSpace(first)) != kTextHeader) {
         result = Failed(ExchangeReadStatus::NotExchangeFile, 1,
                         u"The first line is not \"INTERNATIONAL SWS-FWS\".");
         return false;

@@ -71,7 +71,17 @@ bool HostFile::ReadAll(std::int64_t limit, HostFileContent& content) {
 }
 
 bool HostFile::ReadLine(std::string& line, int limit) {
-    line.clear();
+    std::string_view piece;
+    if (!ReadLine(piece, limit)) {
+        line.clear();
+        return false;
+    }
+    line.assign(piece);
+    return true;
+}
+
+bool HostFile::ReadLine(std::string_view& line, int limit) {
+    line = {};
     if (!file_ || limit < 2) return false;
     // The buffer holds non-zero bytes wherever the host has not written:
     // the host ends the piece with a zero byte, so the last zero marks its
@@ -95,7 +105,7 @@ bool HostFile::ReadLine(std::string& line, int limit) {
         length = static_cast<std::size_t>(piece_.rend() - end - 1);
     }
     pieceUsed_ = std::min(length + 1, size);
-    line.assign(piece_.data(), length);
+    line = std::string_view(piece_.data(), length);
     return true;
 }
 
