@@ -97,9 +97,14 @@ bool HostFile::ReadLine(std::string_view& line, int limit) {
     if (!TvFileGets(piece_.data(), limit, file_)) return false;
     // The host stops after the first line feed, and no byte it did not
     // write is one: a line feed found ends the piece, its zero follows.
+    // A plain loop rather than memchr: the bytes were stored a moment ago one
+    // by one, and a wide load over them would wait for those stores.
+    const char* const bytes = piece_.data();
     std::size_t length = 0;
-    if (const void* feed = std::memchr(piece_.data(), '\n', size)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(feed) - piece_.data()) + 1;
+    while (length < size && bytes[length] != '\n')
+        ++length;
+    if (length < size) {
+        ++length;
     } else {
         auto end = std::find(piece_.rbegin(), piece_.rend(), '\0');
         length = static_cast<std::size_t>(piece_.rend() - end - 1);

@@ -142,22 +142,26 @@ bool FillAhead(TvFile* file) {
     return file->end > 0;
 }
 
-// The length of the run of bytes at from, at most avail long, that a read
-// delivers as they are: up to a CR in text mode, up to a line feed when
-// reading a line.
-std::size_t PlainRun(const char* from, std::size_t avail, bool text, bool line) {
-    if (!text) {
-        const void* feed = line ? std::memchr(from, '\n', avail) : nullptr;
-        return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - from) : avail;
+// Copies the run of bytes at from, at most avail long, that a read delivers
+// as they are to out and returns its length: up to a CR in text mode, up to
+// a line feed when reading a line.
+std::size_t CopyPlainRun(const char* from, std::size_t avail, char* out, bool text, bool line) {
+    std::size_t run = avail;
+    if (text && line) {
+        // Lines are short: one pass that copies as it looks is quickest.
+        for (run = 0; run < avail; ++run) {
+            const char c = from[run];
+            if (c == '\n' || c == '\r') break;
+            out[run] = c;
+        }
+        return run;
     }
-    const char* p = from;
-    const char* const stop = from + avail;
-    if (line) {
-        while (p != stop && *p != '\n' && *p != '\r') ++p;
-    } else {
-        while (p != stop && *p != '\r') ++p;
+    if (text || line) {
+        const void* stop = std::memchr(from, text ? '\r' : '\n', avail);
+        if (stop) run = static_cast<std::size_t>(static_cast<const char*>(stop) - from);
     }
-    return static_cast<std::size_t>(p - from);
+    std::memcpy(out, from, run);
+    return run;
 }
 
 // Delivers up to count bytes of the file into out and returns how many.
@@ -169,8 +173,7 @@ std::size_t Take(TvFile* file, char* out, std::size_t count, bool line) {
     while (n < count && FillAhead(file)) {
         const char* from = file->ahead.get() + file->next;
         const std::size_t avail = std::min(file->end - file->next, count - n);
-        const std::size_t run = PlainRun(from, avail, text, line);
-        std::memcpy(out + n, from, run);
+        const std::size_t run = CopyPlainRun(from, avail, out + n, text, line);
         n += run;
         file->next += run;
         if (run == avail) continue;
