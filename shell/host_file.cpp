@@ -97,8 +97,7 @@ bool HostFile::ReadLine(std::string_view& line, int limit) {
     if (!TvFileGets(piece_.data(), limit, file_)) return false;
     // The host stops after the first line feed, and no byte it did not
     // write is one: a line feed found ends the piece, its zero follows.
-    // A plain loop rather than memchr: the bytes were stored a moment ago one
-    // by one, and a wide load over them would wait for those stores.
+    // Lines are short: a plain loop finds the line feed without a call.
     const char* const bytes = piece_.data();
     std::size_t length = 0;
     while (length < size && bytes[length] != '\n')
