@@ -14,21 +14,38 @@ bool IsCSpace(char16_t c)
 }
 
 // The ASCII characters after the leading whitespace, up to the first
-// character that no number can contain (anything outside ASCII).
-std::string NarrowNumberText(std::u16string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    std::string out;
-    for (; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == 0 || c > 0x7F)
-            break;
-        out.push_back(static_cast<char>(c));
+// character that no number can contain (anything outside ASCII), as narrow
+// text. Short text, as numbers are, is kept without a heap allocation.
+class NarrowNumberText {
+public:
+    explicit NarrowNumberText(std::u16string_view text)
+    {
+        std::size_t i = 0;
+        while (i < text.size() && IsCSpace(text[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < text.size() && text[end] != 0 && text[end] <= 0x7F)
+            ++end;
+        const std::size_t length = end - i;
+        char* out = small_;
+        if (length > sizeof small_) {
+            large_.resize(length);
+            out = large_.data();
+        }
+        for (std::size_t k = 0; k < length; ++k)
+            out[k] = static_cast<char>(text[i + k]);
+        view_ = std::string_view(out, length);
     }
-    return out;
-}
+    NarrowNumberText(const NarrowNumberText&) = delete;
+    NarrowNumberText& operator=(const NarrowNumberText&) = delete;
+
+    std::string_view view() const { return view_; }
+
+private:
+    char small_[64];
+    std::string large_;
+    std::string_view view_;
+};
 
 bool IsDigit(char c)
 {
@@ -79,8 +96,8 @@ bool Overflows(std::string_view digits)
 
 double ReadNumber(std::u16string_view text)
 {
-    std::string narrow = NarrowNumberText(text);
-    std::string_view s = narrow;
+    const NarrowNumberText narrow(text);
+    std::string_view s = narrow.view();
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';
@@ -110,8 +127,8 @@ double ReadNumber(std::u16string_view text)
 
 int ReadInteger(std::u16string_view text)
 {
-    std::string narrow = NarrowNumberText(text);
-    std::string_view s = narrow;
+    const NarrowNumberText narrow(text);
+    std::string_view s = narrow.view();
     if (!s.empty() && s[0] == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s[0] == '-')

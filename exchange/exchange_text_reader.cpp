@@ -1,5 +1,7 @@
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/exchange_number.h"
@@ -18,9 +20,25 @@ constexpr int kRecordLine = 256;    // 255 characters and the terminator
 
 // The bytes of a line become wide text through the ANSI code page, one
 // character per byte; a NUL byte ends the line's text as it ends a C string.
-std::u16string LineText(const std::string& piece)
+// ASCII stands for itself in every ANSI code page, so a line of ASCII is
+// widened here, into the storage the line already has.
+void WidenLine(std::string_view piece, std::u16string& line)
 {
-    return TvAnsiToWide(TextBeforeNul(piece));
+    line.resize(piece.size());
+    char16_t* out = line.data();
+    std::size_t i = 0;
+    for (; i < piece.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(piece[i]);
+        if (byte == 0 || byte >= 0x80)
+            break;
+        out[i] = byte;
+    }
+    if (i == piece.size())
+        return;
+    if (piece[i] == '\0')
+        line.resize(i);
+    else
+        line = TvAnsiToWide(TextBeforeNul(piece));
 }
 
 std::u16string UpperAscii(std::u16string text)
@@ -42,7 +60,7 @@ struct TextFile {
 
 // Reads one piece of a line, at most limit - 1 bytes, and tells whether the
 // piece ends its line. False at the end of the file.
-bool ReadPiece(TextFile& text, std::string& piece, int limit, bool& endsLine)
+bool ReadPiece(TextFile& text, std::string_view& piece, int limit, bool& endsLine)
 {
     if (!text.file.ReadLine(piece, limit))
         return false;
@@ -52,15 +70,34 @@ bool ReadPiece(TextFile& text, std::string& piece, int limit, bool& endsLine)
     return true;
 }
 
-// Reads one record line; the rest of a line longer than 255 characters is
-// read and discarded. False at the end of the file.
-bool ReadRecordLine(TextFile& text, std::u16string& line)
+// Whether the line's text (the bytes before a NUL byte) holds a printable
+// ASCII character other than the space: such a character is white space in
+// no locale, so the line is not blank.
+bool HasGraphicAscii(std::string_view piece)
 {
-    std::string piece;
+    for (const char c : piece) {
+        if (c == '\0')
+            return false;
+        if (c > ' ' && c < '\x7F')
+            return true;
+    }
+    return false;
+}
+
+// Reads one record line; the rest of a line longer than 255 characters is
+// read and discarded. A line whose value is read (wanted) becomes the
+// line's text. Of another line only its blankness matters: graphic tells
+// that it holds a printable character, and otherwise the line's text is
+// kept to be looked at. False at the end of the file.
+bool ReadRecordLine(TextFile& text, std::u16string& line, bool wanted, bool& graphic)
+{
+    std::string_view piece;
     bool endsLine = false;
     if (!ReadPiece(text, piece, kRecordLine, endsLine))
         return false;
-    line = LineText(piece);
+    graphic = !wanted && HasGraphicAscii(piece);
+    if (!graphic)
+        WidenLine(piece, line);
     // A piece without a line feed was cut at the buffer's size, or the file
     // ended, and then there is nothing left to discard.
     while (!endsLine && ReadPiece(text, piece, kRecordLine, endsLine)) {
@@ -84,6 +121,30 @@ double NumberLine(const QlTextRecord& record, int number, bool& given)
 struct EndLines {
     int name, cover, diameter, width, easting, northing;
 };
+
+// The record lines that ReadTextPipe reads.
+constexpr int kPipeNameLine = 3;
+constexpr int kDiameterLine = 7;
+constexpr int kUsInvertLine = 19;
+constexpr int kDsInvertLine = 26;
+constexpr int kShapeLine = 98;
+constexpr EndLines kUpstreamLines{28, 23, 32, 34, 43, 44};
+constexpr EndLines kDownstreamLines{29, 27, 33, 35, 45, 46};
+
+using RecordLineFlags = std::array<bool, kTextRecordLines>;
+
+constexpr RecordLineFlags MakeWantedLines()
+{
+    RecordLineFlags wanted{};
+    for (int line : {kPipeNameLine, kDiameterLine, kUsInvertLine, kDsInvertLine, kShapeLine})
+        wanted[static_cast<std::size_t>(line - 1)] = true;
+    for (const EndLines& end : {kUpstreamLines, kDownstreamLines})
+        for (int line : {end.name, end.cover, end.diameter, end.width, end.easting, end.northing})
+            wanted[static_cast<std::size_t>(line - 1)] = true;
+    return wanted;
+}
+
+constexpr RecordLineFlags kWantedLines = MakeWantedLines();
 
 // Links one end of the pipe to the structure named on the record's line,
 // creating the structure from the record's lines for that end when new.
@@ -114,7 +175,7 @@ ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string de
 // in pieces of at most 1023 characters. False with the reason in result.
 bool ReadHeader(TextFile& text, ExchangeReadResult& result)
 {
-    std::string piece;
+    std::string_view piece;
     bool endsLine = false;
     if (!text.file.IsOpen()) {
         result = Failed(ExchangeReadStatus::FileError, 0, text.file.ErrorText());
@@ -125,7 +186,9 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
         result = Failed(ExchangeReadStatus::EmptyFile, 0, u"The file holds no text.");
         return false;
     }
-    if (UpperAscii(TrimSpace(LineText(piece))) != kTextHeader) {
+    std::u16string first;
+    WidenLine(piece, first);
+    if (UpperAscii(TrimSpace(first)) != kTextHeader) {
         result = Failed(ExchangeReadStatus::NotExchangeFile, 1,
                         u"The first line is not \"INTERNATIONAL SWS-FWS\".");
         return false;
@@ -140,13 +203,14 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
     return true;
 }
 
-// Reads one record into the record's lines. Returns the number of its lines
-// that the file still held: fewer than kTextRecordLines at the end.
-int ReadRecord(TextFile& text, QlTextRecord& record)
+// Reads one record into the record's lines (graphic as ReadRecordLine
+// sets it per line). Returns the number of its lines that the file still
+// held: fewer than kTextRecordLines at the end.
+int ReadRecord(TextFile& text, QlTextRecord& record, RecordLineFlags& graphic)
 {
     int read = 0;
-    for (std::u16string& line : record) {
-        if (!ReadRecordLine(text, line))
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        if (!ReadRecordLine(text, record[i], kWantedLines[i], graphic[i]))
             break;
         ++read;
     }
@@ -154,10 +218,10 @@ int ReadRecord(TextFile& text, QlTextRecord& record)
 }
 
 // Whether the first count lines of the record hold only whitespace.
-bool AllBlank(const QlTextRecord& record, int count)
+bool AllBlank(const QlTextRecord& record, const RecordLineFlags& graphic, int count)
 {
-    for (int i = 0; i < count; ++i)
-        if (!TrimSpace(record[static_cast<std::size_t>(i)]).empty())
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+        if (graphic[i] || !TrimSpace(record[i]).empty())
             return false;
     return true;
 }
@@ -168,19 +232,17 @@ void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& struc
                   std::vector<QlClash>* repeated)
 {
     pipe.line = line;
-    pipe.name = TrimSpace(Line(record, 3));
+    pipe.name = TrimSpace(Line(record, kPipeNameLine));
     pipe.given.name = !pipe.name.empty();
-    pipe.diameter = NumberLine(record, 7, pipe.given.diameter);
-    pipe.usInvert = NumberLine(record, 19, pipe.given.usInvert);
-    pipe.dsInvert = NumberLine(record, 26, pipe.given.dsInvert);
-    pipe.shapeCode = ReadInteger(Line(record, 98));
+    pipe.diameter = NumberLine(record, kDiameterLine, pipe.given.diameter);
+    pipe.usInvert = NumberLine(record, kUsInvertLine, pipe.given.usInvert);
+    pipe.dsInvert = NumberLine(record, kDsInvertLine, pipe.given.dsInvert);
+    pipe.shapeCode = ReadInteger(Line(record, kShapeLine));
     pipe.height = ShapeHeight(pipe.shapeCode);
-    static constexpr EndLines upstream{28, 23, 32, 34, 43, 44};
-    static constexpr EndLines downstream{29, 27, 33, 35, 45, 46};
-    ReadEnd(record, upstream, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
+    ReadEnd(record, kUpstreamLines, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
             repeated);
-    ReadEnd(record, downstream, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct, structs,
-            repeated);
+    ReadEnd(record, kDownstreamLines, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct,
+            structs, repeated);
 }
 
 ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model)
@@ -190,12 +252,13 @@ ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeMode
     if (!ReadHeader(text, result))
         return result;
     auto record = std::make_unique<QlTextRecord>();
+    RecordLineFlags graphic{};
     for (;;) {
         const int firstLine = text.nextLine;
-        const int read = ReadRecord(text, *record);
+        const int read = ReadRecord(text, *record, graphic);
         if (read == 0)
             break;
-        if (read < kTextRecordLines && AllBlank(*record, read))
+        if (read < kTextRecordLines && AllBlank(*record, graphic, read))
             break;  // blank lines after the last record end the file
         if (read < kTextRecordLines) {
             // A last, incomplete record is not read.

@@ -71,7 +71,17 @@ bool HostFile::ReadAll(std::int64_t limit, HostFileContent& content) {
 }
 
 bool HostFile::ReadLine(std::string& line, int limit) {
-    line.clear();
+    std::string_view piece;
+    if (!ReadLine(piece, limit)) {
+        line.clear();
+        return false;
+    }
+    line.assign(piece);
+    return true;
+}
+
+bool HostFile::ReadLine(std::string_view& line, int limit) {
+    line = {};
     if (!file_ || limit < 2) return false;
     // The buffer holds non-zero bytes wherever the host has not written:
     // the host ends the piece with a zero byte, so the last zero marks its
@@ -87,15 +97,19 @@ bool HostFile::ReadLine(std::string& line, int limit) {
     if (!TvFileGets(piece_.data(), limit, file_)) return false;
     // The host stops after the first line feed, and no byte it did not
     // write is one: a line feed found ends the piece, its zero follows.
+    // Lines are short: a plain loop finds the line feed without a call.
+    const char* const bytes = piece_.data();
     std::size_t length = 0;
-    if (const void* feed = std::memchr(piece_.data(), '\n', size)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(feed) - piece_.data()) + 1;
+    while (length < size && bytes[length] != '\n')
+        ++length;
+    if (length < size) {
+        ++length;
     } else {
         auto end = std::find(piece_.rbegin(), piece_.rend(), '\0');
         length = static_cast<std::size_t>(piece_.rend() - end - 1);
     }
     pieceUsed_ = std::min(length + 1, size);
-    line.assign(piece_.data(), length);
+    line = std::string_view(piece_.data(), length);
     return true;
 }
 

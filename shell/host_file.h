@@ -56,6 +56,9 @@ public:
     // included. False at the end of the file or when reading fails (the
     // host does not tell these apart).
     bool ReadLine(std::string& line, int limit);
+    // As above, with line viewing the bytes in the file's own buffer: valid
+    // until the next read, and empty when false is returned.
+    bool ReadLine(std::string_view& line, int limit);
 
     // Writes wide text through the host's conversion (and, in text mode,
     // line feeds as carriage return and line feed). False on a write error;

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/files.h"
@@ -18,6 +21,12 @@ struct TvFile {
     TvFileMode mode = TvFileMode::ReadBinary;
     bool error = false;
     std::u16string path;  // as the caller gave it: the name of fault rules on this file
+    // Reads go through a block of the file read ahead: bytes [next, end) of
+    // ahead are the file's next bytes, those before them were delivered.
+    // The stream stands after the block, so seeking it leaves the block valid.
+    std::unique_ptr<char[]> ahead;
+    std::size_t next = 0;
+    std::size_t end = 0;
 };
 
 namespace standin {
@@ -89,7 +98,11 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error
         }
     }
     reason = TvFileOpenError::None;
-    return new TvFile{f, mode, false, path};
+    auto* file = new TvFile;
+    file->stream = f;
+    file->mode = mode;
+    file->path = path;
+    return file;
 }
 
 void TvFileClose(TvFile* file) {
@@ -112,18 +125,65 @@ bool TvFileSize(TvFile* file, std::int64_t* size) {
 
 namespace {
 
-// Next byte of a text-mode read: CR LF and a lone CR give LF. -1 at the end.
-// Byte reads take no lock: a file is used by one thread at a time.
-int TextByte(TvFile* file) {
-    int c = getc_unlocked(file->stream);
-    if (c != '\r') return c;
-    int n = getc_unlocked(file->stream);
-    if (n != '\n' && n != EOF) std::ungetc(n, file->stream);
-    return '\n';
-}
+constexpr std::size_t kAheadBytes = 64 * 1024;
 
 bool Reading(const TvFile* file) {
     return file->mode == TvFileMode::ReadBinary || file->mode == TvFileMode::ReadText;
+}
+
+// Reads the next block of the file once the last one is used up; false at
+// the end of the file or when reading fails.
+// Reads take no lock: a file is used by one thread at a time.
+bool FillAhead(TvFile* file) {
+    if (file->next < file->end) return true;
+    if (!file->ahead) file->ahead.reset(new char[kAheadBytes]);
+    file->next = 0;
+    file->end = std::fread(file->ahead.get(), 1, kAheadBytes, file->stream);
+    return file->end > 0;
+}
+
+// Copies the run of bytes at from, at most avail long, that a read delivers
+// as they are to out and returns its length: up to a CR in text mode, up to
+// a line feed when reading a line.
+std::size_t CopyPlainRun(const char* from, std::size_t avail, char* out, bool text, bool line) {
+    std::size_t run = avail;
+    if (text && line) {
+        // Lines are short: one pass that copies as it looks is quickest.
+        for (run = 0; run < avail; ++run) {
+            const char c = from[run];
+            if (c == '\n' || c == '\r') break;
+            out[run] = c;
+        }
+        return run;
+    }
+    if (text || line) {
+        const void* stop = std::memchr(from, text ? '\r' : '\n', avail);
+        if (stop) run = static_cast<std::size_t>(static_cast<const char*>(stop) - from);
+    }
+    std::memcpy(out, from, run);
+    return run;
+}
+
+// Delivers up to count bytes of the file into out and returns how many.
+// In text mode CR LF and a lone CR give LF. With line set it stops after
+// the first line feed it delivers.
+std::size_t Take(TvFile* file, char* out, std::size_t count, bool line) {
+    const bool text = file->mode == TvFileMode::ReadText;
+    std::size_t n = 0;
+    while (n < count && FillAhead(file)) {
+        const char* from = file->ahead.get() + file->next;
+        const std::size_t avail = std::min(file->end - file->next, count - n);
+        const std::size_t run = CopyPlainRun(from, avail, out + n, text, line);
+        n += run;
+        file->next += run;
+        if (run == avail) continue;
+        // Stopped at a CR (text mode) or a line feed (line reads).
+        const char stop = file->ahead[file->next++];
+        out[n++] = '\n';
+        if (stop == '\r' && FillAhead(file) && file->ahead[file->next] == '\n') ++file->next;
+        if (line) break;
+    }
+    return n;
 }
 
 }  // namespace
@@ -131,29 +191,21 @@ bool Reading(const TvFile* file) {
 std::size_t TvFileRead(TvFile* file, void* buffer, std::size_t count) {
     if (!file || !buffer || !Reading(file)) return 0;
     if (standin::FaultHit("TvFileRead", file, file->path)) return 0;
-    if (file->mode == TvFileMode::ReadBinary) return std::fread(buffer, 1, count, file->stream);
     auto* out = static_cast<char*>(buffer);
-    std::size_t n = 0;
-    while (n < count) {
-        int c = TextByte(file);
-        if (c == EOF) break;
-        out[n++] = static_cast<char>(c);
-    }
-    return n;
+    if (file->mode == TvFileMode::ReadText) return Take(file, out, count, false);
+    // Bytes read ahead first, then the rest straight from the stream.
+    const std::size_t ahead = std::min(file->end - file->next, count);
+    if (ahead > 0) std::memcpy(out, file->ahead.get() + file->next, ahead);
+    file->next += ahead;
+    if (ahead == count) return count;
+    return ahead + std::fread(out + ahead, 1, count - ahead, file->stream);
 }
 
 char* TvFileGets(char* buffer, int size, TvFile* file) {
     // A buffer of one byte could hold no text and would never reach the end.
     if (!file || !buffer || size < 2 || !Reading(file)) return nullptr;
     if (standin::FaultHit("TvFileGets", file, file->path)) return nullptr;
-    int n = 0;
-    bool text = file->mode == TvFileMode::ReadText;
-    while (n < size - 1) {
-        int c = text ? TextByte(file) : getc_unlocked(file->stream);
-        if (c == EOF) break;
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
+    const std::size_t n = Take(file, buffer, static_cast<std::size_t>(size - 1), true);
     if (n == 0) return nullptr;
     buffer[n] = '\0';
     return buffer;

@@ -722,6 +722,40 @@ TEST(ExchangeReader, TextRecordCounts)
     EXPECT_EQ(model.pipes.GetAt(2)->name, u"pipe2");
 }
 
+TEST(ExchangeReader, TextRecordLinesBecomeWideTextByteForByte)
+{
+    const struct {
+        const char* desc;
+        std::string line;
+        std::u16string name;
+    } cases[] = {
+        {"ASCII", "P-1/a", u"P-1/a"},
+        {"a zero byte ends the line's text", std::string("AB\0CD", 5), u"AB"},
+        {"bytes above 127 through the code page", "\xE9t\xE9 \x80", u"\u00e9t\u00e9 \u20ac"},
+        {"a zero byte after a byte above 127", std::string("\xE4x\0\xE4y", 5), u"\u00e4x"},
+        {"only a zero byte", std::string("\0", 1), u""},
+        {"a long name", std::string(200, 'n'), std::u16string(200, u'n')},
+        {"a short name after a long one", "s", u"s"},
+    };
+    const int records = static_cast<int>(std::size(cases));
+    std::string text = TextFile(records, 0);
+    for (int r = 0; r < records; ++r) {
+        const std::string placeholder = "\npipe" + std::to_string(r) + "\n";
+        text.replace(text.find(placeholder), placeholder.size(), "\n" + cases[r].line + "\n");
+    }
+    // A number ends at the first byte above 127.
+    text.replace(text.find("\n7.5\n"), 5, "\n12\xE9" "5\n");
+    TempDir dir;
+    ExchangeModel model;
+    ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", text)).pipeCount, records);
+    for (int r = 0; r < records; ++r) {
+        SCOPED_TRACE(cases[r].desc);
+        EXPECT_EQ(model.pipes.GetAt(r)->name, cases[r].name);
+    }
+    EXPECT_EQ(model.pipes.GetAt(0)->diameter, 12);
+    EXPECT_EQ(model.pipes.GetAt(1)->diameter, 7.5);
+}
+
 std::string WithCrLf(const std::string& text)
 {
     std::string out;

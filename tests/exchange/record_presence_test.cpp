@@ -142,6 +142,11 @@ TEST(RecordPresence, BlankLinesAfterTheLastTextRecordEndTheFile) {
         {"blanks and tabs", "  \n\t\n \r\n", ExchangeReadStatus::Ok},
         {"a blank line without a line feed", "   ", ExchangeReadStatus::Ok},
         {"a line with a value", "\n7\n", ExchangeReadStatus::CutOff},
+        {"a value on a line that records name", "\n\nP1\n", ExchangeReadStatus::CutOff},
+        {"a byte above 127", "\n\xE9\n", ExchangeReadStatus::CutOff},
+        {"a value after a zero byte", std::string("\n\0" "7\n", 4), ExchangeReadStatus::Ok},
+        {"a value after a zero byte on a line that records name", std::string("\n\n \0P1\n", 7),
+         ExchangeReadStatus::Ok},
     };
     ScratchFiles files;
     for (const auto& c : cases) {

@@ -176,6 +176,10 @@ TEST_F(HostFileTest, ReadLineGivesPiecesWithTheirZeroBytes) {
         {"carriage returns kept in binary mode", "a\r\nb\r", TvFileMode::ReadBinary, 10, {"a\r\n", "b\r"}},
         {"line ends become line feeds in text mode", "a\r\nb\rc", TvFileMode::ReadText, 10, {"a\n", "b\n", "c"}},
         {"an empty file has no line", "", TvFileMode::ReadText, 10, {}},
+        // What a longer line left in the buffer is not taken for the next one.
+        {"a short last piece after a longer line", "abcdef\nxy", TvFileMode::ReadBinary, 10, {"abcdef\n", "xy"}},
+        {"a last piece ending in a zero byte after a longer line", std::string("abcdef\nx\0", 9),
+         TvFileMode::ReadBinary, 10, {"abcdef\n", std::string("x\0", 2)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
@@ -185,6 +189,13 @@ TEST_F(HostFileTest, ReadLineGivesPiecesWithTheirZeroBytes) {
         while (file.ReadLine(line, c.limit)) lines.push_back(line);
         EXPECT_EQ(lines, c.lines);
         EXPECT_TRUE(line.empty());
+        // The same pieces as views into the file's buffer.
+        HostFile again(Path("lines.txt"), c.mode);
+        std::vector<std::string> viewed;
+        std::string_view view = "stale";
+        while (again.ReadLine(view, c.limit)) viewed.emplace_back(view);
+        EXPECT_EQ(viewed, c.lines);
+        EXPECT_TRUE(view.empty());
     }
     HostFile file(Write("short.txt", "abc"), TvFileMode::ReadBinary);
     std::string line;

@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/files.h"
 #include "standin/console.h"
@@ -107,6 +109,114 @@ TEST_F(Files, GetsReadsLinesInPieces) {
     while (TvFileGets(buffer, sizeof buffer, f)) pieces.emplace_back(buffer);
     TvFileClose(f);
     EXPECT_EQ(pieces, (std::vector<std::string>{"first\r\n", "second ", "line\n", "x"}));
+}
+
+// What a read of the file delivers in the given mode: in text mode CR LF
+// and a lone CR become LF.
+std::string Delivered(const std::string& bytes, TvFileMode mode) {
+    if (mode == TvFileMode::ReadBinary) return bytes;
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i] == '\r' ? '\n' : bytes[i];
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
+// The next piece that a line read of at most limit bytes takes from text.
+std::string NextPiece(const std::string& text, std::size_t& at, std::size_t limit) {
+    std::size_t end = at;
+    while (end < text.size() && end - at < limit && (end == at || text[end - 1] != '\n')) ++end;
+    std::string piece = text.substr(at, end - at);
+    at = end;
+    return piece;
+}
+
+// A file whose line ends, CR LF pairs and lone CRs included, fall on and
+// next to the sizes of the blocks a reader may take at a time, with lines
+// longer than such blocks and a CR as its last byte.
+std::string BlockEdgeFile() {
+    std::string s;
+    for (std::size_t edge : {512u, 4096u, 8192u, 65536u, 131072u}) {
+        for (const char* end : {"\r\n", "\r", "\n"}) {
+            s += std::string(edge - 1 - s.size() % edge, 'x');
+            s += end;  // the end's first byte is the last one before the edge
+            s += "ab\r\n\r\rc\n";
+        }
+    }
+    s += std::string(70000, 'L') + "\r\n" + "tail\r";
+    return s;
+}
+
+TEST_F(Files, LinesAndReadsAcrossBlocksDeliverTheFileInOrder) {
+    const std::string bytes = BlockEdgeFile();
+    Spit(path(), bytes);
+    for (TvFileMode mode : {TvFileMode::ReadText, TvFileMode::ReadBinary}) {
+        const std::string text = Delivered(bytes, mode);
+        for (int size : {2, 3, 8, 1024, 100000}) {
+            SCOPED_TRACE("text mode " + std::to_string(mode == TvFileMode::ReadText) + ", buffer " + std::to_string(size));
+            TvFile* f = TvFileOpen(hostPath().c_str(), mode);
+            ASSERT_NE(f, nullptr);
+            std::vector<char> buffer(static_cast<std::size_t>(size));
+            std::size_t at = 0;
+            int calls = 0;
+            while (TvFileGets(buffer.data(), size, f)) {
+                const std::string expected = NextPiece(text, at, static_cast<std::size_t>(size - 1));
+                ASSERT_EQ(std::string(buffer.data()), expected) << "at " << at;
+                if (++calls == 3) {
+                    // Sizing in between leaves the reading where it was.
+                    std::int64_t length = 0;
+                    EXPECT_TRUE(TvFileSize(f, &length));
+                    EXPECT_EQ(length, static_cast<std::int64_t>(bytes.size()));
+                }
+            }
+            EXPECT_EQ(at, text.size());
+            TvFileClose(f);
+        }
+    }
+}
+
+TEST_F(Files, LineReadsAndByteReadsTakeTurns) {
+    const std::string bytes = BlockEdgeFile();
+    Spit(path(), bytes);
+    for (TvFileMode mode : {TvFileMode::ReadText, TvFileMode::ReadBinary}) {
+        for (std::size_t count : {1u, 7u, 70000u}) {
+            SCOPED_TRACE("text mode " + std::to_string(mode == TvFileMode::ReadText) + ", reads of " + std::to_string(count));
+            const std::string text = Delivered(bytes, mode);
+            TvFile* f = TvFileOpen(hostPath().c_str(), mode);
+            ASSERT_NE(f, nullptr);
+            std::string got;
+            std::vector<char> buffer(std::max<std::size_t>(count, 64));
+            std::size_t at = 0;
+            for (bool line = true; at < text.size(); line = !line) {
+                if (line) {
+                    ASSERT_NE(TvFileGets(buffer.data(), 64, f), nullptr);
+                    ASSERT_EQ(std::string(buffer.data()), NextPiece(text, at, 63));
+                } else {
+                    const std::size_t n = TvFileRead(f, buffer.data(), count);
+                    ASSERT_EQ(std::string(buffer.data(), n), text.substr(at, count));
+                    at += n;
+                }
+            }
+            EXPECT_EQ(TvFileRead(f, buffer.data(), count), 0u);
+            EXPECT_EQ(TvFileGets(buffer.data(), 64, f), nullptr);
+            TvFileClose(f);
+        }
+    }
+}
+
+TEST_F(Files, GetsKeepsZeroBytesAndEndsThePieceAfterThem) {
+    Spit(path(), std::string("a\0b\r\nc\0", 7));
+    TvFile* f = TvFileOpen(hostPath().c_str(), TvFileMode::ReadText);
+    ASSERT_NE(f, nullptr);
+    char buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    ASSERT_NE(TvFileGets(buffer, sizeof buffer, f), nullptr);
+    EXPECT_EQ(std::string(buffer, 6), std::string("a\0b\n\0#", 6));
+    ASSERT_NE(TvFileGets(buffer, sizeof buffer, f), nullptr);
+    EXPECT_EQ(std::string(buffer, 3), std::string("c\0\0", 3));  // the file ends after its zero byte
+    EXPECT_EQ(TvFileGets(buffer, sizeof buffer, f), nullptr);
+    TvFileClose(f);
 }
 
 TEST_F(Files, TextModeWriteAndWideOutput) {
