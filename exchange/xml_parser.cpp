@@ -349,7 +349,7 @@ void XmlParser::StoreAttributes(XmlNode& node, Attribute* list)
 // Makes the node of a start tag whose name and attributes have been read:
 // for the root its name and attributes, for a child a new node that joins
 // its parent's children when it has a name.
-XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name,
+inline XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name,
                                         const char16_t* nameEnd)
 {
     const std::size_t listBytes =
@@ -402,7 +402,7 @@ XmlParser::Opening XmlParser::StartTagCutOff()
 
 // The start tag from just after its '<': the name, the attributes, and for
 // an element with content the text run that opens it.
-XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
+inline XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
 {
     const char16_t* nameEnd = tagNameEnd_.Find(p, end_);
     if (nameEnd == end_)
@@ -432,7 +432,7 @@ XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
 // and attributes. Either the node is finished (entered false, position the
 // result of its Load) or its content starts at position. The parent is
 // null for the root.
-XmlParser::Opening XmlParser::OpenElement(Frame* parent, const char16_t* text, int depth)
+inline XmlParser::Opening XmlParser::OpenElement(Frame* parent, const char16_t* text, int depth)
 {
     const char16_t* p = *text == u'<' ? text : tagOpen_.Find(text, end_);
     if (p == end_)
