@@ -9,6 +9,7 @@
 
 #include "host/automation.h"
 #include "host/civil.h"
+#include "parts/chosen_sizes.h"
 #include "parts/drawing_index.h"
 #include "parts/plan_match.h"
 
@@ -94,6 +95,9 @@ public:
     AutoRef<IStyle> selectedStructureStyle;
     std::int32_t initialised = 0;
     AutoRef<ICivilDocument> pipeDocument;
+    // The sizes chosen from the document's parts lists so far; forgotten
+    // when the document objects are let go.
+    ChosenSizes chosenSizes;
 
 private:
     friend struct IndexedFind;

@@ -304,7 +304,8 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
     std::optional<SizeChoice> choice =
-        ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog);
+        ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog,
+                            session.chosenSizes);
     if (!choice) {
         ReportStructureNoSize(record, structCatalog);
         return;
@@ -338,7 +339,7 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
 
     const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct);
     std::optional<SizeChoice> choice =
-        ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog);
+        ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog, session.chosenSizes);
     if (!choice) {
         ReportPipeNoSize(record, pipeCatalog);
         return;
