@@ -125,6 +125,10 @@ private:
     // Makes the index's network k current, unless it is already; false when
     // it cannot be selected.
     bool SelectIndexed(std::uint32_t k);
+    // The index's number of the first network named name, confirmed with
+    // the host; nothing when the index cannot tell and the walk must.
+    std::optional<std::uint32_t> IndexedNetworkNamed(const std::u16string& name,
+                                                     std::int32_t count);
     StructureTable& IndexedStructures();
     PipeTable& IndexedPipes();
 

@@ -94,6 +94,18 @@ ItemState ReadPipeState(IPipe* pipe) {
     return state;
 }
 
+ItemState ReadStructureNameState(IStructure* structure) {
+    ItemState state;
+    if (structure) state.name = ReadText(structure, &IStructure::StructureName);
+    return state;
+}
+
+ItemState ReadPipeNameState(IPipe* pipe) {
+    ItemState state;
+    if (pipe) state.name = ReadText(pipe, &IPipe::PipeName);
+    return state;
+}
+
 bool SameState(const ItemState& a, const ItemState& b) {
     if (a.name != b.name || a.texts != b.texts || a.numbers.size() != b.numbers.size())
         return false;

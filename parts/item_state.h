@@ -20,6 +20,10 @@ ItemState ReadStructureState(IStructure* structure);
 // Name and style; start and end points, inner diameter and height.
 ItemState ReadPipeState(IPipe* pipe);
 
+// Only the name: all a created item reports of itself.
+ItemState ReadStructureNameState(IStructure* structure);
+ItemState ReadPipeNameState(IPipe* pipe);
+
 // Whether two states hold the same values: texts exactly, numbers within a
 // billionth of a drawing unit, absent values only where both are absent.
 bool SameState(const ItemState& a, const ItemState& b);

@@ -368,14 +368,17 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
 
 }  // namespace
 
+// An existing item is read whole before and after, to tell whether it
+// changed; of a created one only the name is reported.
 PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
                                 const PartCatalog& structCatalog, IStructure* existing) {
     const ReportCapture capture;
     const ItemState before = ReadStructureState(existing);
     PlacementTrace<IStructure> trace;
     PlaceStructureSteps(record, session, structCatalog, existing, trace);
-    return OutcomeOf(trace, existing == nullptr, before, ReadStructureState(trace.item.get()),
-                     capture);
+    const ItemState after = existing ? ReadStructureState(trace.item.get())
+                                     : ReadStructureNameState(trace.item.get());
+    return OutcomeOf(trace, existing == nullptr, before, after, capture);
 }
 
 PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
@@ -384,7 +387,9 @@ PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
     const ItemState before = ReadPipeState(existing);
     PlacementTrace<IPipe> trace;
     PlacePipeSteps(record, session, pipeCatalog, existing, trace);
-    return OutcomeOf(trace, existing == nullptr, before, ReadPipeState(trace.item.get()), capture);
+    const ItemState after =
+        existing ? ReadPipeState(trace.item.get()) : ReadPipeNameState(trace.item.get());
+    return OutcomeOf(trace, existing == nullptr, before, after, capture);
 }
 
 HostStatus ConnectPipeToStructure(IPipe* pipe, IStructure* structure, std::int32_t end) {
