@@ -75,6 +75,12 @@ public:
     void NoteStructureChanged(IStructure* structure);
     void NotePipeAdded(IPipe* pipe);
     void NotePipeChanged(IPipe* pipe);
+    // What the host gave for an item just now, after every change made to
+    // it; nothing for a value that was not read or could not be.
+    void NoteStructureRead(IStructure* structure, std::optional<std::u16string> name,
+                           std::optional<PlanPoint> position);
+    void NotePipeRead(IPipe* pipe, std::optional<std::u16string> name,
+                      std::optional<PlanPoint> start, std::optional<PlanPoint> end);
     // With false, every find walks the host collections (the index is not used).
     void SetIndexedFinds(bool on);
 

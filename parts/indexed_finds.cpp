@@ -310,3 +310,21 @@ void CivilSession::NotePipeChanged(IPipe* pipe) {
     if (std::optional<std::uint32_t> id = index_.pipes->IdOf(pipe)) index_.pipes->Forget(*id);
     else index_.pipes.reset();
 }
+
+void CivilSession::NoteStructureRead(IStructure* structure, std::optional<std::u16string> name,
+                                     std::optional<PlanPoint> position) {
+    if (!index_.structures) return;
+    const std::optional<std::uint32_t> id = index_.structures->IdOf(structure);
+    if (!id) return;
+    index_.structures->SetName(*id, std::move(name));
+    index_.structures->SetPoints(*id, position, std::nullopt);
+}
+
+void CivilSession::NotePipeRead(IPipe* pipe, std::optional<std::u16string> name,
+                                std::optional<PlanPoint> start, std::optional<PlanPoint> end) {
+    if (!index_.pipes) return;
+    const std::optional<std::uint32_t> id = index_.pipes->IdOf(pipe);
+    if (!id) return;
+    index_.pipes->SetName(*id, std::move(name));
+    index_.pipes->SetPoints(*id, start, end);
+}

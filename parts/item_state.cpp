@@ -49,6 +49,17 @@ std::optional<std::u16string> StructurePartId(IStructure* structure) {
     return value.text;
 }
 
+// The x and y read at the state's numbers from `at` on.
+std::optional<PlanPoint> PlanPointAt(const ItemState& state, std::size_t at) {
+    if (state.numbers.size() < at + 2 || !state.numbers[at] || !state.numbers[at + 1])
+        return std::nullopt;
+    return PlanPoint{*state.numbers[at], *state.numbers[at + 1]};
+}
+
+// Where the points lie among the numbers: x, y, z each.
+constexpr std::size_t kFirstPoint = 0;
+constexpr std::size_t kSecondPoint = 3;
+
 bool SameNumber(const std::optional<double>& a, const std::optional<double>& b) {
     if (!a || !b) return !a && !b;
     return std::fabs(*a - *b) <= kSameNumber;
@@ -92,6 +103,18 @@ ItemState ReadPipeState(IPipe* pipe) {
     state.numbers.push_back(ReadNumber(pipe, &IPipe::PipeInnerDiameter));
     state.numbers.push_back(ReadNumber(pipe, &IPipe::PipeInnerHeight));
     return state;
+}
+
+std::optional<PlanPoint> StructurePlanPosition(const ItemState& state) {
+    return PlanPointAt(state, kFirstPoint);
+}
+
+std::optional<PlanPoint> PipePlanStart(const ItemState& state) {
+    return PlanPointAt(state, kFirstPoint);
+}
+
+std::optional<PlanPoint> PipePlanEnd(const ItemState& state) {
+    return PlanPointAt(state, kSecondPoint);
 }
 
 ItemState ReadStructureNameState(IStructure* structure) {

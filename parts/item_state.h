@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/civil.h"
+#include "parts/plan_match.h"
 
 struct ItemState {
     std::optional<std::u16string> name;
@@ -19,6 +20,12 @@ struct ItemState {
 ItemState ReadStructureState(IStructure* structure);
 // Name and style; start and end points, inner diameter and height.
 ItemState ReadPipeState(IPipe* pipe);
+
+// The plan position of a structure's state, and the plan points of a pipe
+// state's start and end; nothing where x or y is absent.
+std::optional<PlanPoint> StructurePlanPosition(const ItemState& state);
+std::optional<PlanPoint> PipePlanStart(const ItemState& state);
+std::optional<PlanPoint> PipePlanEnd(const ItemState& state);
 
 // Only the name: all a created item reports of itself.
 ItemState ReadStructureNameState(IStructure* structure);

@@ -229,7 +229,7 @@ void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
 }
 
 // Tells the session's index of the item just created or changed; what the
-// placement does to it afterwards is read with it at the next find.
+// placement does to it afterwards is told when it is read at the end.
 void NoteStructurePlaced(CivilSession& session, IStructure* structure, bool isNew) {
     if (!structure) return;
     if (isNew)
@@ -369,7 +369,8 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
 }  // namespace
 
 // An existing item is read whole before and after, to tell whether it
-// changed; of a created one only the name is reported.
+// changed; of a created one only the name is reported. What was read
+// after the placement is what the session's index knows of the item.
 PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
                                 const PartCatalog& structCatalog, IStructure* existing) {
     const ReportCapture capture;
@@ -378,6 +379,8 @@ PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
     PlaceStructureSteps(record, session, structCatalog, existing, trace);
     const ItemState after = existing ? ReadStructureState(trace.item.get())
                                      : ReadStructureNameState(trace.item.get());
+    if (trace.item)
+        session.NoteStructureRead(trace.item.get(), after.name, StructurePlanPosition(after));
     return OutcomeOf(trace, existing == nullptr, before, after, capture);
 }
 
@@ -389,6 +392,8 @@ PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
     PlacePipeSteps(record, session, pipeCatalog, existing, trace);
     const ItemState after =
         existing ? ReadPipeState(trace.item.get()) : ReadPipeNameState(trace.item.get());
+    if (trace.item)
+        session.NotePipeRead(trace.item.get(), after.name, PipePlanStart(after), PipePlanEnd(after));
     return OutcomeOf(trace, existing == nullptr, before, after, capture);
 }
 
