@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <limits>
 
 #include "fixture.h"
 #include "standin/civil/host_application.h"
@@ -311,6 +312,36 @@ TEST(DrawingFile, TelvaneOpensAndSavesTheDrawingOfItsRun) {
     EXPECT_EQ(ReadFile(site), ReadFile(kSite));
     r = Telvane(dir, "--drawing '" + site + "' --new-drawing '" + fresh + "'");
     EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The element named for a value that JSON cannot write: the first one in
+// document order, by its keys and array indices.
+TEST(NonFiniteElementTest, NamesTheFirstElementThatCannotBeWritten) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    using nlohmann::json;
+    struct Case {
+        const char* desc;
+        json value;
+        std::string element;  // empty: every number can be written
+    };
+    const Case cases[] = {
+        {"finite numbers only", json{{"a", {1.0, 2.5}}, {"b", {{"c", -3.0}}}}, ""},
+        {"an object key", json{{"a", 1.0}, {"b", inf}}, "b"},
+        {"keys and indices", json{{"n", json::array({json{{"x", 1.0}}, json{{"x", nan}}})}}, "n[1].x"},
+        {"nested arrays", json{{"p", json::array({json::array({1.0, 2.0}), json::array({3.0, -inf})})}},
+         "p[1][1]"},
+        {"the first of two in key order", json{{"z", inf}, {"m", json{{"k", nan}}}}, "m.k"},
+        {"a key that looks like an index", json{{"[0]", json{{"q", inf}}}}, "[0].q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        EXPECT_EQ(standin::NonFiniteElement(c.value), c.element);
+    }
 }
 
 }  // namespace
