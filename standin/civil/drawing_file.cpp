@@ -121,9 +121,41 @@ struct TooDeep {
     std::size_t depth;
 };
 
-// Parses the file's text; false with the position and the reason.
+// The most arrays and objects open at once, counting brackets outside
+// strings as the JSON reader tokenises them. Over the part of a text that
+// the reader takes before an error stops it, this is the reader's own
+// nesting; past that point the count may only grow.
+int DeepestNesting(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Parses the file's text; false with the position and the reason. The
+// reader that checks the depth of every value is several times slower on
+// large drawings, so it reads only a text that nests deeper than allowed
+// somewhere (it tells whether a syntax error comes first); any other text
+// cannot be too deep and is read without the check.
 bool Parse(const std::string& text, json* root, std::string* why) {
     try {
+        if (DeepestNesting(text) <= kMaxDepth) {
+            *root = json::parse(text, nullptr, true, false);
+            return true;
+        }
         json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
             if (depth > kMaxDepth) throw TooDeep{static_cast<std::size_t>(depth)};
             return true;
