@@ -72,9 +72,8 @@ ItemState ReadStructureState(IStructure* structure) {
     if (!structure) return state;
     state.name = ReadText(structure, &IStructure::StructureName);
     state.texts.push_back(StructurePartId(structure));
-    AutoRef<IStyle> style;
-    structure->StructureStyle(style.put());
-    state.texts.push_back(StyleName(style.get()));
+    if (!HostSucceeded(structure->StructureStyle(state.style.put()))) state.style.reset();
+    state.texts.push_back(StyleName(state.style.get()));
 
     AutoRef<IPoint> position;
     if (!HostSucceeded(structure->StructurePosition(position.put()))) position.reset();
@@ -90,9 +89,8 @@ ItemState ReadPipeState(IPipe* pipe) {
     ItemState state;
     if (!pipe) return state;
     state.name = ReadText(pipe, &IPipe::PipeName);
-    AutoRef<IStyle> style;
-    pipe->PipeStyle(style.put());
-    state.texts.push_back(StyleName(style.get()));
+    if (!HostSucceeded(pipe->PipeStyle(state.style.put()))) state.style.reset();
+    state.texts.push_back(StyleName(state.style.get()));
 
     AutoRef<IPoint> start;
     if (!HostSucceeded(pipe->PipeStartPoint(start.put()))) start.reset();

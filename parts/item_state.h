@@ -13,6 +13,9 @@ struct ItemState {
     std::optional<std::u16string> name;
     std::vector<std::optional<std::u16string>> texts;  // part id, style
     std::vector<std::optional<double>> numbers;        // points, levels, dimensions
+    // The style object itself, for giving it back after a change of part;
+    // not compared (its name is among the texts).
+    AutoRef<IStyle> style;
 };
 
 // Name, part id and style; position, top and bottom levels, inner diameter

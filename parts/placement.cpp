@@ -32,13 +32,6 @@ constexpr double kHalfMillimetre = 0.0005;
 
 namespace {
 
-// The style an existing structure has before its part is swapped.
-AutoRef<IStyle> StyleOfStructure(IStructure* existing) {
-    AutoRef<IStyle> style;
-    if (existing && !HostSucceeded(existing->StructureStyle(style.put()))) style.reset();
-    return style;
-}
-
 void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice) {
     if (std::fabs(choice.score) <= kMisfitScore) return;
     const std::vector<double>& chosen = choice.dimensions;
@@ -122,12 +115,6 @@ PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct
     const double centreOffset = sectionHeightMm * kHalfMillimetre;
     return {Variant::Point(up.easting, up.northing, record.usInvert + centreOffset),
             Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset)};
-}
-
-AutoRef<IStyle> StyleOfPipe(IPipe* existing) {
-    AutoRef<IStyle> style;
-    if (existing && !HostSucceeded(existing->PipeStyle(style.put()))) style.reset();
-    return style;
 }
 
 // No size could be chosen; for a pipe with a section, a missing catalog is
@@ -295,12 +282,13 @@ PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemSt
     return outcome;
 }
 
+// savedStyle: the style the existing structure had before (read with its
+// state), which it gets back after its part is swapped.
 void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
                          const PartCatalog& structCatalog, IStructure* existing,
-                         PlacementTrace<IStructure>& trace) {
+                         const AutoRef<IStyle>& savedStyle, PlacementTrace<IStructure>& trace) {
     const bool isNew = existing == nullptr;
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
-    const AutoRef<IStyle> savedStyle = StyleOfStructure(existing);
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
     std::optional<SizeChoice> choice =
@@ -331,10 +319,10 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
 }
 
 void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
-                    IPipe* existing, PlacementTrace<IPipe>& trace) {
+                    IPipe* existing, const AutoRef<IStyle>& savedStyle,
+                    PlacementTrace<IPipe>& trace) {
     const bool isNew = existing == nullptr;
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
-    const AutoRef<IStyle> savedStyle = StyleOfPipe(existing);
     if (!record.usStruct || !record.dsStruct) return;
 
     const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct);
@@ -376,7 +364,7 @@ PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
     const ReportCapture capture;
     const ItemState before = ReadStructureState(existing);
     PlacementTrace<IStructure> trace;
-    PlaceStructureSteps(record, session, structCatalog, existing, trace);
+    PlaceStructureSteps(record, session, structCatalog, existing, before.style, trace);
     const ItemState after = existing ? ReadStructureState(trace.item.get())
                                      : ReadStructureNameState(trace.item.get());
     if (trace.item)
@@ -389,7 +377,7 @@ PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
     const ReportCapture capture;
     const ItemState before = ReadPipeState(existing);
     PlacementTrace<IPipe> trace;
-    PlacePipeSteps(record, session, pipeCatalog, existing, trace);
+    PlacePipeSteps(record, session, pipeCatalog, existing, before.style, trace);
     const ItemState after =
         existing ? ReadPipeState(trace.item.get()) : ReadPipeNameState(trace.item.get());
     if (trace.item)
