@@ -29,8 +29,8 @@ protected:
         sc::PartFamily* box =
             first->addFamily(u"Box-A", sc::PartDomain::Structure, sc::kShapeBoxStructure);
         ASSERT_NE(box, nullptr);
-        sc::PartData data{{u"SIW", 1200.0}, {u"SIL", 1800.0}, {u"MinDepth", 500.0},
-                          {u"MaxDepth", 4000.0}};
+        sc::PartData data{
+            {u"SIW", 1200.0}, {u"SIL", 1800.0}, {u"MinDepth", 500.0}, {u"MaxDepth", 4000.0}};
         ASSERT_NE(box->addSize(u"B0", data), nullptr);
     }
     void TearDown() override { standin::ClearFaults(); }
@@ -69,8 +69,8 @@ TEST_F(ChosenSizesTest, EachDistinctRequestIsSearchedOnce) {
         SizeKind kind;
         std::vector<double> wanted;
         bool firstList;
-        double chosen;    // first dimension of the choice; -1: nothing chosen
-        bool searched;    // true: the host is asked, false: answered from memory
+        double chosen;  // first dimension of the choice; -1: nothing chosen
+        bool searched;  // true: the host is asked, false: answered from memory
     };
     // clang-format off
     const std::vector<Request> requests = {
@@ -121,8 +121,8 @@ TEST_F(ChosenSizesTest, SizeNotHandedOverIsNoChoice) {
     ChosenSizes chosen;
     // Searching reads the size; handing it over fetches it a second time.
     standin::SetFault("SizeAt", nullptr, 2, 1);
-    EXPECT_FALSE(chosen.Choose(*pipeCatalog, SizeKind::CircularPipe, std::vector<double>{250},
-                               first));
+    EXPECT_FALSE(
+        chosen.Choose(*pipeCatalog, SizeKind::CircularPipe, std::vector<double>{250}, first));
 }
 
 TEST_F(ChosenSizesTest, RequestsTheSearchRefusesAskNothing) {
@@ -148,8 +148,8 @@ TEST_F(ChosenSizesTest, RequestsTheSearchRefusesAskNothing) {
 
 TEST_F(ChosenSizesTest, DepthRangeIsReadOncePerSize) {
     ChosenSizes chosen;
-    const std::optional<SizeChoice> box = chosen.Choose(
-        *structCatalog, SizeKind::BoxStructure, std::vector<double>{1200, 1800}, first);
+    const std::optional<SizeChoice> box = chosen.Choose(*structCatalog, SizeKind::BoxStructure,
+                                                        std::vector<double>{1200, 1800}, first);
     ASSERT_TRUE(box);
     standin::ClearFaults();
     for (int i = 0; i < 3; ++i) {
@@ -187,8 +187,8 @@ TEST_F(ChosenSizesTest, ClearGivesUpEveryReference) {
     EXPECT_EQ(first->referenceCount(), listReferences);
     // Cleared, the same request is searched again.
     standin::ClearFaults();
-    EXPECT_EQ(Diameter(chosen.Choose(*pipeCatalog, SizeKind::CircularPipe,
-                                     std::vector<double>{300}, first)),
+    EXPECT_EQ(Diameter(chosen.Choose(*pipeCatalog, SizeKind::CircularPipe, std::vector<double>{300},
+                                     first)),
               300);
     EXPECT_GT(standin::FaultCallCount("FamilyCount"), 0);
 }
