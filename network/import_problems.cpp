@@ -64,22 +64,22 @@ std::u16string SizeTextOf(const SizeChoice& choice) {
 }
 
 void CheckPipe(const QlPipe& pipe, const std::vector<NamedPartsList>& lists,
-               const PartCatalog& pipeCatalog, std::vector<Finding>& out) {
+               const PartCatalog& pipeCatalog, ChosenSizes& chosen, std::vector<Finding>& out) {
     if (!IsCircularPipe(pipe) && !IsRectangularPipe(pipe)) {
         out.push_back({FindingKind::PipeNoSection, pipe.name, {double(pipe.shapeCode)}});
         return;
     }
     for (const NamedPartsList& list : lists)
-        if (!ChoosePipeSize(pipe, list.list.get(), pipeCatalog))
+        if (!ChoosePipeSize(pipe, list.list.get(), pipeCatalog, chosen))
             out.push_back({FindingKind::PipeNoSizeInList, pipe.name, {list.name}});
 }
 
 // The depth the size chosen from one list cannot take, if any.
 void CheckStructureDepth(const QlStruct& structure, const NamedPartsList& list,
-                         const SizeChoice& choice, std::vector<Finding>& out) {
-    AutoRef<IPartDataRecord> data;
-    if (!HostSucceeded(choice.size->SizeData(data.put()))) return;
-    const LevelCheck check = CheckStructureLevels(structure, data.get());
+                         const SizeChoice& choice, ChosenSizes& chosen, std::vector<Finding>& out) {
+    const std::optional<DepthRange> range = chosen.DepthRangeOf(choice.size.get());
+    if (!range) return;
+    const LevelCheck check = CheckStructureLevels(structure, *range);
     if (check.refusal != LevelRefusal::TooShallow && check.refusal != LevelRefusal::TooDeep) return;
     const FindingKind kind = check.refusal == LevelRefusal::TooShallow
                                  ? FindingKind::StructureTooShallow
@@ -89,15 +89,16 @@ void CheckStructureDepth(const QlStruct& structure, const NamedPartsList& list,
 }
 
 void CheckStructure(const QlStruct& structure, const std::vector<NamedPartsList>& lists,
-                    const PartCatalog& structCatalog, std::vector<Finding>& out) {
+                    const PartCatalog& structCatalog, ChosenSizes& chosen,
+                    std::vector<Finding>& out) {
     const bool invertAboveCover =
-        CheckStructureLevels(structure, nullptr).refusal == LevelRefusal::InvertAboveCover;
+        CheckStructureLevels(structure, DepthRange{}).refusal == LevelRefusal::InvertAboveCover;
     for (const NamedPartsList& list : lists) {
         const std::optional<SizeChoice> choice =
-            ChooseStructureSize(structure, list.list.get(), structCatalog);
+            ChooseStructureSize(structure, list.list.get(), structCatalog, chosen);
         if (!choice)
             out.push_back({FindingKind::StructureNoSizeInList, structure.name, {list.name}});
-        else if (!invertAboveCover) CheckStructureDepth(structure, list, *choice, out);
+        else if (!invertAboveCover) CheckStructureDepth(structure, list, *choice, chosen, out);
     }
     // Whatever the size, the host takes no invert above the cover.
     if (invertAboveCover)
@@ -138,8 +139,10 @@ std::vector<Finding> FindImportProblems(CivilSession& session, const PartCatalog
     const std::vector<NamedPartsList> lists = DrawingPartsLists(session);
     if (pipesChecked)
         for (const auto& pipe : pipes)
-            if (pipe->usStruct && pipe->dsStruct) CheckPipe(*pipe, lists, pipeCatalog, out);
+            if (pipe->usStruct && pipe->dsStruct)
+                CheckPipe(*pipe, lists, pipeCatalog, session.chosenSizes, out);
     if (structuresChecked)
-        for (const auto& structure : structs) CheckStructure(*structure, lists, structCatalog, out);
+        for (const auto& structure : structs)
+            CheckStructure(*structure, lists, structCatalog, session.chosenSizes, out);
     return out;
 }

@@ -225,6 +225,7 @@ std::int32_t CivilSession::OpenDocumentObjects() {
 }
 
 void CivilSession::ReleaseDocumentObjects() {
+    chosenSizes.Clear();
     selectedPipeStyle.reset();
     selectedStructureStyle.reset();
     selectedPartsList.reset();

@@ -9,6 +9,7 @@
 
 #include "host/automation.h"
 #include "host/civil.h"
+#include "parts/chosen_sizes.h"
 #include "parts/drawing_index.h"
 #include "parts/plan_match.h"
 
@@ -74,6 +75,12 @@ public:
     void NoteStructureChanged(IStructure* structure);
     void NotePipeAdded(IPipe* pipe);
     void NotePipeChanged(IPipe* pipe);
+    // What the host gave for an item just now, after every change made to
+    // it; nothing for a value that was not read or could not be.
+    void NoteStructureRead(IStructure* structure, std::optional<std::u16string> name,
+                           std::optional<PlanPoint> position);
+    void NotePipeRead(IPipe* pipe, std::optional<std::u16string> name,
+                      std::optional<PlanPoint> start, std::optional<PlanPoint> end);
     // With false, every find walks the host collections (the index is not used).
     void SetIndexedFinds(bool on);
 
@@ -94,6 +101,9 @@ public:
     AutoRef<IStyle> selectedStructureStyle;
     std::int32_t initialised = 0;
     AutoRef<ICivilDocument> pipeDocument;
+    // The sizes chosen from the document's parts lists so far; forgotten
+    // when the document objects are let go.
+    ChosenSizes chosenSizes;
 
 private:
     friend struct IndexedFind;
@@ -121,6 +131,10 @@ private:
     // Makes the index's network k current, unless it is already; false when
     // it cannot be selected.
     bool SelectIndexed(std::uint32_t k);
+    // The index's number of the first network named name, confirmed with
+    // the host; nothing when the index cannot tell and the walk must.
+    std::optional<std::uint32_t> IndexedNetworkNamed(const std::u16string& name,
+                                                     std::int32_t count);
     StructureTable& IndexedStructures();
     PipeTable& IndexedPipes();
 

@@ -23,14 +23,18 @@ std::optional<GridCell> CellOf(PlanPoint p) {
     return GridCell{*x, *y};
 }
 
-// The range of cell numbers that can hold a coordinate within the
-// tolerance of v, with one cell more on each side against rounding.
+// The range of cell numbers that can hold a coordinate c within the
+// tolerance t of v. A match, fabs(c - v) < t in doubles, means that c lies
+// strictly between v - t and v + t (rounding is monotonic and t is a
+// double), so c is at least the double nearest to v - t and at most the one
+// nearest to v + t; division and floor being monotonic too, its cell lies
+// between the cells of those two doubles. No margin is needed.
 bool CellRange(double v, std::int64_t& low, std::int64_t& high) {
     std::optional<std::int64_t> lo = CellNumber(v - kPlanTolerance);
     std::optional<std::int64_t> hi = CellNumber(v + kPlanTolerance);
     if (!lo || !hi) return false;
-    low = *lo - 1;
-    high = *hi + 1;
+    low = *lo;
+    high = *hi;
     return true;
 }
 

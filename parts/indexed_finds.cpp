@@ -237,28 +237,40 @@ std::int32_t CivilSession::FindPipeInCurrentNetwork(const std::u16string& name,
     return 1;
 }
 
+std::optional<std::uint32_t> CivilSession::IndexedNetworkNamed(const std::u16string& name,
+                                                               std::int32_t count) {
+    if (!indexedFinds_ || !index_.networksBuilt ||
+        index_.networks.size() != static_cast<std::size_t>(count))
+        return std::nullopt;
+    // The first network whose known name matches, confirmed by reading its
+    // name again. A name not known, or changed (the network may have been
+    // renamed through its own object), sends the search to the walk.
+    for (std::size_t k = 0; k < index_.networks.size(); ++k) {
+        IndexedNetwork& n = index_.networks[k];
+        if (n.name && !SameHostName(*n.name, name)) continue;
+        if (!n.name) break;
+        AutoString now;
+        const bool readable = HostSucceeded(n.network->NetworkName(&now));
+        n.name = readable ? std::optional(now) : std::nullopt;
+        if (readable && SameHostName(now, name)) return static_cast<std::uint32_t>(k);
+        break;
+    }
+    return std::nullopt;
+}
+
 std::int32_t CivilSession::SelectNetworkByName(const std::u16string& name) {
     if (initialised <= 0) return 0;
-    ClearCurrentNetwork();
+    const std::optional<std::uint32_t> current = CurrentIndexed();
     const std::int32_t count = CountOf(networks);
-    if (count <= 0) return 0;
-    if (indexedFinds_ && index_.networksBuilt &&
-        index_.networks.size() == static_cast<std::size_t>(count)) {
-        // The first network whose known name matches, confirmed by reading
-        // its name again. A name not known, or changed (the network may have
-        // been renamed through its own object), sends the search to the walk.
-        for (std::size_t k = 0; k < index_.networks.size(); ++k) {
-            IndexedNetwork& n = index_.networks[k];
-            if (n.name && !SameHostName(*n.name, name)) continue;
-            if (!n.name) break;
-            AutoString now;
-            const bool readable = HostSucceeded(n.network->NetworkName(&now));
-            n.name = readable ? std::optional(now) : std::nullopt;
-            if (readable && SameHostName(now, name))
-                return SelectNetworkByIndex(static_cast<std::int32_t>(k));
-            break;
-        }
+    if (const std::optional<std::uint32_t> k = count > 0 ? IndexedNetworkNamed(name, count)
+                                                         : std::nullopt) {
+        // Still current as the session selected it: the collections held
+        // are those a new selection would fetch.
+        if (current == *k) return 1;
+        return SelectNetworkByIndex(static_cast<std::int32_t>(*k));
     }
+    ClearCurrentNetwork();
+    if (count <= 0) return 0;
     return WalkNetworkByName(name, count);
 }
 
@@ -297,4 +309,22 @@ void CivilSession::NotePipeChanged(IPipe* pipe) {
     if (!index_.pipes) return;
     if (std::optional<std::uint32_t> id = index_.pipes->IdOf(pipe)) index_.pipes->Forget(*id);
     else index_.pipes.reset();
+}
+
+void CivilSession::NoteStructureRead(IStructure* structure, std::optional<std::u16string> name,
+                                     std::optional<PlanPoint> position) {
+    if (!index_.structures) return;
+    const std::optional<std::uint32_t> id = index_.structures->IdOf(structure);
+    if (!id) return;
+    index_.structures->SetName(*id, std::move(name));
+    index_.structures->SetPoints(*id, position, std::nullopt);
+}
+
+void CivilSession::NotePipeRead(IPipe* pipe, std::optional<std::u16string> name,
+                                std::optional<PlanPoint> start, std::optional<PlanPoint> end) {
+    if (!index_.pipes) return;
+    const std::optional<std::uint32_t> id = index_.pipes->IdOf(pipe);
+    if (!id) return;
+    index_.pipes->SetName(*id, std::move(name));
+    index_.pipes->SetPoints(*id, start, end);
 }

@@ -49,6 +49,17 @@ std::optional<std::u16string> StructurePartId(IStructure* structure) {
     return value.text;
 }
 
+// The x and y read at the state's numbers from `at` on.
+std::optional<PlanPoint> PlanPointAt(const ItemState& state, std::size_t at) {
+    if (state.numbers.size() < at + 2 || !state.numbers[at] || !state.numbers[at + 1])
+        return std::nullopt;
+    return PlanPoint{*state.numbers[at], *state.numbers[at + 1]};
+}
+
+// Where the points lie among the numbers: x, y, z each.
+constexpr std::size_t kFirstPoint = 0;
+constexpr std::size_t kSecondPoint = 3;
+
 bool SameNumber(const std::optional<double>& a, const std::optional<double>& b) {
     if (!a || !b) return !a && !b;
     return std::fabs(*a - *b) <= kSameNumber;
@@ -61,9 +72,8 @@ ItemState ReadStructureState(IStructure* structure) {
     if (!structure) return state;
     state.name = ReadText(structure, &IStructure::StructureName);
     state.texts.push_back(StructurePartId(structure));
-    AutoRef<IStyle> style;
-    structure->StructureStyle(style.put());
-    state.texts.push_back(StyleName(style.get()));
+    if (!HostSucceeded(structure->StructureStyle(state.style.put()))) state.style.reset();
+    state.texts.push_back(StyleName(state.style.get()));
 
     AutoRef<IPoint> position;
     if (!HostSucceeded(structure->StructurePosition(position.put()))) position.reset();
@@ -79,9 +89,8 @@ ItemState ReadPipeState(IPipe* pipe) {
     ItemState state;
     if (!pipe) return state;
     state.name = ReadText(pipe, &IPipe::PipeName);
-    AutoRef<IStyle> style;
-    pipe->PipeStyle(style.put());
-    state.texts.push_back(StyleName(style.get()));
+    if (!HostSucceeded(pipe->PipeStyle(state.style.put()))) state.style.reset();
+    state.texts.push_back(StyleName(state.style.get()));
 
     AutoRef<IPoint> start;
     if (!HostSucceeded(pipe->PipeStartPoint(start.put()))) start.reset();
@@ -91,6 +100,30 @@ ItemState ReadPipeState(IPipe* pipe) {
     AppendPoint(end.get(), state.numbers);
     state.numbers.push_back(ReadNumber(pipe, &IPipe::PipeInnerDiameter));
     state.numbers.push_back(ReadNumber(pipe, &IPipe::PipeInnerHeight));
+    return state;
+}
+
+std::optional<PlanPoint> StructurePlanPosition(const ItemState& state) {
+    return PlanPointAt(state, kFirstPoint);
+}
+
+std::optional<PlanPoint> PipePlanStart(const ItemState& state) {
+    return PlanPointAt(state, kFirstPoint);
+}
+
+std::optional<PlanPoint> PipePlanEnd(const ItemState& state) {
+    return PlanPointAt(state, kSecondPoint);
+}
+
+ItemState ReadStructureNameState(IStructure* structure) {
+    ItemState state;
+    if (structure) state.name = ReadText(structure, &IStructure::StructureName);
+    return state;
+}
+
+ItemState ReadPipeNameState(IPipe* pipe) {
+    ItemState state;
+    if (pipe) state.name = ReadText(pipe, &IPipe::PipeName);
     return state;
 }
 

@@ -13,7 +13,15 @@ constexpr double kMillimetresPerUnit = 1000;
 
 }  // namespace
 
-LevelCheck CheckStructureLevels(const QlStruct& record, IPartDataRecord* sizeData) {
+DepthRange ReadDepthRange(IPartDataRecord* sizeData) {
+    DepthRange range;
+    double value = 0;
+    if (ReadPartDataNumber(sizeData, u"MinDepth", &value)) range.least = value;
+    if (ReadPartDataNumber(sizeData, u"MaxDepth", &value)) range.greatest = value;
+    return range;
+}
+
+LevelCheck CheckStructureLevels(const QlStruct& record, const DepthRange& range) {
     LevelCheck check;
     check.depth = record.coverLevel - record.invertLevel;
     if (!std::isfinite(check.depth)) return check;
@@ -23,17 +31,18 @@ LevelCheck CheckStructureLevels(const QlStruct& record, IPartDataRecord* sizeDat
         return check;
     }
     const double depthMm = check.depth * kMillimetresPerUnit;
-    double least = 0;
-    if (ReadPartDataNumber(sizeData, u"MinDepth", &least) && depthMm < least - kDepthToleranceMm) {
+    if (range.least && depthMm < *range.least - kDepthToleranceMm) {
         check.refusal = LevelRefusal::TooShallow;
-        check.limit = least / kMillimetresPerUnit;
+        check.limit = *range.least / kMillimetresPerUnit;
         return check;
     }
-    double greatest = 0;
-    if (ReadPartDataNumber(sizeData, u"MaxDepth", &greatest) &&
-        depthMm > greatest + kDepthToleranceMm) {
+    if (range.greatest && depthMm > *range.greatest + kDepthToleranceMm) {
         check.refusal = LevelRefusal::TooDeep;
-        check.limit = greatest / kMillimetresPerUnit;
+        check.limit = *range.greatest / kMillimetresPerUnit;
     }
     return check;
+}
+
+LevelCheck CheckStructureLevels(const QlStruct& record, IPartDataRecord* sizeData) {
+    return CheckStructureLevels(record, ReadDepthRange(sizeData));
 }

@@ -2,6 +2,8 @@
 // Whether the host can give a structure the levels of its exchange record
 // with a given size: the host refuses an invert above the cover and a depth
 // (cover minus invert) outside the size's MinDepth..MaxDepth.
+#include <optional>
+
 #include "host/civil.h"
 
 struct QlStruct;
@@ -19,7 +21,17 @@ struct LevelCheck {
     double limit = 0;  // see LevelRefusal
 };
 
-// Checks the record's cover and invert levels against the depth range of
-// the part data record (MinDepth and MaxDepth in mm; a field that is
-// missing or cannot be read sets no limit, and a null record none at all).
+// The depths a size takes (mm); a limit that is absent sets none.
+struct DepthRange {
+    std::optional<double> least;     // MinDepth
+    std::optional<double> greatest;  // MaxDepth
+};
+
+// MinDepth and MaxDepth of a part data record; a field that is missing or
+// cannot be read sets no limit, and a null record none at all.
+DepthRange ReadDepthRange(IPartDataRecord* sizeData);
+
+// Checks the record's cover and invert levels against a depth range.
+LevelCheck CheckStructureLevels(const QlStruct& record, const DepthRange& range);
+// The same against the depth range of the part data record.
 LevelCheck CheckStructureLevels(const QlStruct& record, IPartDataRecord* sizeData);

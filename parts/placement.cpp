@@ -32,13 +32,6 @@ constexpr double kHalfMillimetre = 0.0005;
 
 namespace {
 
-// The style an existing structure has before its part is swapped.
-AutoRef<IStyle> StyleOfStructure(IStructure* existing) {
-    AutoRef<IStyle> style;
-    if (existing && !HostSucceeded(existing->StructureStyle(style.put()))) style.reset();
-    return style;
-}
-
 void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice) {
     if (std::fabs(choice.score) <= kMisfitScore) return;
     const std::vector<double>& chosen = choice.dimensions;
@@ -122,12 +115,6 @@ PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct
     const double centreOffset = sectionHeightMm * kHalfMillimetre;
     return {Variant::Point(up.easting, up.northing, record.usInvert + centreOffset),
             Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset)};
-}
-
-AutoRef<IStyle> StyleOfPipe(IPipe* existing) {
-    AutoRef<IStyle> style;
-    if (existing && !HostSucceeded(existing->PipeStyle(style.put()))) style.reset();
-    return style;
 }
 
 // No size could be chosen; for a pipe with a section, a missing catalog is
@@ -229,7 +216,7 @@ void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
 }
 
 // Tells the session's index of the item just created or changed; what the
-// placement does to it afterwards is read with it at the next find.
+// placement does to it afterwards is told when it is read at the end.
 void NoteStructurePlaced(CivilSession& session, IStructure* structure, bool isNew) {
     if (!structure) return;
     if (isNew)
@@ -295,16 +282,18 @@ PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemSt
     return outcome;
 }
 
+// savedStyle: the style the existing structure had before (read with its
+// state), which it gets back after its part is swapped.
 void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
                          const PartCatalog& structCatalog, IStructure* existing,
-                         PlacementTrace<IStructure>& trace) {
+                         const AutoRef<IStyle>& savedStyle, PlacementTrace<IStructure>& trace) {
     const bool isNew = existing == nullptr;
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
-    const AutoRef<IStyle> savedStyle = StyleOfStructure(existing);
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
     std::optional<SizeChoice> choice =
-        ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog);
+        ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog,
+                            session.chosenSizes);
     if (!choice) {
         ReportStructureNoSize(record, structCatalog);
         return;
@@ -330,15 +319,15 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
 }
 
 void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
-                    IPipe* existing, PlacementTrace<IPipe>& trace) {
+                    IPipe* existing, const AutoRef<IStyle>& savedStyle,
+                    PlacementTrace<IPipe>& trace) {
     const bool isNew = existing == nullptr;
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
-    const AutoRef<IStyle> savedStyle = StyleOfPipe(existing);
     if (!record.usStruct || !record.dsStruct) return;
 
     const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct);
     std::optional<SizeChoice> choice =
-        ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog);
+        ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog, session.chosenSizes);
     if (!choice) {
         ReportPipeNoSize(record, pipeCatalog);
         return;
@@ -367,14 +356,20 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
 
 }  // namespace
 
+// An existing item is read whole before and after, to tell whether it
+// changed; of a created one only the name is reported. What was read
+// after the placement is what the session's index knows of the item.
 PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
                                 const PartCatalog& structCatalog, IStructure* existing) {
     const ReportCapture capture;
     const ItemState before = ReadStructureState(existing);
     PlacementTrace<IStructure> trace;
-    PlaceStructureSteps(record, session, structCatalog, existing, trace);
-    return OutcomeOf(trace, existing == nullptr, before, ReadStructureState(trace.item.get()),
-                     capture);
+    PlaceStructureSteps(record, session, structCatalog, existing, before.style, trace);
+    const ItemState after = existing ? ReadStructureState(trace.item.get())
+                                     : ReadStructureNameState(trace.item.get());
+    if (trace.item)
+        session.NoteStructureRead(trace.item.get(), after.name, StructurePlanPosition(after));
+    return OutcomeOf(trace, existing == nullptr, before, after, capture);
 }
 
 PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
@@ -382,8 +377,12 @@ PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
     const ReportCapture capture;
     const ItemState before = ReadPipeState(existing);
     PlacementTrace<IPipe> trace;
-    PlacePipeSteps(record, session, pipeCatalog, existing, trace);
-    return OutcomeOf(trace, existing == nullptr, before, ReadPipeState(trace.item.get()), capture);
+    PlacePipeSteps(record, session, pipeCatalog, existing, before.style, trace);
+    const ItemState after =
+        existing ? ReadPipeState(trace.item.get()) : ReadPipeNameState(trace.item.get());
+    if (trace.item)
+        session.NotePipeRead(trace.item.get(), after.name, PipePlanStart(after), PipePlanEnd(after));
+    return OutcomeOf(trace, existing == nullptr, before, after, capture);
 }
 
 HostStatus ConnectPipeToStructure(IPipe* pipe, IStructure* structure, std::int32_t end) {

@@ -7,6 +7,7 @@
 #include "host/civil.h"
 #include "parts/size_selection.h"
 
+class ChosenSizes;
 class PartCatalog;
 struct QlPipe;
 struct QlStruct;
@@ -20,10 +21,12 @@ bool IsRectangularPipe(const QlPipe& record);
 
 // The size a box is given by (diameter, width) against SIW and SIL, a round
 // structure by its diameter against SID. Empty when none can be chosen or
-// the host cannot hand the chosen size over.
+// the host cannot hand the chosen size over. A request chosen already is
+// answered from chosen.
 std::optional<SizeChoice> ChooseStructureSize(const QlStruct& record, IPartsList* partsList,
-                                              const PartCatalog& structCatalog);
+                                              const PartCatalog& structCatalog,
+                                              ChosenSizes& chosen);
 // The same for a pipe by its section; always empty for a shape code without
 // a section.
 std::optional<SizeChoice> ChoosePipeSize(const QlPipe& record, IPartsList* partsList,
-                                         const PartCatalog& pipeCatalog);
+                                         const PartCatalog& pipeCatalog, ChosenSizes& chosen);

@@ -202,6 +202,30 @@ struct CivilFileAccess {
         return out;
     }
 
+    // Whether every number that Save writes as a double is finite: the data
+    // of every size, and each structure's location, rotation and bottom and
+    // each pipe's start and end. Keep it in step with Save.
+    static bool SavedNumbersFinite(const CivilDocument& doc) {
+        auto finite = [](const TvGePoint3d& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        };
+        for (PartsList* list : doc.partsLists())
+            for (PartFamily* f : list->families())
+                for (PartSize* s : f->sizes())
+                    for (const auto& entry : s->data())
+                        if (const double* d = std::get_if<double>(&entry.second); d && !std::isfinite(*d))
+                            return false;
+        for (Network* n : doc.networks()) {
+            for (Structure* s : n->structures())
+                if (!finite(s->position()) || !std::isfinite(s->rotation()) ||
+                    !std::isfinite(s->bottomLevel()))
+                    return false;
+            for (Pipe* p : n->pipes())
+                if (!finite(p->start()) || !finite(p->end())) return false;
+        }
+        return true;
+    }
+
     static bool Load(const json& v, CivilDocument* doc, std::string* error) {
         Reader r(error);
         if (!r.object(v, "", {"partsLists", "pipeStyles", "structureStyles", "defaultPipeStyle",
@@ -435,11 +459,13 @@ bool LoadCivil(const json& value, std::string* error) {
     AutoRef<CivilDocument> doc = MakeObject<CivilDocument>();
     if (!CivilFileAccess::Load(value, doc.get(), error)) return false;
     // A value made from the file (a default level) that overflowed could not
-    // be saved: the drawing would open now and never again.
-    if (std::string element = NonFiniteElement(CivilFileAccess::Save(*doc.get())); !element.empty()) {
-        *error = element + ": the value made from the file is not a finite number and could not be saved";
-        return false;
-    }
+    // be saved: the drawing would open now and never again. Only a document
+    // holding such a value is written out, to name the element.
+    if (!CivilFileAccess::SavedNumbersFinite(*doc.get()))
+        if (std::string element = NonFiniteElement(CivilFileAccess::Save(*doc.get())); !element.empty()) {
+            *error = element + ": the value made from the file is not a finite number and could not be saved";
+            return false;
+        }
     SetActiveDocument(std::move(doc));
     return true;
 }

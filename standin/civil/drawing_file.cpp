@@ -121,9 +121,41 @@ struct TooDeep {
     std::size_t depth;
 };
 
-// Parses the file's text; false with the position and the reason.
+// The most arrays and objects open at once, counting brackets outside
+// strings as the JSON reader tokenises them. Over the part of a text that
+// the reader takes before an error stops it, this is the reader's own
+// nesting; past that point the count may only grow.
+int DeepestNesting(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Parses the file's text; false with the position and the reason. The
+// reader that checks the depth of every value is several times slower on
+// large drawings, so it reads only a text that nests deeper than allowed
+// somewhere (it tells whether a syntax error comes first); any other text
+// cannot be too deep and is read without the check.
 bool Parse(const std::string& text, json* root, std::string* why) {
     try {
+        if (DeepestNesting(text) <= kMaxDepth) {
+            *root = json::parse(text, nullptr, true, false);
+            return true;
+        }
         json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
             if (depth > kMaxDepth) throw TooDeep{static_cast<std::size_t>(depth)};
             return true;
@@ -171,20 +203,41 @@ json SaveAll() {
     return root;
 }
 
-// The first element of value holding a number JSON cannot write, below where.
-std::string NonFiniteBelow(const json& value, const std::string& where) {
-    if (value.is_number_float()) return std::isfinite(value.get<double>()) ? std::string() : where;
+// One step of the path to an element: an array index or an object key.
+struct PathStep {
+    bool index = false;
+    std::string text;
+};
+
+// Whether an element of value holds a number JSON cannot write; the steps
+// to the first such element, innermost first, are appended to path. The
+// walk makes no text for the elements it passes.
+bool FindNonFinite(const json& value, std::vector<PathStep>& path) {
+    if (value.is_number_float()) return !std::isfinite(value.get<double>());
     if (value.is_array()) {
         for (std::size_t i = 0; i < value.size(); ++i)
-            if (std::string e = NonFiniteBelow(value[i], where + "[" + std::to_string(i) + "]"); !e.empty())
-                return e;
+            if (FindNonFinite(value[i], path)) {
+                path.push_back({true, std::to_string(i)});
+                return true;
+            }
     } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            std::string inner = where.empty() ? it.key() : where + "." + it.key();
-            if (std::string e = NonFiniteBelow(it.value(), inner); !e.empty()) return e;
-        }
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (FindNonFinite(it.value(), path)) {
+                path.push_back({false, it.key()});
+                return true;
+            }
     }
-    return std::string();
+    return false;
+}
+
+// The path written as "key[index].key", outermost first.
+std::string PathText(const std::vector<PathStep>& path) {
+    std::string text;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        if (step->index) text += "[" + step->text + "]";
+        else text += (text.empty() ? "" : ".") + step->text;
+    }
+    return text;
 }
 
 // Resets every section and loads each from root; false with the error of
@@ -248,7 +301,11 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
 
 }  // namespace
 
-std::string NonFiniteElement(const json& value) { return NonFiniteBelow(value, ""); }
+std::string NonFiniteElement(const json& value) {
+    std::vector<PathStep> path;
+    if (!FindNonFinite(value, path)) return std::string();
+    return PathText(path);
+}
 
 bool RegisterDrawingSection(const DrawingSection& section) {
     if (!section.key || !*section.key || !section.reset || !section.load || !section.save)

@@ -37,6 +37,7 @@ struct History {
     std::deque<Step> undo;  // the last command last
     std::deque<Step> redo;  // the next to redo last
     int depth = 0;          // commands running
+    std::set<std::string> reading;  // host commands that change nothing
 };
 
 History& State() {
@@ -172,8 +173,16 @@ bool RegisterHistoryStatePart(HistoryStatePart part) {
 
 bool IsHistoryCommand(const std::string& name) { return name == "undo" || name == "redo"; }
 
-bool RunAsCommandStep(const std::string& name, const std::function<bool()>& command) {
+bool RegisterReadingCommand(const std::string& name) {
+    if (name.empty()) return false;
+    State().reading.insert(name);
+    return true;
+}
+
+bool RunAsCommandStep(const std::string& name, const std::function<bool()>& command,
+                      CommandOrigin origin) {
     if (State().depth > 0) return command();
+    if (origin == CommandOrigin::Host && State().reading.contains(name)) return command();
     std::string why;
     Snapshot before = Capture(&why);
     bool ok = false;

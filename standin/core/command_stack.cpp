@@ -121,10 +121,13 @@ bool RunCommand(std::u16string_view typed) {
     if (!command) return false;
     ScopedCommandResources resources(command->resources);
     // Everything the command does to the drawing is one step of undo.
-    RunAsCommandStep(ToUtf8(command->localName), [&] {
-        command->function();
-        return true;
-    });
+    RunAsCommandStep(
+        ToUtf8(command->localName),
+        [&] {
+            command->function();
+            return true;
+        },
+        CommandOrigin::Module);
     return true;
 }
 

@@ -16,6 +16,7 @@ namespace {
 struct ProgressMeter {
     bool active = false;
     bool drawnInPlace = false;  // a partial line of the meter is on the terminal
+    bool onTerminal = false;    // drawn in place: asked once, when the meter starts
     int lastPercent = -1;
     ProgressRecord record;
 };
@@ -243,7 +244,8 @@ void tvedSetStatusBarProgressMeter(const char16_t* label, int minPos, int maxPos
     m.record.maxPos = maxPos < minPos ? minPos : maxPos;
     m.record.lastPos = minPos;
     s.meters.push_back(m.record);
-    if (ConsoleIsTerminal()) {
+    m.onTerminal = ConsoleIsTerminal();
+    if (m.onTerminal) {
         DrawMeter(s);
     } else {
         if (!s.atLineStart) RawWrite(s, "\n");
@@ -259,7 +261,7 @@ void tvedSetStatusBarProgressMeterPos(int pos) {
     if (!m.active) return;
     m.record.lastPos = pos;
     if (!s.meters.empty()) s.meters.back().lastPos = pos;
-    if (ConsoleIsTerminal()) DrawMeter(s);
+    if (m.onTerminal) DrawMeter(s);
 }
 
 void tvedRestoreStatusBar() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "standin/console.h"
+#include "standin/core/command_history.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
 
@@ -20,9 +21,11 @@ bool PrintHostCalls(const std::vector<std::string>& args, std::string* error) {
     return true;
 }
 
-[[maybe_unused]] const bool kHostCalls = RegisterHostCommand(
-    HostCommand{"host.calls", "host.calls",
-                "print the number of host calls made so far (all operations)", &PrintHostCalls});
+[[maybe_unused]] const bool kHostCalls =
+    RegisterHostCommand(HostCommand{"host.calls", "host.calls",
+                                    "print the number of host calls made so far (all operations)",
+                                    &PrintHostCalls}) &&
+    RegisterReadingCommand("host.calls");
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 // same network current after every query.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
@@ -273,4 +275,43 @@ TEST_F(FindIndexTest, SelectionByNameFollowsANetworkRenamedThroughItsOwnObject) 
     EXPECT_EQ(session.currentNetwork.get(), foul);
     EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
     EXPECT_EQ(session.currentNetwork.get(), storm);
+}
+
+namespace {
+
+// The query point nearest to c, on one side, whose distance from c still
+// counts as within the tolerance: the last double before c +- 0.01 (as the
+// finds compute it) that matches.
+double FarthestMatch(double c, double direction) {
+    double v = c + direction * kPlanTolerance;
+    while (!(std::fabs(c - v) < kPlanTolerance)) v = std::nextafter(v, c);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(FindIndexTest, FindsAtTheEdgeOfTheToleranceAtEveryMagnitude) {
+    testhost::StandardParts parts;
+    sc::Network* n = parts.doc.addNetwork(u"Edges");
+    std::vector<PlanPoint> at;
+    for (double magnitude : {0.0, 1e-3, 0.995, 100.005, 7.9999e3, 1e6 + 0.015, 3.3e9, 1e12 + 0.01})
+        for (double sign : {1.0, -1.0})
+            at.push_back({sign * magnitude, -sign * magnitude / 3});
+    int i = 0;
+    for (PlanPoint p : at) n->addStructure(parts.structureSize, {p.x, p.y, 10.0}, 0.0, Numbered(i++));
+    CivilSession indexed;
+    CivilSession walked;
+    walked.SetIndexedFinds(false);
+    for (PlanPoint p : at)
+        for (double dx : {1.0, -1.0})
+            for (double dy : {1.0, -1.0}) {
+                const PlanPoint q{FarthestMatch(p.x, dx), FarthestMatch(p.y, dy)};
+                SCOPED_TRACE(testing::Message() << std::setprecision(17) << "query " << q.x << ", "
+                                                << q.y << " for " << p.x << ", " << p.y);
+                AutoRef<IStructure> a, b;
+                const std::int32_t found = walked.FindStructureAt(q, b);
+                EXPECT_EQ(found, 1);
+                EXPECT_EQ(indexed.FindStructureAt(q, a), found);
+                EXPECT_EQ(a.get(), b.get());
+            }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <limits>
 
 #include "fixture.h"
 #include "standin/civil/host_application.h"
@@ -311,6 +312,84 @@ TEST(DrawingFile, TelvaneOpensAndSavesTheDrawingOfItsRun) {
     EXPECT_EQ(ReadFile(site), ReadFile(kSite));
     r = Telvane(dir, "--drawing '" + site + "' --new-drawing '" + fresh + "'");
     EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The element named for a value that JSON cannot write: the first one in
+// document order, by its keys and array indices.
+TEST(NonFiniteElementTest, NamesTheFirstElementThatCannotBeWritten) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    using nlohmann::json;
+    struct Case {
+        const char* desc;
+        json value;
+        std::string element;  // empty: every number can be written
+    };
+    const Case cases[] = {
+        {"finite numbers only", json{{"a", {1.0, 2.5}}, {"b", {{"c", -3.0}}}}, ""},
+        {"an object key", json{{"a", 1.0}, {"b", inf}}, "b"},
+        {"keys and indices", json{{"n", json::array({json{{"x", 1.0}}, json{{"x", nan}}})}}, "n[1].x"},
+        {"nested arrays", json{{"p", json::array({json::array({1.0, 2.0}), json::array({3.0, -inf})})}},
+         "p[1][1]"},
+        {"the first of two in key order", json{{"z", inf}, {"m", json{{"k", nan}}}}, "m.k"},
+        {"a key that looks like an index", json{{"[0]", json{{"q", inf}}}}, "[0].q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        EXPECT_EQ(standin::NonFiniteElement(c.value), c.element);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Arrays nested n deep around a value (empty: around nothing).
+std::string Nested(int n, const std::string& value) {
+    return std::string(static_cast<std::size_t>(n), '[') + value + std::string(static_cast<std::size_t>(n), ']');
+}
+
+// The limit of 200 levels counts every value inside the open arrays and
+// objects (the drawing's own object is one); brackets inside strings do
+// not count, and of a syntax error and too deep a nesting the one met
+// first in the text is reported.
+TEST(DrawingFile, NestingIsLimitedWhereverTheTextBreaksOrHidesBrackets) {
+    // Closing brackets in a string, then a value too deep.
+    const std::string closing = "\"" + std::string(300, ']') + "\"";
+    const std::string escaped = "\"\\\"" + std::string(300, '}') + "\"";
+    struct Case {
+        const char* desc;
+        std::string future;  // the value of an unknown section
+        std::string reason;  // empty: the drawing opens
+    };
+    const Case cases[] = {
+        {"a value 200 levels deep", Nested(199, "1"), ""},
+        {"a value 201 levels deep", Nested(200, "1"), "nested deeper than 200 levels"},
+        {"an empty array 201 levels deep", Nested(200, ""), ""},
+        {"closing brackets in a string", "[" + closing + ", " + Nested(200, "1") + "]",
+         "nested deeper than"},
+        {"closing brackets after an escaped quote", "[" + escaped + ", " + Nested(200, "1") + "]",
+         "nested deeper than"},
+        {"a syntax error before the deep part", "[1,, " + Nested(300, "1") + "]", "syntax error"},
+        {"a syntax error after the deep part", "[" + Nested(300, "1") + ", , 2]", "nested deeper than"},
+        {"cut off inside the deep part", std::string(300, '['), "nested deeper than"},
+        {"cut off before it is too deep", std::string(150, '['), "syntax error"},
+    };
+    const std::string dir = TempDir("depth");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        const std::string path = dir + "/d.json";
+        WriteFile(path, "{\"future\": " + c.future + ", \"civil\": {}}");
+        std::string error;
+        EXPECT_EQ(standin::OpenDrawing(path, &error), c.reason.empty()) << error;
+        if (!c.reason.empty()) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
 }
 
 }  // namespace

@@ -57,6 +57,33 @@ TEST(Console, ProgressMeterDrawnInPlaceOnATerminal) {
     standin::SetConsoleIsTerminal(std::nullopt);
 }
 
+// Whether the meter is drawn in place is settled when it starts (the
+// terminal is asked once, not at every position).
+TEST(Console, AMeterKeepsTheFormItStartedWith) {
+    struct Case {
+        const char* desc;
+        bool atStart;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"started on a terminal", true,
+         "\rM [" + std::string(30, ' ') + "]   0%\rM [" + std::string(30, '#') + "] 100%\n"},
+        {"started as plain lines", false, "M (0 to 2)\nM: done\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        standin::SetConsoleIsTerminal(c.atStart);
+        standin::ConsoleEndLine();
+        CaptureStdout();
+        tvedSetStatusBarProgressMeter(u"M", 0, 2);
+        standin::SetConsoleIsTerminal(!c.atStart);
+        tvedSetStatusBarProgressMeterPos(2);
+        tvedRestoreStatusBar();
+        EXPECT_EQ(GetCapturedStdout(), c.shown);
+    }
+    standin::SetConsoleIsTerminal(std::nullopt);
+}
+
 class AnswerCancel : public standin::UiDriver {
 public:
     int AnswerMessageBox(const standin::MessageBoxRecord& box) override {

@@ -187,3 +187,53 @@ TEST_F(CommandHistoryTest, TheOldestStepsAreForgottenBeyondTheBound) {
     const nlohmann::json view = nlohmann::json::parse(standin::DrawingText())["view"];
     EXPECT_EQ(view["model"]["height"], 20.0) << view.dump();
 }
+
+// A host command marked as reading runs without snapshots: it makes no step
+// even if it changed the drawing, while the same name run as a module's
+// command, or another name, is recorded as usual.
+TEST_F(CommandHistoryTest, ReadingCommandsTakeNoSnapshots) {
+    ASSERT_TRUE(standin::RegisterReadingCommand("test.reads"));
+    EXPECT_FALSE(standin::RegisterReadingCommand(""));
+    auto addPoint = [] {
+        TvDbHandle handle = 0;
+        return db::CreateObject(u"TvDbPoint", 0, &handle) == Telv::eOk;
+    };
+    struct Case {
+        const char* desc;
+        const char* name;
+        standin::CommandOrigin origin;
+        std::size_t steps;  // made by the command
+    };
+    const Case cases[] = {
+        {"a reading host command", "test.reads", standin::CommandOrigin::Host, 0},
+        {"a module command of that name", "test.reads", standin::CommandOrigin::Module, 1},
+        {"another host command", "test.writes", standin::CommandOrigin::Host, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        const std::size_t before = standin::UndoableStepCount();
+        EXPECT_TRUE(standin::RunAsCommandStep(c.name, addPoint, c.origin));
+        EXPECT_EQ(standin::UndoableStepCount() - before, c.steps);
+    }
+}
+
+// The shipped reading commands leave the history as it was, even when the
+// drawing cannot be recorded: no warning, and the last step is still undone.
+TEST_F(CommandHistoryTest, ShowingTheDrawingLeavesTheHistoryAsItWas) {
+    if (!Brittle::cls)
+        Brittle::cls = newTvRxClass(u"TestBrittle", u"TvDbObject", 0, 0, 0, &MakeBrittle,
+                                    u"TEST_BRITTLE", u"Tests", nullptr);
+    ASSERT_EQ(Command("db.add-point", {"P1", "1", "2"}), "point 1 added\n");
+    ASSERT_EQ(Command("db.add-point", {"P2", "3", "4"}), "point 2 added\n");
+    TvDbHandle handle = 0;
+    ASSERT_EQ(db::CreateObject(u"TestBrittle", 0, &handle), Telv::eOk);
+    Brittle::broken = true;
+    for (const char* name : {"civil.summary", "civil.list", "host.calls"}) {
+        SCOPED_TRACE(name);
+        const std::string out = Command(name);
+        EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+        EXPECT_EQ(standin::UndoableStepCount(), 2u);
+    }
+    Brittle::broken = false;
+    EXPECT_EQ(Command("undo"), "undone: db.add-point\n");
+}
