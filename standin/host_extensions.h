@@ -39,6 +39,10 @@ struct HostCommand {
     // Arguments are the words after the name. False with an error text
     // makes the command fail.
     std::function<bool(const std::vector<std::string>& args, std::string* error)> run;
+    // Only shows the drawing or the host's state and changes nothing: run
+    // as it is, with no snapshots of the drawing (two whole copies) and no
+    // step of undo.
+    bool readsOnly = false;
 };
 
 // Steps that deleteTvRxClass runs before a class leaves the registry, while

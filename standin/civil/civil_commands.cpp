@@ -6,7 +6,6 @@
 #include "standin/civil/host_application.h"
 #include "standin/civil/plan_command.h"
 #include "standin/console.h"
-#include "standin/core/command_history.h"
 #include "standin/host_extensions.h"
 
 namespace standin::civil {
@@ -139,19 +138,15 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
     return true;
 }
 
-[[maybe_unused]] const bool kList =
-    RegisterHostCommand(HostCommand{
-        "civil.list", "civil.list [NETWORK]",
-        "list the networks (or one) with their structures and pipes: parts, levels, connections",
-        &List}) &&
-    RegisterReadingCommand("civil.list");
+[[maybe_unused]] const bool kList = RegisterHostCommand(HostCommand{
+    "civil.list", "civil.list [NETWORK]",
+    "list the networks (or one) with their structures and pipes: parts, levels, connections", &List,
+    true});
 [[maybe_unused]] const bool kPlan = RegisterHostCommand(HostCommand{"civil.plan", kPlanUsage, kPlanHelp, &PlanCommand});
-[[maybe_unused]] const bool kSummary =
-    RegisterHostCommand(HostCommand{"civil.summary", "civil.summary",
-                                    "count networks, pipes and structures (in all and per network); "
-                                    "list parts lists, styles and host settings",
-                                    &Summary}) &&
-    RegisterReadingCommand("civil.summary");
+[[maybe_unused]] const bool kSummary = RegisterHostCommand(HostCommand{
+    "civil.summary", "civil.summary",
+    "count networks, pipes and structures (in all and per network); list parts lists, styles and host settings",
+    &Summary, true});
 
 }  // namespace
 

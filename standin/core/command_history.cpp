@@ -37,7 +37,6 @@ struct History {
     std::deque<Step> undo;  // the last command last
     std::deque<Step> redo;  // the next to redo last
     int depth = 0;          // commands running
-    std::set<std::string> reading;  // host commands that change nothing
 };
 
 History& State() {
@@ -173,16 +172,15 @@ bool RegisterHistoryStatePart(HistoryStatePart part) {
 
 bool IsHistoryCommand(const std::string& name) { return name == "undo" || name == "redo"; }
 
-bool RegisterReadingCommand(const std::string& name) {
-    if (name.empty()) return false;
-    State().reading.insert(name);
-    return true;
+bool RunHostCommand(const HostCommand& command, const std::vector<std::string>& args,
+                    std::string* error) {
+    auto run = [&] { return command.run(args, error); };
+    if (IsHistoryCommand(command.name) || command.readsOnly) return run();
+    return RunAsCommandStep(command.name, run);
 }
 
-bool RunAsCommandStep(const std::string& name, const std::function<bool()>& command,
-                      CommandOrigin origin) {
+bool RunAsCommandStep(const std::string& name, const std::function<bool()>& command) {
     if (State().depth > 0) return command();
-    if (origin == CommandOrigin::Host && State().reading.contains(name)) return command();
     std::string why;
     Snapshot before = Capture(&why);
     bool ok = false;

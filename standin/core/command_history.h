@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "standin/host_extensions.h"
 
 namespace standin {
 
@@ -23,21 +26,14 @@ struct HistoryStatePart {
 // Called at static initialisation; false for an unnamed or incomplete part.
 bool RegisterHistoryStatePart(HistoryStatePart part);
 
-// Where a command run as a step comes from: the host's own commands, or a
-// module's (whose names may be anything, those of host commands included).
-enum class CommandOrigin { Host, Module };
-
 // Runs a command as one step of the history and returns what it returned.
 // A command that leaves the drawing as it was makes no step. A command run
-// inside another is part of the outer one's step. A host command marked as
-// reading is run as it is: it takes no snapshot of the drawing (two whole
-// copies of it) and makes no step.
-bool RunAsCommandStep(const std::string& name, const std::function<bool()>& command,
-                      CommandOrigin origin = CommandOrigin::Host);
-// Marks the host command of that name as one that only shows the drawing
-// or the host's state and changes nothing. Called at static initialisation
-// by the file that registers the command; false for an empty name.
-bool RegisterReadingCommand(const std::string& name);
+// inside another is part of the outer one's step.
+bool RunAsCommandStep(const std::string& name, const std::function<bool()>& command);
+// Runs a host command as typed: a step of the history, except undo and
+// redo and the commands that only read (HostCommand::readsOnly).
+bool RunHostCommand(const HostCommand& command, const std::vector<std::string>& args,
+                    std::string* error);
 // True for the names of the commands that move in the history ("undo",
 // "redo"): they are not steps themselves.
 bool IsHistoryCommand(const std::string& name);

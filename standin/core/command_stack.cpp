@@ -121,13 +121,10 @@ bool RunCommand(std::u16string_view typed) {
     if (!command) return false;
     ScopedCommandResources resources(command->resources);
     // Everything the command does to the drawing is one step of undo.
-    RunAsCommandStep(
-        ToUtf8(command->localName),
-        [&] {
-            command->function();
-            return true;
-        },
-        CommandOrigin::Module);
+    RunAsCommandStep(ToUtf8(command->localName), [&] {
+        command->function();
+        return true;
+    });
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "standin/console.h"
-#include "standin/core/command_history.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
 
@@ -21,11 +20,10 @@ bool PrintHostCalls(const std::vector<std::string>& args, std::string* error) {
     return true;
 }
 
-[[maybe_unused]] const bool kHostCalls =
-    RegisterHostCommand(HostCommand{"host.calls", "host.calls",
-                                    "print the number of host calls made so far (all operations)",
-                                    &PrintHostCalls}) &&
-    RegisterReadingCommand("host.calls");
+[[maybe_unused]] const bool kHostCalls = RegisterHostCommand(
+    HostCommand{"host.calls", "host.calls",
+                "print the number of host calls made so far (all operations)", &PrintHostCalls,
+                true});
 
 }  // namespace
 

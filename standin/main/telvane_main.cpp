@@ -324,8 +324,7 @@ Outcome RunCommandLine(const std::string& line) {
     }
     for (const HostCommand& c : HostCommands()) {
         if (!SameName(c.name, name)) continue;
-        auto run = [&] { return c.run(args, &error); };
-        bool ok = IsHistoryCommand(c.name) ? run() : RunAsCommandStep(c.name, run);
+        const bool ok = RunHostCommand(c, args, &error);
         ConsoleEndLine();
         if (!ok) {
             Error(name + ": " + (error.empty() ? "failed" : error));

@@ -4,6 +4,7 @@
 // that cannot be recorded, and the bound on the steps kept.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,17 +20,15 @@ namespace db = standin::db;
 
 namespace {
 
-// Runs a host command as telvane does (a step of the history, except undo
-// and redo); its printed lines or "error: ...".
+// Runs a host command as telvane does (a step of the history, except undo,
+// redo and the commands that only read); its printed lines or "error: ...".
 std::string Command(const std::string& name, const std::vector<std::string>& args = {}) {
     for (const standin::HostCommand& c : standin::HostCommands()) {
         if (c.name != name) continue;
         std::string error;
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        auto run = [&] { return c.run(args, &error); };
-        const bool ok =
-            standin::IsHistoryCommand(name) ? run() : standin::RunAsCommandStep(name, run);
+        const bool ok = standin::RunHostCommand(c, args, &error);
         const std::string out = ::testing::internal::GetCapturedStdout();
         ::testing::internal::GetCapturedStderr();
         return ok ? out : "error: " + error;
@@ -189,30 +188,32 @@ TEST_F(CommandHistoryTest, TheOldestStepsAreForgottenBeyondTheBound) {
 }
 
 // A host command marked as reading runs without snapshots: it makes no step
-// even if it changed the drawing, while the same name run as a module's
-// command, or another name, is recorded as usual.
+// even if it changed the drawing, while a module's command of the same name,
+// or a host command not so marked, is recorded as usual.
 TEST_F(CommandHistoryTest, ReadingCommandsTakeNoSnapshots) {
-    ASSERT_TRUE(standin::RegisterReadingCommand("test.reads"));
-    EXPECT_FALSE(standin::RegisterReadingCommand(""));
-    auto addPoint = [] {
+    auto addPoint = [](const std::vector<std::string>&, std::string*) {
         TvDbHandle handle = 0;
         return db::CreateObject(u"TvDbPoint", 0, &handle) == Telv::eOk;
     };
+    const standin::HostCommand reads{"test.reads", "test.reads", "", addPoint, true};
+    const standin::HostCommand writes{"test.writes", "test.writes", "", addPoint};
     struct Case {
         const char* desc;
-        const char* name;
-        standin::CommandOrigin origin;
+        std::function<bool()> run;
         std::size_t steps;  // made by the command
     };
+    std::string error;
     const Case cases[] = {
-        {"a reading host command", "test.reads", standin::CommandOrigin::Host, 0},
-        {"a module command of that name", "test.reads", standin::CommandOrigin::Module, 1},
-        {"another host command", "test.writes", standin::CommandOrigin::Host, 1},
+        {"a reading host command", [&] { return standin::RunHostCommand(reads, {}, &error); }, 0},
+        {"a module command of that name",
+         [&] { return standin::RunAsCommandStep(reads.name, [&] { return addPoint({}, &error); }); },
+         1},
+        {"another host command", [&] { return standin::RunHostCommand(writes, {}, &error); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         const std::size_t before = standin::UndoableStepCount();
-        EXPECT_TRUE(standin::RunAsCommandStep(c.name, addPoint, c.origin));
+        EXPECT_TRUE(c.run());
         EXPECT_EQ(standin::UndoableStepCount() - before, c.steps);
     }
 }
