@@ -10,20 +10,17 @@
 
 #include "parts/chosen_sizes.h"
 #include "parts/part_catalog.h"
+#include "tests/parts/sized_catalogs_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
 
 namespace {
 
-class ChosenSizesTest : public ::testing::Test {
+class ChosenSizesTest : public SizedCatalogsTest {
 protected:
     void SetUp() override {
-        testhost::ResetHost(testhost::ProfileRegistry(
-            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
-             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
-        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
-        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
+        SizedCatalogsTest::SetUp();
         first = ListWith(u"First", {250, 300, 375});
         second = ListWith(u"Second", {300, 450});
         sc::PartFamily* box =
@@ -33,7 +30,6 @@ protected:
             {u"SIW", 1200.0}, {u"SIL", 1800.0}, {u"MinDepth", 500.0}, {u"MaxDepth", 4000.0}};
         ASSERT_NE(box->addSize(u"B0", data), nullptr);
     }
-    void TearDown() override { standin::ClearFaults(); }
 
     // A parts list with one circular pipe family of the given diameters.
     static sc::PartsList* ListWith(const std::u16string& name, const std::vector<double>& pids) {
@@ -48,8 +44,6 @@ protected:
         return list;
     }
 
-    std::optional<PartCatalog> pipeCatalog;
-    std::optional<PartCatalog> structCatalog;
     sc::PartsList* first = nullptr;
     sc::PartsList* second = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "shell/import_log.h"
 #include "standin/civil/civil_document.h"
 #include "standin/fault.h"
+#include "tests/parts/sized_catalogs_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace placementtest {
@@ -44,20 +45,16 @@ inline QlPipe PipeRecord(QlStruct* up, QlStruct* down) {
     return pipe;
 }
 
-class PlacementFixture : public ::testing::Test {
+class PlacementFixture : public SizedCatalogsTest {
 protected:
     void SetUp() override {
-        testhost::ResetHost(testhost::ProfileRegistry(
-            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
-             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
         ImportLog().clear();
-        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
-        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
+        SizedCatalogsTest::SetUp();
         list = doc().addPartsList(u"Standard");
         network = doc().addNetwork(u"Net");
     }
     void TearDown() override {
-        standin::ClearFaults();
+        SizedCatalogsTest::TearDown();
         ImportLog().clear();
     }
 
@@ -73,9 +70,6 @@ protected:
 
     standin::civil::PartsList* list = nullptr;
     standin::civil::Network* network = nullptr;
-    // Built once the registry names the catalog files.
-    std::optional<PartCatalog> pipeCatalog;
-    std::optional<PartCatalog> structCatalog;
 };
 
 }  // namespace placementtest

@@ -9,6 +9,7 @@
 
 #include "parts/part_catalog.h"
 #include "parts/size_selection.h"
+#include "tests/parts/sized_catalogs_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
@@ -48,23 +49,16 @@ sc::PartsList* BuildPartsList(const std::vector<Family>& families) {
     return list;
 }
 
-class SizeSelectionTest : public ::testing::Test {
+class SizeSelectionTest : public SizedCatalogsTest {
 protected:
     void SetUp() override {
-        testhost::ResetHost(testhost::ProfileRegistry(
-            {{"Pipes", testhost::CatalogFile("sized_pipes.xml")},
-             {"Structures", testhost::CatalogFile("sized_structures.xml")}}));
-        pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
-        structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
+        SizedCatalogsTest::SetUp();
         // Catalog order: Circ-A, Circ-B, Rect-A, Listed-Rect; Cyl-A, Box-A.
         ASSERT_EQ(pipeCatalog->PartIds().size(), 4u);
         ASSERT_EQ(structCatalog->PartIds().size(), 2u);
     }
-    void TearDown() override { standin::ClearFaults(); }
 
     // Built once the registry names the catalog files.
-    std::optional<PartCatalog> pipeCatalog;
-    std::optional<PartCatalog> structCatalog;
 };
 
 constexpr auto kPipe = sc::PartDomain::Pipe;
