@@ -19,6 +19,8 @@ void ClearCommandLineRecord();
 
 // Wide text to UTF-8 and back (terminal and file names).
 std::string ToUtf8(std::u16string_view text);
+// Appends one code point (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 std::u16string FromUtf8(std::string_view text);
 
 }  // namespace standin

@@ -12,27 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "standin/console.h"
+
 namespace standin {
 
 namespace svg_detail {
-
-inline void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // One code point of character data or of an attribute value. Control
 // characters that XML cannot carry at all become U+FFFD; tab, line feed and
@@ -97,7 +81,7 @@ inline std::string SvgEscape(std::string_view text) {
         if (ok && ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000)))
             ok = false;
         if (!ok) {
-            svg_detail::AppendUtf8(out, 0xFFFD);
+            AppendUtf8(out, 0xFFFD);
             ++i;
             continue;
         }
