@@ -36,8 +36,9 @@ private:
         const PartCatalog* catalog = nullptr;
         const IPartsList* partsList = nullptr;
         SizeKind kind{};
-        // The wanted values' bit patterns: NaN and -0 are keys like any other.
-        std::array<std::uint64_t, 2> wanted{};
+        // The wanted values' bit patterns, one per field a shape compares:
+        // NaN and -0 are keys like any other.
+        std::array<std::uint64_t, std::tuple_size_v<decltype(SizeShape::fieldNames)>> wanted{};
         bool operator<(const Key& o) const {
             return std::tie(catalog, partsList, kind, wanted) <
                    std::tie(o.catalog, o.partsList, o.kind, o.wanted);
