@@ -300,16 +300,23 @@ inline std::size_t CountLineEnds(const char16_t* p, const char16_t* last)
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi16(u'\n');
     const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
     while (last - p >= 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i loneCr =
-            _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), _mm_cmpeq_epi16(block, cr));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(block, lf), loneCr);
-        count += static_cast<std::size_t>(
-                     __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ends)))) /
-                 2;
-        p += 8;
+        // Each lane counts up to 255 line ends, then the lanes are added up
+        // (without a population count, which the baseline processor lacks).
+        __m128i lanes = zero;
+        for (int step = 0; step < 255 && last - p >= 8; ++step, p += 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i loneCr =
+                _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), _mm_cmpeq_epi16(block, cr));
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(block, lf), loneCr);
+            lanes = _mm_sub_epi16(lanes, ends);  // a match is -1
+        }
+        // No lane is above 255, so adding up the bytes adds up the lanes.
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
     }
 #endif
     for (; p < last; ++p)

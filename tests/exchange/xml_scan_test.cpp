@@ -62,6 +62,33 @@ TEST(XmlScan, LineEndsAgreeWithAPlainCount) {
     }
 }
 
+// Long texts dense with line ends, so that the counts held per lane reach
+// their limit and are added up more than once.
+TEST(XmlScan, LineEndsOfLongTextsAgreeWithAPlainCount) {
+    std::mt19937 random(13);
+    const std::u16string patterns[] = {u"\n", u"\r\n", u"\r", u"\r\r\n", u"a\n"};
+    for (const std::u16string& pattern : patterns) {
+        for (std::size_t length : {2039u, 2040u, 2041u, 2047u, 2048u, 4100u, 9000u}) {
+            std::u16string text;
+            while (text.size() < length) text += pattern;
+            text.resize(length);
+            std::size_t expected = 0;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (text[i] == u'\n' || (text[i] == u'\r' && text.c_str()[i + 1] != u'\n'))
+                    ++expected;
+            EXPECT_EQ(CountLineEnds(text.c_str(), text.c_str() + text.size()), expected)
+                << text.size() << " " << pattern.size();
+            // The same from a place inside the text, so that blocks are not aligned.
+            const std::size_t from = random() % 7;
+            std::size_t fromFrom = 0;
+            for (std::size_t i = from; i < text.size(); ++i)
+                if (text[i] == u'\n' || (text[i] == u'\r' && text.c_str()[i + 1] != u'\n'))
+                    ++fromFrom;
+            EXPECT_EQ(CountLineEnds(text.c_str() + from, text.c_str() + text.size()), fromFrom);
+        }
+    }
+}
+
 // What the window reader must find, worked out one character at a time.
 bool PlainQuotedAttribute(const char16_t* p, char16_t escape, QuotedAttribute& found) {
     std::size_t equals = 0;
