@@ -2,9 +2,10 @@
 // whole exchange files of 6,000 and 60,000 pipes in both formats.
 //
 // XmlLoadSideBySide alternates, in every iteration, the module's way of
-// reading an exchange file's bytes (TvAnsiToWide to UTF-16, then
-// XmlNode::Load with the default settings, then freeing the tree and the
-// text) with pugixml's (xml_document::load_buffer on the same bytes with
+// reading an exchange file's bytes (XmlFileText::Parse with the default
+// settings: bytes of 7-bit characters parsed as they are, any others
+// widened with TvAnsiToWide to UTF-16 first; then freeing the tree and any
+// widened text) with pugixml's (xml_document::load_buffer on the same bytes with
 // its default options and encoding detection, then freeing the document).
 // Both are timed with the same clock; the counters give each side's MB/s
 // (10^6 bytes of the file per second), our throughput as a multiple of
@@ -34,6 +35,7 @@
 
 #include "exchange/exchange_model.h"
 #include "exchange/xml_document.h"
+#include "exchange/xml_file_text.h"
 #include "host/files.h"
 
 namespace {
@@ -94,15 +96,16 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Widening and Load, then freeing both; false when the parse failed.
+// The parse as the exchange reader makes it, then freeing the tree and any
+// widened text; false when the parse failed.
 bool OurRead(const std::string& bytes, std::size_t* peak) {
     PeakScope scope;
     bool ok;
     {
-        std::u16string text = TvAnsiToWide(bytes);
+        XmlFileText text;
         XmlNode root;
         XmlParseInfo info;
-        ok = root.Load(text.c_str(), info) != nullptr && root.GetChildCount() > 0;
+        ok = static_cast<bool>(text.Parse(bytes, root, info)) && root.GetChildCount() > 0;
         if (peak) *peak = scope.Peak();
     }
     return ok;
@@ -120,9 +123,21 @@ bool PugiRead(const std::string& bytes, std::size_t* peak) {
     return ok;
 }
 
+// The generated file of the case: 2 MB, 20 MB, or 2 MB with one byte above
+// 127 in a name, which our side must widen first.
+std::string CaseBytes(std::int64_t which) {
+    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx", "network_2mb.qlx"};
+    std::string bytes = ReadBytes(DataFile(files[which]));
+    if (which == 2) {
+        const std::size_t name = bytes.find("Name=\"");
+        if (name == std::string::npos) return {};
+        bytes[name + 6] = static_cast<char>(0xC4);  // an A with diaeresis in windows-1252
+    }
+    return bytes;
+}
+
 void XmlLoadSideBySide(benchmark::State& state) {
-    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
-    const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
+    const std::string bytes = CaseBytes(state.range(0));
     if (bytes.empty()) {
         state.SkipWithError("generated file missing");
         return;
@@ -158,7 +173,8 @@ void XmlLoadSideBySide(benchmark::State& state) {
 BENCHMARK(XmlLoadSideBySide)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("qlx_2mb_20mb")
+    ->Arg(2)
+    ->ArgName("qlx_2mb_20mb_2mbwidened")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -195,8 +211,7 @@ double Median(std::vector<double> values) {
 }
 
 void XmlLoadFirstRead(benchmark::State& state) {
-    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx"};
-    const std::string bytes = ReadBytes(DataFile(files[state.range(0)]));
+    const std::string bytes = CaseBytes(state.range(0));
     if (bytes.empty()) {
         state.SkipWithError("generated file missing");
         return;
@@ -219,7 +234,8 @@ void XmlLoadFirstRead(benchmark::State& state) {
 BENCHMARK(XmlLoadFirstRead)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("qlx_2mb_20mb")
+    ->Arg(2)
+    ->ArgName("qlx_2mb_20mb_2mbwidened")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(21);
 

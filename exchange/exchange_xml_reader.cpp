@@ -9,6 +9,7 @@
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
 #include "exchange/given_number.h"
+#include "exchange/xml_file_text.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
@@ -115,12 +116,11 @@ ExchangeReadResult Failed(ExchangeReadStatus status, std::u16string description)
     return result;
 }
 
-// The file's bytes as wide text in the ANSI code page, one character per
-// byte, with no regard to a byte-order mark or an encoding declaration. The
-// file is closed before the text is made. False with the reason in result.
-bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeReadResult& result)
+// The file's bytes, to be read as text in the ANSI code page, one character
+// per byte, with no regard to a byte-order mark or an encoding declaration.
+// The file is closed once they are read. False with the reason in result.
+bool ReadFileBytes(const std::u16string& path, HostFileContent& content, ExchangeReadResult& result)
 {
-    HostFileContent content;
     {
         HostFile file(path, TvFileMode::ReadBinary);
         if (!file.ReadAll(kMaxExchangeFileBytes, content)) {
@@ -129,9 +129,8 @@ bool ReadFileText(const std::u16string& path, std::u16string& text, ExchangeRead
             return false;
         }
     }
-    text = TvAnsiToWide(content.View());
     // The parser reads up to the first NUL.
-    if (text.empty() || text[0] == 0) {
+    if (XmlFileText::IsEmpty(content.View())) {
         result = Failed(ExchangeReadStatus::EmptyFile, u"The file holds no text.");
         return false;
     }
@@ -224,14 +223,15 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
 ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model)
 {
     ExchangeReadResult result;
-    std::u16string text;
-    if (!ReadFileText(path, text, result))
+    HostFileContent content;
+    if (!ReadFileBytes(path, content, result))
         return result;
     XmlNode root;
-    XmlParseResult parse = root.Parse(text.c_str(), DefaultParseInfo);
+    XmlFileText text;
+    XmlParseResult parse = text.Parse(content.View(), root, DefaultParseInfo);
     // A text that breaks off or holds an error is read as far as the parser
     // built the tree; the break is what the result reports.
-    XmlLineCursor cursor(text);
+    XmlLineCursor cursor = text.Cursor();
     result = ReadNetwork(root, cursor, model);
     if (!parse) {
         result.status = ExchangeReadStatus::XmlError;

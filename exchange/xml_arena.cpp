@@ -17,17 +17,6 @@ XmlArena::~XmlArena()
     Release();
 }
 
-void* XmlArena::Allocate(std::size_t bytes, std::size_t align)
-{
-    const std::uintptr_t at = AlignUp(reinterpret_cast<std::uintptr_t>(cursor_), align);
-    if (cursor_ && at <= reinterpret_cast<std::uintptr_t>(limit_) &&
-        bytes <= static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(limit_) - at)) {
-        cursor_ = reinterpret_cast<char*>(at + bytes);
-        return reinterpret_cast<void*>(at);
-    }
-    return AllocateInNewChunk(bytes, align);
-}
-
 void* XmlArena::AllocateInNewChunk(std::size_t bytes, std::size_t align)
 {
     // Chunks grow from small, so that a small document stays small, to a

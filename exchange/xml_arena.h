@@ -2,6 +2,7 @@
 // Memory for one parsed XML tree: blocks handed out from large chunks and
 // given back all at once. Nothing allocated here is destroyed one by one.
 #include <cstddef>
+#include <cstdint>
 
 class XmlArena {
 public:
@@ -12,7 +13,17 @@ public:
 
     // Uninitialised memory of the size, aligned to alignof(std::max_align_t)
     // or less as asked (align must be a power of two up to that).
-    void* Allocate(std::size_t bytes, std::size_t align = alignof(void*));
+    void* Allocate(std::size_t bytes, std::size_t align = alignof(void*))
+    {
+        const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cursor_) + align - 1) &
+                                  ~static_cast<std::uintptr_t>(align - 1);
+        if (cursor_ && at <= reinterpret_cast<std::uintptr_t>(limit_) &&
+            bytes <= static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(limit_) - at)) {
+            cursor_ = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        return AllocateInNewChunk(bytes, align);
+    }
     // Frees every chunk; the arena can be used again afterwards.
     void Release();
     // Bytes taken from the system for the chunks held now.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "exchange/xml_parser.h"
@@ -57,7 +58,8 @@ bool IsLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-bool EndsLine(const char16_t* p)
+template <class Ch>
+bool EndsLine(const Ch* p)
 {
     return *p == u'\n' || (*p == u'\r' && p[1] != u'\n');
 }
@@ -66,40 +68,75 @@ bool EndsLine(const char16_t* p)
 // carriage return with a line feed, and a lone carriage return each end a
 // line; a carriage return adds no column, nor does the second half of a
 // surrogate pair.
-void Locate(const char16_t* text, const char16_t* position, int& line, int& column)
+template <class Ch>
+void Locate(const Ch* text, const Ch* position, int& line, int& column,
+            const xmlscan::AsciiText* scanned)
 {
-    line = 1 + static_cast<int>(xmlscan::CountLineEnds(text, position));
-    const char16_t* lineStart = position;
+    // A text without carriage returns whose line feeds are known: the line
+    // ends before the place are those not after it, when it lies late.
+    const Ch* const end = scanned ? text + scanned->length : nullptr;
+    if (scanned && !scanned->carriageReturns && position - text > end - position)
+        line = 1 + static_cast<int>(scanned->lineFeeds - xmlscan::CountLineEnds(position, end));
+    else
+        line = 1 + static_cast<int>(xmlscan::CountLineEnds(text, position));
+    const Ch* lineStart = position;
     while (lineStart > text && !EndsLine(lineStart - 1))
         --lineStart;
     column = 1;
-    for (const char16_t* p = lineStart; p < position; ++p)
-        if (*p != u'\r' && !(IsLowSurrogate(*p) && p > text && IsHighSurrogate(p[-1])))
+    for (const Ch* p = lineStart; p < position; ++p)
+        if (*p != u'\r' && !(IsLowSurrogate(static_cast<char16_t>(*p)) && p > text &&
+                             IsHighSurrogate(static_cast<char16_t>(p[-1]))))
             ++column;
 }
 
+template <class Ch>
 struct RunOutcome {
-    const char16_t* end;
+    const Ch* end;
     XmlParseStatus status;
     int code;
-    const char16_t* position;
+    const Ch* position;
     std::u16string message;
 };
 
 // Parses the text into the root and records a coded error in the settings
-// when they hold none yet.
-RunOutcome ParseInto(XmlParser& parser, XmlParseInfo& info)
+// when they hold none yet (with no position for a text of bytes).
+template <class Ch>
+RunOutcome<Ch> ParseInto(XmlParser<Ch>& parser, XmlParseInfo& info)
 {
-    const char16_t* end = parser.Run();
+    const Ch* end = parser.Run();
     bool recorded =
         parser.status == XmlParseStatus::BadSyntax || parser.status == XmlParseStatus::TooDeep;
     if (recorded && !info.errorOccurred) {
         info.errorOccurred = true;
         info.errorCode = parser.code;
-        info.errorPosition = parser.position;
+        if constexpr (std::is_same_v<Ch, char16_t>)
+            info.errorPosition = parser.position;
+        else
+            info.errorPosition = nullptr;
         info.errorText = parser.message;
     }
     return {end, parser.status, parser.code, parser.position, std::move(parser.message)};
+}
+
+// The result of a run over the text of the length: for Ok the place where
+// the parse stopped, otherwise where it failed. The end is the text's own
+// position, for UTF-16 text the pointer that Load returns.
+template <class Ch>
+XmlParseResult Outcome(const Ch* text, std::size_t length, RunOutcome<Ch>&& outcome,
+                       const xmlscan::AsciiText* scanned = nullptr)
+{
+    XmlParseResult result;
+    result.status = outcome.status;
+    result.errorCode = outcome.code;
+    if constexpr (std::is_same_v<Ch, char16_t>)
+        result.end = outcome.end;
+    result.message = std::move(outcome.message);
+    const Ch* place = outcome.status != XmlParseStatus::Ok ? outcome.position : outcome.end;
+    if (!place)
+        place = text + length;
+    result.offset = place - text;
+    Locate(text, place, result.line, result.column, scanned);
+    return result;
 }
 
 XmlParseResult Refused(std::u16string message)
@@ -159,19 +196,26 @@ XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
                                   {static_cast<long long>(XmlMaxTextLength)}));
     if (!tree_)
         tree_ = new Tree;
-    XmlParser parser(*this, info, text, text + length);
-    RunOutcome outcome = ParseInto(parser, info);
-    XmlParseResult result;
-    result.status = outcome.status;
-    result.errorCode = outcome.code;
-    result.end = outcome.end;
-    result.message = std::move(outcome.message);
-    const char16_t* place = outcome.status != XmlParseStatus::Ok ? outcome.position : outcome.end;
-    if (!place)
-        place = text + length;
-    result.offset = place - text;
-    Locate(text, place, result.line, result.column);
-    return result;
+    XmlParser<char16_t> parser(*this, info, text, text + length);
+    return Outcome(text, length, ParseInto(parser, info));
+}
+
+std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo& info)
+{
+    if (!text)
+        return Refused(u"No text.");
+    const std::optional<xmlscan::AsciiText> scanned = xmlscan::ScanAsciiText(text);
+    if (!scanned)
+        return std::nullopt;
+    Close();
+    const std::size_t length = scanned->length;
+    if (length > XmlMaxTextLength)
+        return Refused(FormatText(u"The text is longer than %lld characters.",
+                                  {static_cast<long long>(XmlMaxTextLength)}));
+    if (!tree_)
+        tree_ = new Tree;
+    XmlParser<char> parser(*this, info, text, text + length);
+    return Outcome(text, length, ParseInto(parser, info), &*scanned);
 }
 
 const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
@@ -184,7 +228,7 @@ const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
         return nullptr;
     if (!tree_)
         tree_ = new Tree;
-    XmlParser parser(*this, info, text, text + length);
+    XmlParser<char16_t> parser(*this, info, text, text + length);
     return ParseInto(parser, info).end;
 }
 

@@ -10,7 +10,8 @@
 // Names and values are views into the parsed text, except values whose
 // escapes or entity references had to be decoded (the tree holds those) and
 // the root's own name and value (copies, kept by the root across parses).
-// Keep the text alive and unchanged while the tree is read.
+// Keep the text alive and unchanged while the tree is read. A tree parsed
+// from bytes (ParseAscii) holds copies of everything instead.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +139,15 @@ public:
     // element left open at the end of the text is accepted by Load (end is
     // not null) and reported here as Unclosed.
     XmlParseResult Parse(const char16_t* text, XmlParseInfo& info = DefaultParseInfo);
+    // Parses the NUL-terminated bytes of 7-bit characters as Parse parses
+    // the same text widened to UTF-16, and gives the same tree and result
+    // with two differences: the result's end is null (offset tells the
+    // place), and so is the error position that the settings record. The
+    // tree holds widened copies of the names and values, so it does not
+    // need the bytes once the parse is over. Gives nothing, and leaves the
+    // tree as it was, when a byte above 127 comes before the NUL.
+    std::optional<XmlParseResult> ParseAscii(const char* text,
+                                             XmlParseInfo& info = DefaultParseInfo);
 
     // Deletes all children and attributes (name and value stay).
     void Close();
@@ -168,6 +178,7 @@ public:
     std::optional<std::u16string_view> GetAttributeValue(std::u16string_view attributeName) const;
 
 private:
+    template <class Ch>
     friend class XmlParser;
     struct Tree;
     struct Attribute;

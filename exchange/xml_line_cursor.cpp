@@ -9,57 +9,113 @@ namespace {
 
 constexpr std::size_t kNone = std::u16string_view::npos;
 
-bool StartsWithIgnoringCase(std::u16string_view text, std::size_t at, std::u16string_view marker)
+template <class Ch>
+bool StartsWithIgnoringCase(std::basic_string_view<Ch> text, std::size_t at,
+                            std::u16string_view marker)
 {
     if (text.size() - at < marker.size())
         return false;
     for (std::size_t i = 0; i < marker.size(); ++i)
-        if (AsciiLower(text[at + i]) != AsciiLower(marker[i]))
+        if (AsciiLower(static_cast<char16_t>(text[at + i])) != AsciiLower(marker[i]))
             return false;
     return true;
 }
 
+// The text at at holds the name (of ASCII characters for a text of bytes).
+template <class Ch>
+bool NameAt(std::basic_string_view<Ch> text, std::size_t at, std::u16string_view name)
+{
+    if (at > text.size() || text.size() - at < name.size())
+        return false;
+    return std::equal(name.begin(), name.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 // Characters that end a tag name for the parser.
-bool EndsName(char16_t c)
+template <class Ch>
+bool EndsName(Ch c)
 {
     return c == u' ' || c == u'/' || c == u'>' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
 // Position just after the terminator of the construct opened at at, or
 // kNone when the text ends first.
-std::size_t After(std::u16string_view text, std::size_t at, std::u16string_view terminator)
+template <class Ch>
+std::size_t After(std::basic_string_view<Ch> text, std::size_t at, std::basic_string_view<Ch> terminator)
 {
     const std::size_t end = text.find(terminator, at);
     return end == kNone ? kNone : end + terminator.size();
 }
 
-// Position of the next start tag with exactly this name at or after from.
-std::size_t FindStartTag(std::u16string_view text, std::size_t from, std::u16string_view name)
+// The markers' terminators in the text's own characters.
+template <class Ch>
+struct Terminators {
+    static constexpr Ch comment[] = {'-', '-', '>'};
+    static constexpr Ch cdata[] = {']', ']', '>'};
+    static constexpr Ch instruction[] = {'?', '>'};
+};
+
+template <class Ch>
+std::basic_string_view<Ch> ViewOf(const Ch (&chars)[2])
 {
-    std::size_t at = text.find(u'<', from);
+    return {chars, 2};
+}
+
+template <class Ch>
+std::basic_string_view<Ch> ViewOf(const Ch (&chars)[3])
+{
+    return {chars, 3};
+}
+
+// Position of the next start tag with exactly this name at or after from.
+template <class Ch>
+std::size_t FindStartTag(std::basic_string_view<Ch> text, std::size_t from,
+                         std::u16string_view name)
+{
+    using T = Terminators<Ch>;
+    std::size_t at = text.find(Ch('<'), from);
     while (at != kNone) {
         std::size_t next = at + 1;
-        const char16_t first = next < text.size() ? text[next] : u'\0';
-        if (first == u'!' && StartsWithIgnoringCase(text, at, u"<!--"))
-            next = After(text, at, u"-->");
-        else if (first == u'!' && StartsWithIgnoringCase(text, at, u"<![CDATA["))
-            next = After(text, at, u"]]>");
-        else if (first == u'?')
-            next = After(text, at, u"?>");
-        else if (text.compare(at + 1, name.size(), name) == 0 &&
+        const Ch first = next < text.size() ? text[next] : Ch(0);
+        if (first == '!' && StartsWithIgnoringCase(text, at, u"<!--"))
+            next = After(text, at, ViewOf(T::comment));
+        else if (first == '!' && StartsWithIgnoringCase(text, at, u"<![CDATA["))
+            next = After(text, at, ViewOf(T::cdata));
+        else if (first == '?')
+            next = After(text, at, ViewOf(T::instruction));
+        else if (NameAt(text, at + 1, name) &&
                  (at + 1 + name.size() == text.size() || EndsName(text[at + 1 + name.size()])))
             return at;
         if (next == kNone)
             return kNone;
-        at = text.find(u'<', next);
+        at = text.find(Ch('<'), next);
     }
     return kNone;
+}
+
+// Line ends in [begin, end) as the parser's results count them: a line
+// feed, a carriage return with a line feed, and a lone carriage return each
+// end a line; last is the text's last character.
+template <class Ch>
+int CountLines(const Ch* begin, const Ch* end, const Ch* last, bool carriageReturns)
+{
+    int lines = 0;
+    for (const Ch* c = begin; c < end; ++c)
+        lines += *c == '\n';
+    if (carriageReturns)
+        for (const Ch* c = begin; c < end; ++c)
+            lines += *c == '\r' && (c == last || c[1] != '\n');
+    return lines;
 }
 
 }  // namespace
 
 XmlLineCursor::XmlLineCursor(std::u16string_view text)
-    : text_(text), carriageReturns_(std::count(text.begin(), text.end(), u'\r') != 0)
+    : text_(text), size_(text.size()), carriageReturns_(std::count(text.begin(), text.end(), u'\r') != 0)
+{
+}
+
+XmlLineCursor::XmlLineCursor(std::string_view bytes)
+    : bytes_(bytes), size_(bytes.size()), fromBytes_(true), carriageReturns_(bytes.find('\r') != std::string_view::npos)
 {
 }
 
@@ -69,7 +125,7 @@ int XmlLineCursor::Locate(const XmlNode& element)
         return 0;
     // A name read straight from the text points into it: its place is known.
     const char16_t* name = element.Name().data();
-    if (name > text_.data() && name < text_.data() + text_.size()) {
+    if (!fromBytes_ && name > text_.data() && name < text_.data() + text_.size()) {
         const std::size_t at = static_cast<std::size_t>(name - text_.data()) - 1;
         if (at < cursor_) {  // passed already: asked for out of order
             lost_ = true;
@@ -78,7 +134,8 @@ int XmlLineCursor::Locate(const XmlNode& element)
         cursor_ = at + 1;
         return LineAt(at);
     }
-    const std::size_t at = FindStartTag(text_, cursor_, element.Name());
+    const std::size_t at = fromBytes_ ? FindStartTag(bytes_, cursor_, element.Name())
+                                      : FindStartTag(text_, cursor_, element.Name());
     if (at == kNone) {
         lost_ = true;
         return 0;
@@ -110,20 +167,13 @@ void XmlLineCursor::Pass(const XmlNode& element)
     PassDescendants(element);
 }
 
-// Counts lines as the parser's results do: a line feed, a carriage return
-// with a line feed, and a lone carriage return each end a line.
 int XmlLineCursor::LineAt(std::size_t position)
 {
-    const char16_t* begin = text_.data() + counted_;
-    const char16_t* end = text_.data() + position;
-    int lines = 0;
-    for (const char16_t* c = begin; c < end; ++c)
-        lines += *c == u'\n';
-    if (carriageReturns_) {
-        const char16_t* last = text_.data() + text_.size() - 1;
-        for (const char16_t* c = begin; c < end; ++c)
-            lines += *c == u'\r' && (c == last || c[1] != u'\n');
-    }
+    const int lines =
+        fromBytes_ ? CountLines(bytes_.data() + counted_, bytes_.data() + position,
+                                bytes_.data() + size_ - 1, carriageReturns_)
+                   : CountLines(text_.data() + counted_, text_.data() + position,
+                                text_.data() + size_ - 1, carriageReturns_);
     line_ += lines;
     counted_ = position;
     return line_;

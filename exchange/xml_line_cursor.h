@@ -14,8 +14,10 @@
 
 class XmlLineCursor {
 public:
-    // text must be the text that the elements were parsed from.
+    // text must be the text that the elements were parsed from: the UTF-16
+    // text of Parse, or the bytes of ParseAscii.
     explicit XmlLineCursor(std::u16string_view text);
+    explicit XmlLineCursor(std::string_view bytes);
 
     // Line of the element's start tag, from 1; 0 when it is not known, and
     // for comments and CDATA sections. The element's descendants are next.
@@ -30,6 +32,9 @@ private:
     int LineAt(std::size_t position);
 
     std::u16string_view text_;
+    std::string_view bytes_;
+    std::size_t size_;
+    bool fromBytes_ = false;
     bool carriageReturns_;     // the text has some: only then are lone ones looked for
     std::size_t cursor_ = 0;   // the next start tag lies at or after it
     bool lost_ = false;        // a start tag was not found: no later one is looked for

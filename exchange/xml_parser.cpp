@@ -1,5 +1,6 @@
 #include "exchange/xml_parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -9,7 +10,6 @@
 #include "exchange/ascii_case.h"
 
 using xmlparse::Marker;
-using xmlparse::Span;
 using xmlscan::IsSkipSpace;
 using xmlscan::IsWideSpace;
 using xmlscan::Needles;
@@ -25,7 +25,8 @@ bool IsBlank(std::u16string_view text)
     return true;
 }
 
-bool StartsWith(const char16_t* p, std::u16string_view marker)
+template <class Ch>
+bool StartsWith(const Ch* p, std::u16string_view marker)
 {
     for (char16_t m : marker) {
         if (*p != m)
@@ -35,10 +36,11 @@ bool StartsWith(const char16_t* p, std::u16string_view marker)
     return true;
 }
 
-bool StartsWithIgnoringCase(const char16_t* p, std::u16string_view marker)
+template <class Ch>
+bool StartsWithIgnoringCase(const Ch* p, std::u16string_view marker)
 {
     for (char16_t m : marker) {
-        if (*p == 0 || AsciiLower(*p) != AsciiLower(m))
+        if (*p == 0 || AsciiLower(static_cast<char16_t>(*p)) != AsciiLower(m))
             return false;
         ++p;
     }
@@ -49,7 +51,8 @@ bool StartsWithIgnoringCase(const char16_t* p, std::u16string_view marker)
 // dropped (the character after one is copied as it is). An empty range
 // leaves the target unchanged. The careful copy, for ranges that hold an
 // escape character or an entity reference.
-void SetString(const char16_t* first, const char16_t* last, std::u16string& target, bool trim,
+template <class Ch>
+void SetString(const Ch* first, const Ch* last, std::u16string& target, bool trim,
                char16_t escapeChar)
 {
     if (trim) {
@@ -66,13 +69,13 @@ void SetString(const char16_t* first, const char16_t* last, std::u16string& targ
     }
     std::u16string out;
     out.reserve(static_cast<std::size_t>(last - first));
-    for (const char16_t* p = first; p < last && *p; ++p) {
+    for (const Ch* p = first; p < last && *p; ++p) {
         if (*p == escapeChar) {
             ++p;
             if (p >= last || *p == 0)
                 break;
         }
-        out.push_back(*p);
+        out.push_back(static_cast<char16_t>(*p));
     }
     target = std::move(out);
 }
@@ -85,7 +88,8 @@ void DecodeInto(std::u16string& target, const XmlParseInfo& info)
 }
 
 // The range trimmed of wide whitespace as SetString trims it.
-void Trim(const char16_t*& first, const char16_t*& last)
+template <class Ch>
+void Trim(const Ch*& first, const Ch*& last)
 {
     while (first < last && IsWideSpace(*first))
         ++first;
@@ -113,8 +117,9 @@ constexpr char16_t kNoNeedle = u'<';
 
 }  // namespace
 
-XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* text,
-                     const char16_t* end)
+template <class Ch>
+XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text,
+                     const Ch* end)
     : root_(root),
       tree_(*root.tree_),
       info_(info),
@@ -128,13 +133,15 @@ XmlParser::XmlParser(XmlNode& root, const XmlParseInfo& info, const char16_t* te
           {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
       quotedAttribute_(info.escapeChar),
-      blankRunsPlain_(!IsSkipSpace(info.escapeChar))
+      blankRunsPlain_(!IsSkipSpace(info.escapeChar)),
+      attributeRun_(info.escapeChar)
 {
-    attributes_.reserve(32);
+    attributes_.Room(32);
 }
 
 // Keeps the first failure of the run; later ones are consequences of it.
-void XmlParser::Fail(XmlParseStatus failure, int errorCode, const char16_t* at, std::u16string text)
+template <class Ch>
+void XmlParser<Ch>::Fail(XmlParseStatus failure, int errorCode, const Ch* at, std::u16string text)
 {
     if (status != XmlParseStatus::Ok)
         return;
@@ -144,28 +151,66 @@ void XmlParser::Fail(XmlParseStatus failure, int errorCode, const char16_t* at, 
     message = std::move(text);
 }
 
-void XmlParser::RecordError(int errorCode, const char16_t* at, std::u16string text)
+template <class Ch>
+void XmlParser<Ch>::RecordError(int errorCode, const Ch* at, std::u16string text)
 {
     XmlParseStatus failure =
         errorCode == XmlErrorTooDeep ? XmlParseStatus::TooDeep : XmlParseStatus::BadSyntax;
     Fail(failure, errorCode, at, std::move(text));
 }
 
-XmlNode* XmlParser::NewNode(std::size_t extraBytes)
+template <class Ch>
+XmlNode* XmlParser<Ch>::NewNode(std::size_t extraBytes)
 {
     void* memory = tree_.arena.Allocate(sizeof(XmlNode) + extraBytes, alignof(XmlNode));
     return new (memory) XmlNode(XmlNode::ArenaNode{});
 }
 
+template <class Ch>
+const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last)
+{
+    if constexpr (kCopies) {
+        const auto count = static_cast<std::size_t>(last - first);
+        auto* copy = static_cast<char16_t*>(
+            tree_.arena.Allocate(count * sizeof(char16_t), alignof(char16_t)));
+        return Kept(first, last, copy);
+    } else {
+        return first;
+    }
+}
+
+template <class Ch>
+const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last, char16_t* target)
+{
+    if constexpr (kCopies) {
+        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target);
+        return target;
+    } else {
+        (void)last;
+        (void)target;
+        return first;
+    }
+}
+
+template <class Ch>
+std::u16string XmlParser<Ch>::NameInMessages(const Frame* parent, const Ch* name,
+                                             const Ch* nameEnd) const
+{
+    if (nameEnd > name || parent)
+        return std::u16string(name, nameEnd);
+    return std::u16string(root_.Name());
+}
+
 // The first occurrence of the terminator at or after p. With an escape
 // character, escape characters between the terminator's characters are
 // passed over. Without a match, both ends are the end of the text.
-Span XmlParser::FindTerminator(const char16_t* p, std::u16string_view terminator) const
+template <class Ch>
+typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p, std::u16string_view terminator) const
 {
-    const Needles<1> lead{{terminator[0]}};
+    const Needles<1, Ch> lead{{terminator[0]}};
     const char16_t escapeChar = info_.escapeChar;
     for (p = lead.Find(p, end_); p < end_; p = lead.Find(p + 1, end_)) {
-        const char16_t* q = p + 1;
+        const Ch* q = p + 1;
         bool matched = true;
         for (std::size_t i = 1; i < terminator.size(); ++i) {
             if (escapeChar)
@@ -185,7 +230,8 @@ Span XmlParser::FindTerminator(const char16_t* p, std::u16string_view terminator
 
 // Appends the comment or CDATA section between p and its terminator to the
 // children of the parent.
-void XmlParser::AddOtherNode(Frame& parent, const Marker& marker, const char16_t* p,
+template <class Ch>
+void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* p,
                              const Span& end)
 {
     XmlNode* other = NewNode(0);
@@ -193,9 +239,9 @@ void XmlParser::AddOtherNode(Frame& parent, const Marker& marker, const char16_t
     other->nameLength_ = static_cast<std::uint32_t>(marker.name.size());
     other->kind_ = static_cast<std::uint8_t>(marker.kind);
     other->parent_ = parent.node;
-    const char16_t* first = p + marker.open.size();
+    const Ch* first = p + marker.open.size();
     if (end.first > first) {
-        other->value_ = first;
+        other->value_ = Kept(first, end.first);
         other->valueLength_ = static_cast<std::uint32_t>(end.first - first);
     }
     children_.push_back(other);
@@ -204,7 +250,8 @@ void XmlParser::AddOtherNode(Frame& parent, const Marker& marker, const char16_t
 // Consumes processing instructions, comments and CDATA sections at a tag
 // position. A comment or CDATA section becomes a child of the parent and
 // ends the scan (true); at the root they are skipped.
-bool XmlParser::LoadOtherNodes(Frame* parent, const char16_t*& p)
+template <class Ch>
+bool XmlParser<Ch>::LoadOtherNodes(Frame* parent, const Ch*& p)
 {
     // Only "<?" and "<!" open what is consumed here.
     if (p[0] == u'<' && p[1] != u'?' && p[1] != u'!')
@@ -239,14 +286,15 @@ bool XmlParser::LoadOtherNodes(Frame* parent, const char16_t*& p)
 // it: quoted up to the same quote (a backslash keeps the next character in
 // the value), otherwise up to the next blank or '>'. Returns the position
 // after the value and its closing quote.
-inline const char16_t* XmlParser::LoadAttributeValue(Attribute& attribute, const char16_t* p,
-                                                     const char16_t* base)
+template <class Ch>
+inline const Ch* XmlParser<Ch>::LoadAttributeValue(Attribute& attribute, const Ch* p,
+                                                     const Ch* base)
 {
     // The usual value: quoted, untrimmed, with nothing to decode before its
     // closing quote.
     const char16_t quote = *p;
     if ((quote == u'"' || quote == u'\'') && !info_.trimValues) {
-        const char16_t* last = (quote == u'"' ? doubleQuoted_ : singleQuoted_).Find(p + 1, end_);
+        const Ch* last = (quote == u'"' ? doubleQuoted_ : singleQuoted_).Find(p + 1, end_);
         if (last < end_ && *last == quote) {
             attribute.valueOffset = static_cast<std::uint32_t>(p + 1 - base);
             attribute.valueLength = static_cast<std::uint32_t>(last - (p + 1));
@@ -256,15 +304,16 @@ inline const char16_t* XmlParser::LoadAttributeValue(Attribute& attribute, const
     return LoadAnyAttributeValue(attribute, p, base);
 }
 
-const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const char16_t* p,
-                                                 const char16_t* base)
+template <class Ch>
+const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p,
+                                                 const Ch* base)
 {
     const bool quoted = *p == u'"' || *p == u'\'';
-    const char16_t* first = quoted ? p + 1 : p;
-    const char16_t* last = first;
+    const Ch* first = quoted ? p + 1 : p;
+    const Ch* last = first;
     bool plain = true;  // no escape character, backslash or '&' inside
     if (quoted) {
-        const Needles<4>& stops = *p == u'"' ? doubleQuoted_ : singleQuoted_;
+        const Needles<4, Ch>& stops = *p == u'"' ? doubleQuoted_ : singleQuoted_;
         for (;;) {
             last = stops.Find(last, end_);
             if (last == end_ || *last == *p)
@@ -282,8 +331,8 @@ const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const cha
         }
     }
     if (plain) {
-        const char16_t* from = first;
-        const char16_t* to = last;
+        const Ch* from = first;
+        const Ch* to = last;
         if (info_.trimValues)
             Trim(from, to);
         if (from < to) {
@@ -305,17 +354,39 @@ const char16_t* XmlParser::LoadAnyAttributeValue(Attribute& attribute, const cha
 
 // Reads the attributes of a start tag from p into attributes_. Returns the
 // position of the '>' or '/' that ends them, or null.
-const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* base,
-                                          std::u16string_view nodeName)
+template <class Ch>
+const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame* parent)
 {
+    const Ch* const nameEnd = p;
     for (;;) {
         if (p == end_)
             return nullptr;
         p = SkipSpace(p);
         if (*p == u'>' || *p == u'/')
             return p;
+        if constexpr (kCopies) {
+            if (end_ - p >= xmlscan::AttributeRunScanner::kWindow && !info_.trimValues) {
+                const auto at = static_cast<std::uint32_t>(p - base);
+                Attribute* room = attributes_.Room(xmlscan::AttributeRunScanner::kMostAttributes);
+                std::size_t added = 0;
+                const unsigned done = attributeRun_.Read(
+                    p, end_ - p, [room, at, &added](unsigned name, unsigned nameLength, unsigned value,
+                                          unsigned valueLength) {
+                        Attribute& attribute = room[added++];
+                        attribute.nameOffset = at + name;
+                        attribute.nameLength = nameLength;
+                        attribute.valueOffset = at + value;
+                        attribute.valueLength = valueLength;
+                    });
+                attributes_.Added(added);
+                if (done) {
+                    p += done;
+                    continue;
+                }
+            }
+        }
         xmlscan::QuotedAttribute quoted;
-        if (end_ - p >= xmlscan::QuotedAttributeScanner::kWindow && !info_.trimValues &&
+        if (end_ - p >= xmlscan::QuotedAttributeScanner<Ch>::kWindow && !info_.trimValues &&
             quotedAttribute_.Scan(p, quoted)) {
             const auto nameOffset = static_cast<std::uint32_t>(p - base);
             attributes_.push_back({nameOffset, quoted.nameLength,
@@ -323,14 +394,17 @@ const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* bas
             p += quoted.nameLength + 2 + quoted.valueLength + 1;
             continue;
         }
-        const char16_t* nameEnd = attributeNameEnd_.Find(p, end_);
-        if (nameEnd == end_) {
-            RecordError(XmlErrorAttribute, p, Joined({u"<", nodeName, u"> attribute has error "}));
+        const Ch* attributeNameEnd = attributeNameEnd_.Find(p, end_);
+        if (attributeNameEnd == end_) {
+            RecordError(XmlErrorAttribute, p,
+                        Joined({u"<", NameInMessages(parent, base, nameEnd),
+                                u"> attribute has error "}));
             return nullptr;
         }
         const auto nameOffset = static_cast<std::uint32_t>(p - base);
-        attributes_.push_back({nameOffset, static_cast<std::uint32_t>(nameEnd - p), nameOffset, 0});
-        p = SkipSpace(nameEnd);
+        attributes_.push_back(
+            {nameOffset, static_cast<std::uint32_t>(attributeNameEnd - p), nameOffset, 0});
+        p = SkipSpace(attributeNameEnd);
         if (*p == u'=')
             p = LoadAttributeValue(attributes_.back(), SkipSpace(p + 1), base);
     }
@@ -338,9 +412,13 @@ const char16_t* XmlParser::LoadAttributes(const char16_t* p, const char16_t* bas
 
 // Writes the attributes read, with their decoded values after them, to
 // list, which the caller allocated.
-void XmlParser::StoreAttributes(XmlNode& node, Attribute* list)
+template <class Ch>
+void XmlParser<Ch>::StoreAttributes(XmlNode& node, Attribute* list)
 {
-    std::memcpy(list, attributes_.data(), attributes_.size() * sizeof(Attribute));
+    // A few attributes as a rule: copied in place rather than by a call.
+    const Attribute* from = attributes_.data();
+    for (std::size_t i = 0, n = attributes_.size(); i < n; ++i)
+        list[i] = from[i];
     if (!decoded_.empty())
         std::memcpy(list + attributes_.size(), decoded_.data(), decoded_.size() * sizeof(char16_t));
     node.attributeCount_ = static_cast<std::uint32_t>(attributes_.size());
@@ -349,18 +427,31 @@ void XmlParser::StoreAttributes(XmlNode& node, Attribute* list)
 // Makes the node of a start tag whose name and attributes have been read:
 // for the root its name and attributes, for a child a new node that joins
 // its parent's children when it has a name.
-inline XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* name,
-                                        const char16_t* nameEnd)
+template <class Ch>
+inline typename XmlParser<Ch>::Frame XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name,
+                                        const Ch* nameEnd)
 {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
+    // The text that the name and the attributes' offsets reach into: for
+    // bytes it is widened into the node, right after the attribute list.
+    const Ch* spanEnd = nameEnd;
+    if constexpr (kCopies) {
+        if (!attributes_.empty()) {
+            const Attribute& last = attributes_.back();
+            std::uint32_t reach = last.nameOffset + last.nameLength;
+            if (!(last.valueOffset & Attribute::kDecoded))
+                reach = std::max(reach, last.valueOffset + last.valueLength);
+            spanEnd = std::max(spanEnd, name + reach);
+        }
+    }
     if (!parent) {
         if (nameEnd > name) {
             tree_.name.assign(name, nameEnd);
             root_.name_ = tree_.name.c_str();
             root_.nameLength_ = static_cast<std::uint32_t>(tree_.name.size());
         }
-        tree_.attributeBase = name;
+        tree_.attributeBase = Kept(name, spanEnd);
         if (!attributes_.empty()) {
             auto* list =
                 static_cast<Attribute*>(tree_.arena.Allocate(listBytes, alignof(Attribute)));
@@ -369,8 +460,9 @@ inline XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* na
         }
         return {&root_, children_.size(), true, IsBlank(root_.Value())};
     }
-    XmlNode* node = NewNode(listBytes);
-    node->name_ = name;
+    XmlNode* node = NewNode(listBytes + (kCopies ? static_cast<std::size_t>(spanEnd - name) * sizeof(char16_t) : 0));
+    node->name_ = Kept(name, spanEnd,
+                       reinterpret_cast<char16_t*>(reinterpret_cast<char*>(node + 1) + listBytes));
     node->nameLength_ = static_cast<std::uint32_t>(nameEnd - name);
     node->parent_ = parent->node;
     node->kind_ = parent->node->kind_;
@@ -384,77 +476,82 @@ inline XmlParser::Frame XmlParser::MakeElement(Frame* parent, const char16_t* na
 
 // No element follows: at the root there is no document; further in, the
 // text ends inside the parent.
-XmlParser::Opening XmlParser::NothingFound(const Frame* parent, const char16_t* p)
+template <class Ch>
+typename XmlParser<Ch>::Opening XmlParser<Ch>::NothingFound(const Frame* parent, const Ch* p)
 {
     if (parent)
         Fail(XmlParseStatus::Unclosed, XmlErrorNone, p,
              Joined({u"The text ends inside element <", parent->node->Name(), u">."}));
     else
         Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
-    return {false, nullptr, {}};
+    return {false, nullptr};
 }
 
-XmlParser::Opening XmlParser::StartTagCutOff()
+template <class Ch>
+typename XmlParser<Ch>::Opening XmlParser<Ch>::StartTagCutOff()
 {
     Fail(XmlParseStatus::Unclosed, XmlErrorNone, end_, u"The text ends inside a start tag.");
-    return {false, nullptr, {}};
+    return {false, nullptr};
 }
 
 // The start tag from just after its '<': the name, the attributes, and for
 // an element with content the text run that opens it.
-inline XmlParser::Opening XmlParser::ReadStartTag(Frame* parent, const char16_t* p)
+template <class Ch>
+inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent, const Ch* p)
 {
-    const char16_t* nameEnd = tagNameEnd_.Find(p, end_);
+    const Ch* nameEnd = tagNameEnd_.Find(p, end_);
     if (nameEnd == end_)
         return StartTagCutOff();
-    std::u16string_view nodeName =
-        nameEnd > p || parent ? std::u16string_view(p, static_cast<std::size_t>(nameEnd - p))
-                              : root_.Name();
     attributes_.clear();
     decoded_.clear();
-    const char16_t* q = LoadAttributes(nameEnd, p, nodeName);
+    const Ch* q = LoadAttributes(nameEnd, p, parent);
     Frame frame = MakeElement(parent, p, nameEnd);
     if (!q)
         return StartTagCutOff();  // unless an attribute error came first
     if (*q == u'/') {
         if (q[1] == u'>')
-            return {false, q + 2, frame};
+            return {false, q + 2};
         RecordError(XmlErrorSelfClosing, q + 1, u"Element must be closed.");
-        return {false, nullptr, frame};
+        return {false, nullptr};
     }
     ++q;
     if (frame.valueBlank)
         q = ReadTextRun(frame, q);
-    return {true, q, frame};
+    // The parent's frame may move now; it is not used again here.
+    stack_.push_back(frame);
+    return {true, q};
 }
 
 // The part of Load before the child loop: finds the node's tag, its name
 // and attributes. Either the node is finished (entered false, position the
 // result of its Load) or its content starts at position. The parent is
 // null for the root.
-inline XmlParser::Opening XmlParser::OpenElement(Frame* parent, const char16_t* text, int depth)
+template <class Ch>
+inline typename XmlParser<Ch>::Opening XmlParser<Ch>::OpenElement(Frame* parent, const Ch* text, int depth)
 {
-    const char16_t* p = *text == u'<' ? text : tagOpen_.Find(text, end_);
+    const Ch* p = *text == u'<' ? text : tagOpen_.Find(text, end_);
     if (p == end_)
         return NothingFound(parent, p);
     if (p[1] == u'/') {
         if (!parent)
             Fail(XmlParseStatus::NoDocument, XmlErrorNone, p,
                  u"An end tag comes before any element.");
-        return {false, p, {}};
+        return {false, p};
     }
-    if (LoadOtherNodes(parent, p))
-        return {false, p, {}};
+    // Only "<?" and "<!" open what LoadOtherNodes consumes.
+    if ((p[1] == u'?' || p[1] == u'!' || p[0] != u'<') && LoadOtherNodes(parent, p))
+        return {false, p};
     if (p == end_)
         return NothingFound(parent, p);
     if (depth > XmlMaxDepth) {
         RecordError(XmlErrorTooDeep, p, u"Elements are nested deeper than 10000 levels.");
-        return {false, nullptr, {}};
+        return {false, nullptr};
     }
     return ReadStartTag(parent, p + 1);
 }
 
-void XmlParser::SetDecodedValue(Frame& frame, std::u16string&& value)
+template <class Ch>
+void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value)
 {
     XmlNode& node = *frame.node;
     if (&node == &root_) {
@@ -474,7 +571,8 @@ void XmlParser::SetDecodedValue(Frame& frame, std::u16string&& value)
 
 // The value of a text run [first, last) that holds no escape character,
 // backslash or '&': a view of the text, or for the root a copy.
-void XmlParser::SetValue(Frame& frame, const char16_t* first, const char16_t* last, bool blank)
+template <class Ch>
+void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool blank)
 {
     if (info_.trimValues)
         Trim(first, last);
@@ -485,25 +583,38 @@ void XmlParser::SetValue(Frame& frame, const char16_t* first, const char16_t* la
         SetDecodedValue(frame, std::u16string(first, last));
         return;
     }
-    node.value_ = first;
+    node.value_ = Kept(first, last);
     node.valueLength_ = static_cast<std::uint32_t>(last - first);
     frame.valueBlank = blank || IsBlank(node.Value());
 }
 
 // A text run from p to the next '<' (a backslash keeps the next character
 // in the run) or the end of the text. Returns the end of the run.
-const char16_t* XmlParser::ReadTextRun(Frame& frame, const char16_t* p)
+template <class Ch>
+inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
 {
     // Blanks up to the next tag: nothing to unescape or decode, and the
     // value stays blank.
-    if (blankRunsPlain_ && end_ - p >= xmlscan::BlankRunScanner::kWindow) {
+    if (blankRunsPlain_ && end_ - p >= xmlscan::BlankRunScanner<Ch>::kWindow) {
+        if constexpr (kCopies) {
+            // A line end and an indent, in a text of bytes: kept as a view of
+            // constant text.
+            const char16_t* indent = nullptr;
+            const int length = xmlscan::IndentRun(p, indent);
+            if (length > 0 && !info_.trimValues && frame.node != &root_) {
+                frame.node->value_ = indent;
+                frame.node->valueLength_ = static_cast<std::uint32_t>(length);
+                frame.valueBlank = true;
+                return p + length;
+            }
+        }
         const int length = blankRun_.Scan(p);
         if (length >= 0) {
             SetValue(frame, p, p + length, true);
             return p + length;
         }
     }
-    const char16_t* end = p;
+    const Ch* end = p;
     bool plain = true;
     for (;;) {
         end = runStop_.Find(end, end_);
@@ -527,19 +638,21 @@ const char16_t* XmlParser::ReadTextRun(Frame& frame, const char16_t* p)
 // go on with the element's content at p (a foreign end tag under
 // forceParse), false when the element's Load is finished with the result
 // in r.
-bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& p)
+template <class Ch>
+bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
 {
-    const char16_t* first = SkipSpace(p + 2);
-    const char16_t* last = endNameEnd_.Find(first, end_);
+    const Ch* first = SkipSpace(p + 2);
+    const Ch* last = endNameEnd_.Find(first, end_);
     if (last == end_) {
         RecordError(XmlErrorEndTagOpen, first,
                     Joined({u"it must be closed with </", frame.node->Name(), u">"}));
         r = nullptr;
         return false;
     }
-    std::u16string_view endName(first, static_cast<std::size_t>(last - first));
-    const char16_t* after = last + 1;
-    if (endName == frame.node->Name()) {
+    const std::u16string_view name = frame.node->Name();
+    const Ch* after = last + 1;
+    if (static_cast<std::size_t>(last - first) == name.size() &&
+        std::equal(first, last, name.begin())) {
         r = after;
         return false;
     }
@@ -549,7 +662,7 @@ bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& 
     }
     RecordError(
         XmlErrorMismatch, after,
-        Joined({u"'<", frame.node->Name(), u"> ... </", endName, u">' is not wel-formed."}));
+        Joined({u"'<", name, u"> ... </", std::u16string(first, last), u">' is not wel-formed."}));
     r = nullptr;
     return false;
 }
@@ -557,7 +670,8 @@ bool XmlParser::CloseElement(Frame& frame, const char16_t*& r, const char16_t*& 
 // Takes the result r of a child's Load: handles an end tag or a text run
 // at r. Returns true to go on with the frame's content at p, false when the
 // frame's Load is finished with the result in r.
-bool XmlParser::ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p)
+template <class Ch>
+bool XmlParser<Ch>::ChildDone(Frame& frame, const Ch*& r, const Ch*& p)
 {
     if (!r)
         return false;
@@ -570,13 +684,16 @@ bool XmlParser::ChildDone(Frame& frame, const char16_t*& r, const char16_t*& p)
 }
 
 // Gives a finished element the children collected for it.
-void XmlParser::FinishFrame(const Frame& frame)
+template <class Ch>
+void XmlParser<Ch>::FinishFrame(const Frame& frame)
 {
     const std::size_t count = children_.size() - frame.firstChild;
     if (frame.attached && count > 0) {
         auto* list = static_cast<XmlNode**>(
             tree_.arena.Allocate(count * sizeof(XmlNode*), alignof(XmlNode*)));
-        std::memcpy(list, children_.data() + frame.firstChild, count * sizeof(XmlNode*));
+        XmlNode* const* from = children_.data() + frame.firstChild;
+        for (std::size_t i = 0; i < count; ++i)
+            list[i] = from[i];
         XmlNode& node = *frame.node;
         if (&node == &root_)
             tree_.children = list;
@@ -589,14 +706,14 @@ void XmlParser::FinishFrame(const Frame& frame)
 
 // The element content is read with an explicit stack, one frame per open
 // element, so that nesting depth never grows the call stack.
-const char16_t* XmlParser::Run()
+template <class Ch>
+const Ch* XmlParser<Ch>::Run()
 {
     Opening opening = OpenElement(nullptr, text_, 1);
     if (!opening.entered)
         return opening.position;
-    stack_.push_back(opening.frame);
-    const char16_t* p = opening.position;
-    const char16_t* r = nullptr;
+    const Ch* p = opening.position;
+    const Ch* r = nullptr;
     for (;;) {
         bool finished;
         Frame& frame = stack_.back();
@@ -610,7 +727,6 @@ const char16_t* XmlParser::Run()
         } else {
             Opening opened = OpenElement(&frame, p, static_cast<int>(stack_.size()) + 1);
             if (opened.entered) {
-                stack_.push_back(opened.frame);
                 p = opened.position;
                 continue;
             }
@@ -628,3 +744,6 @@ const char16_t* XmlParser::Run()
         }
     }
 }
+
+template class XmlParser<char16_t>;
+template class XmlParser<char>;

@@ -52,7 +52,7 @@ bool HostFile::ReadAll(std::int64_t limit, HostFileContent& content) {
         return Fail(HostFileError::TooLarge);
     }
     const auto size = static_cast<std::size_t>(length);
-    content.bytes.reset(new (std::nothrow) char[std::max<std::size_t>(size, 1)]);
+    content.bytes.reset(new (std::nothrow) char[size + 1]);
     if (!content.bytes) return Fail(HostFileError::NoMemory);
     std::size_t done = 0;
     while (done < size) {
@@ -66,6 +66,7 @@ bool HostFile::ReadAll(std::int64_t limit, HostFileContent& content) {
         content = HostFileContent();
         return Fail(HostFileError::ReadFailed);
     }
+    content.bytes[done] = '\0';
     content.size = done;
     return true;
 }

@@ -21,7 +21,8 @@ enum class HostFileError {
     WriteFailed,
 };
 
-// The bytes of a whole file, not terminated.
+// The bytes of a whole file, followed by a NUL that the size leaves out
+// (so that the bytes also serve as a C string, up to their first NUL).
 struct HostFileContent {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;

@@ -1,0 +1,22 @@
+#include "exchange/xml_file_text.h"
+
+#include <optional>
+
+#include "host/files.h"
+
+XmlParseResult XmlFileText::Parse(std::string_view bytes, XmlNode& root, XmlParseInfo& info)
+{
+    bytes_ = bytes;
+    wide_.clear();
+    std::optional<XmlParseResult> ascii = root.ParseAscii(bytes.data(), info);
+    widened_ = !ascii;
+    if (ascii)
+        return std::move(*ascii);
+    wide_ = TvAnsiToWide(bytes);
+    return root.Parse(wide_.c_str(), info);
+}
+
+XmlLineCursor XmlFileText::Cursor() const
+{
+    return widened_ ? XmlLineCursor(std::u16string_view(wide_)) : XmlLineCursor(bytes_);
+}
