@@ -336,7 +336,8 @@ public:
     // three bytes at least (="").
     static constexpr std::size_t kMostAttributes = 2 * kWindow / 3 + 1;
 
-    explicit AttributeRunScanner(char16_t escapeChar)
+    // avx2: use the processor's AVX2 (tests choose; it must have it).
+    explicit AttributeRunScanner(char16_t escapeChar, bool avx2 = HasAvx2()) : avx2_(avx2)
     {
 #if defined(__SSE2__)
         space_ = Lanes<char>::Splat(u' ');
@@ -473,7 +474,7 @@ private:
     __m128i space_, equals_, quote_, backslash_, ampersand_, escape_;
 #endif
     char escapeByte_;
-    bool avx2_ = HasAvx2();
+    bool avx2_;
 };
 
 // A text run of blanks up to the next '<', the usual run between tags:
@@ -632,11 +633,12 @@ struct AsciiText {
 // The text up to its NUL, or nothing when a byte above 127 comes before the
 // NUL. Read in aligned blocks, which never reach into the next page, as
 // TextLength reads.
-inline std::optional<AsciiText> ScanAsciiText(const char* text)
+inline std::optional<AsciiText> ScanAsciiText(const char* text, bool avx2 = HasAvx2())
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* p = begin;
     AsciiText found;
+    (void)avx2;  // the sanitizer's build reads byte by byte
 #if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !XMLSCAN_HAS_ASAN
     for (; reinterpret_cast<std::uintptr_t>(p) % 64 != 0; ++p) {
         if (*p == 0 || *p > 127)
@@ -644,7 +646,7 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text)
         found.lineFeeds += *p == '\n';
         found.carriageReturns |= *p == '\r';
     }
-    if (reinterpret_cast<std::uintptr_t>(p) % 64 == 0 && HasAvx2()) {
+    if (reinterpret_cast<std::uintptr_t>(p) % 64 == 0 && avx2) {
         p = reinterpret_cast<const unsigned char*>(ScanAsciiAvx2(
             reinterpret_cast<const char*>(p), found.lineFeeds, found.carriageReturns));
     } else if (reinterpret_cast<std::uintptr_t>(p) % 64 == 0) {
@@ -741,9 +743,9 @@ inline int IndentRun(const char* p, const char16_t*& view)
 // The 7-bit characters of [in, in + count) as UTF-16 code units. Reads and
 // writes nothing outside the two ranges: a tail shorter than a block is
 // widened as two pieces that overlap.
-inline void WidenAscii(const char* in, std::size_t count, char16_t* out)
+inline void WidenAscii(const char* in, std::size_t count, char16_t* out, bool avx2 = HasAvx2())
 {
-    if (count >= 32 && HasAvx2()) {
+    if (count >= 32 && avx2) {
         WidenAsciiAvx2(in, count, out);
         return;
     }

@@ -1,9 +1,11 @@
 // Fuzzes the XML parser with arbitrary text under every combination of
 // settings, walks the tree it built with the queries, and compares tree,
-// result and error record with those of the reference parser it replaced.
+// result and error record with those of the reference parser it replaced,
+// and those of the parse of the same bytes as bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,31 @@ void CheckAgainstReference(std::uint8_t mode, const char16_t* begin, const XmlNo
     Check(xml_tree_text::Serialise(root) == xml_tree_text::Serialise(refRoot));
 }
 
+// The input's bytes parsed as bytes give what Parse gave on them widened
+// (the end and the error position stay null), or nothing when a byte above
+// 127 comes before the first NUL.
+void CheckBytes(std::uint8_t mode, const std::uint8_t* data, std::size_t size, const XmlNode& root,
+                const XmlParseResult& result, const XmlParseInfo& info) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    bool ascii = true;
+    for (unsigned char c : bytes) {
+        if (c == 0) break;
+        ascii = ascii && c < 0x80;
+    }
+    auto bytesInfo = SettingsOf<XmlParseInfo>(mode, XmlEntities);
+    XmlNode fromBytes;
+    const std::optional<XmlParseResult> parsed = fromBytes.ParseAscii(bytes.c_str(), bytesInfo);
+    Check(parsed.has_value() == ascii);
+    if (!parsed) return;
+    Check(parsed->status == result.status && parsed->errorCode == result.errorCode);
+    Check(parsed->end == nullptr && parsed->offset == result.offset);
+    Check(parsed->line == result.line && parsed->column == result.column);
+    Check(parsed->message == result.message);
+    Check(bytesInfo.errorOccurred == info.errorOccurred && bytesInfo.errorCode == info.errorCode);
+    Check(bytesInfo.errorPosition == nullptr && bytesInfo.errorText == info.errorText);
+    Check(xml_tree_text::Serialise(fromBytes) == xml_tree_text::Serialise(root));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -128,5 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckResult(result, info, begin, length);
     CheckTree(root, length);
     CheckAgainstReference(mode, begin, root, result, info);
+    if (!(mode & 0x20)) CheckBytes(mode, data + 1, size - 1, root, result, info);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -77,8 +78,55 @@ std::string FirstDifference(const std::u16string& got, const std::u16string& exp
 
 std::ptrdiff_t OffsetOf(const char16_t* text, const char16_t* p) { return p ? p - text : -1; }
 
+// The text up to its first NUL as bytes, when every character fits in one;
+// ascii tells whether all are below 128.
+std::optional<std::string> AsBytes(const std::u16string& text, bool& ascii) {
+    std::string bytes;
+    ascii = true;
+    for (char16_t c : text) {
+        if (c == 0) break;
+        if (c > 0xFF) return std::nullopt;
+        ascii = ascii && c < 0x80;
+        bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
+// ParseAscii of the same text as bytes gives what Parse gave (result, tree
+// and settings' record), save the end and the error position, which it
+// leaves null; for a text with a byte above 127 it gives nothing.
+void ExpectSameParseOfBytes(const Input& in, const XmlParseResult& expected, const XmlNode& root,
+                            const XmlParseInfo& expectedInfo) {
+    bool ascii = false;
+    const std::optional<std::string> bytes = AsBytes(in.text, ascii);
+    if (!bytes) return;
+    XmlParseInfo info;
+    Apply(in, info);
+    XmlNode fromBytes;
+    const std::optional<XmlParseResult> result = fromBytes.ParseAscii(bytes->c_str(), info);
+    if (!ascii) {
+        EXPECT_FALSE(result.has_value()) << in.source;
+        EXPECT_EQ(fromBytes.GetChildCount(), 0) << in.source;
+        return;
+    }
+    ASSERT_TRUE(result.has_value()) << in.source;
+    EXPECT_EQ(static_cast<int>(result->status), static_cast<int>(expected.status)) << in.source;
+    EXPECT_EQ(result->errorCode, expected.errorCode) << in.source;
+    EXPECT_EQ(result->end, nullptr) << in.source;
+    EXPECT_EQ(result->offset, expected.offset) << in.source;
+    EXPECT_EQ(result->line, expected.line) << in.source;
+    EXPECT_EQ(result->column, expected.column) << in.source;
+    EXPECT_EQ(Shown(result->Located()), Shown(expected.Located())) << in.source;
+    EXPECT_EQ(FirstDifference(Serialise(fromBytes), Serialise(root)), "") << in.source;
+    EXPECT_EQ(info.errorOccurred, expectedInfo.errorOccurred) << in.source;
+    EXPECT_EQ(info.errorCode, expectedInfo.errorCode) << in.source;
+    EXPECT_EQ(info.errorPosition, nullptr) << in.source;
+    EXPECT_EQ(Shown(info.errorText), Shown(expectedInfo.errorText)) << in.source;
+}
+
 // Parses the input with both parsers (Parse and Load, each on a fresh root
-// with fresh settings) and compares everything they give.
+// with fresh settings) and compares everything they give, and ParseAscii
+// of the same text as bytes with Parse.
 void ExpectSameParse(const Input& in) {
     const char16_t* text = in.text.c_str();
     XmlParseInfo info;
@@ -104,6 +152,8 @@ void ExpectSameParse(const Input& in) {
     EXPECT_EQ(OffsetOf(text, info.errorPosition), OffsetOf(text, refInfo.errorPosition))
         << in.source;
     EXPECT_EQ(Shown(info.errorText), Shown(refInfo.errorText)) << in.source;
+
+    ExpectSameParseOfBytes(in, result, root, info);
 
     XmlParseInfo loadInfo;
     ref::XmlParseInfo refLoadInfo;

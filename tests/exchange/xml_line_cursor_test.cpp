@@ -15,11 +15,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 // Every element of the tree located in document order, as name:line.
-Names AllLines(const std::u16string& text) {
-    XmlNode root;
-    XmlParseInfo info;
-    root.Load(text.c_str(), info);
-    XmlLineCursor cursor(text);
+Names LinesOf(const XmlNode& root, XmlLineCursor& cursor) {
     Names out;
     std::vector<const XmlNode*> pending{&root};
     while (!pending.empty()) {
@@ -31,6 +27,25 @@ Names AllLines(const std::u16string& text) {
         for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChildAt(i));
     }
     return out;
+}
+
+Names AllLines(const std::u16string& text) {
+    XmlNode root;
+    XmlParseInfo info;
+    root.Load(text.c_str(), info);
+    XmlLineCursor cursor(text);
+    return LinesOf(root, cursor);
+}
+
+// The same for the text as bytes (all the cases are ASCII), whose tree
+// holds copies: every start tag is looked up in the bytes.
+Names AllLinesFromBytes(const std::u16string& text) {
+    const std::string bytes(text.begin(), text.end());
+    XmlNode root;
+    XmlParseInfo info;
+    if (!root.ParseAscii(bytes.c_str(), info)) return {"not ASCII"};
+    XmlLineCursor cursor{std::string_view(bytes)};
+    return LinesOf(root, cursor);
 }
 
 TEST(XmlLineCursor, StartTagsAreFoundLineByLine) {
@@ -58,6 +73,7 @@ TEST(XmlLineCursor, StartTagsAreFoundLineByLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         EXPECT_EQ(AllLines(c.text), c.lines);
+        EXPECT_EQ(AllLinesFromBytes(c.text), c.lines);
     }
 }
 

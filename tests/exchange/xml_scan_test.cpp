@@ -3,8 +3,10 @@
 // window readers' refusals.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "exchange/xml_scan.h"
 
@@ -154,6 +156,198 @@ TEST(XmlScan, BlankRunAgreesWithAPlainReading) {
         accepted += expected >= 0;
     }
     EXPECT_GT(accepted, 100);
+}
+
+
+// Random text of 7-bit characters over the same kind of alphabet.
+std::string RandomBytes(std::mt19937& random, std::size_t length) {
+    static const char alphabet[] = "ab= \"'\\&<>/\t\r\n\v\f-";
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % (sizeof alphabet - 1)]);
+    return text;
+}
+
+std::u16string Widened(const std::string& bytes) { return std::u16string(bytes.begin(), bytes.end()); }
+
+// The forms for bytes give what the forms for UTF-16 give on the same text
+// widened; those are checked against plain readings above.
+TEST(XmlScan, ByteFormsAgreeWithTheWideForms) {
+    std::mt19937 random(21);
+    const Needles<4> wideNeedles({u'"', u'\\', u'&', u'\u2003'});
+    const Needles<4, char> byteNeedles({u'"', u'\\', u'&', u'\u2003'});
+    const QuotedAttributeScanner<> wideQuoted(u'\\');
+    const QuotedAttributeScanner<char> byteQuoted(u'\\');
+    const BlankRunScanner<> wideBlanks;
+    const BlankRunScanner<char> byteBlanks;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = RandomBytes(random, 80);
+        if (round % 2) bytes.replace(random() % 20, 3, "a=\"");
+        if (round % 3 == 0) bytes.replace(0, 3, "\n  ");
+        const std::u16string wide = Widened(bytes);
+        for (std::size_t from = 0; from < 40; ++from) {
+            const char* p = bytes.data() + from;
+            const char16_t* w = wide.data() + from;
+            ASSERT_EQ(byteNeedles.Find(p, bytes.data() + bytes.size()) - bytes.data(),
+                      wideNeedles.Find(w, wide.data() + wide.size()) - wide.data());
+            QuotedAttribute a{}, b{};
+            const bool quoted = wideQuoted.Scan(w, a);
+            ASSERT_EQ(byteQuoted.Scan(p, b), quoted) << round << " " << from;
+            if (quoted) {
+                ASSERT_TRUE(a.nameLength == b.nameLength && a.valueLength == b.valueLength);
+            }
+            ASSERT_EQ(byteBlanks.Scan(p), wideBlanks.Scan(w)) << round << " " << from;
+            ASSERT_EQ(CountLineEnds(p, bytes.data() + bytes.size()),
+                      CountLineEnds(w, wide.data() + wide.size()));
+        }
+    }
+}
+
+// The attribute name="value" at p read one character at a time, as the
+// careful reading takes the usual form, with no limit on its length.
+bool PlainAttributeAt(const char* p, char escape, unsigned& nameLength, unsigned& valueLength) {
+    unsigned equals = 0;
+    while (p[equals] && p[equals] != ' ' && p[equals] != '=') ++equals;
+    if (p[equals] != '=' || p[equals + 1] != '"') return false;
+    unsigned close = equals + 2;
+    while (p[close] && p[close] != '"' && p[close] != '\\' && p[close] != '&' &&
+           p[close] != (escape ? escape : '"'))
+        ++close;
+    if (p[close] != '"') return false;
+    nameLength = equals;
+    valueLength = close - equals - 2;
+    return true;
+}
+
+// Every attribute that a run reports is the one that the careful reading
+// takes at its place, the next starts one space after it, and the form
+// with AVX2 reports what the form without it does.
+TEST(XmlScan, AttributeRunsAreQuotedAttributesOneSpaceApart) {
+    std::mt19937 random(22);
+    struct Found {
+        unsigned name, nameLength, value, valueLength;
+        bool operator==(const Found&) const = default;
+    };
+    const char escapes[] = {'\\', 0, '-'};
+    int runs = 0;
+    for (char escape : escapes) {
+        const AttributeRunScanner plain(static_cast<char16_t>(escape), false);
+        const AttributeRunScanner avx2(static_cast<char16_t>(escape), HasAvx2());
+        for (int round = 0; round < 4000; ++round) {
+            // Attributes of random lengths, now and then broken.
+            std::string text;
+            while (text.size() < 200) {
+                text += std::string(1 + random() % 9, 'n');
+                text += "=\"" + std::string(random() % 30, 'v') + "\"";
+                text += random() % 8 ? " " : random() % 2 ? "  " : "/>";
+                if (random() % 12 == 0) text[random() % text.size()] = "\\&'\"= \t>"[random() % 8];
+            }
+            text += std::string(64, ' ');
+            for (std::ptrdiff_t available : {std::ptrdiff_t(64), std::ptrdiff_t(200)}) {
+                std::vector<Found> a, b;
+                const auto collect = [](std::vector<Found>& to) {
+                    return [&to](unsigned n, unsigned nl, unsigned v, unsigned vl) {
+                        to.push_back({n, nl, v, vl});
+                    };
+                };
+                const unsigned done = plain.Read(text.data(), available, collect(a));
+                ASSERT_EQ(avx2.Read(text.data(), available, collect(b)), done);
+                ASSERT_EQ(a, b);
+                ASSERT_LE(done, static_cast<unsigned>(available));
+                unsigned next = 0;
+                for (const Found& f : a) {
+                    ASSERT_EQ(f.name, next) << round;
+                    unsigned nameLength = 0, valueLength = 0;
+                    ASSERT_TRUE(PlainAttributeAt(text.data() + f.name, escape, nameLength, valueLength))
+                        << round;
+                    ASSERT_EQ(f.nameLength, nameLength);
+                    ASSERT_EQ(f.value, f.name + nameLength + 2);
+                    ASSERT_EQ(f.valueLength, valueLength);
+                    next = f.value + f.valueLength + 2;
+                    ++runs;
+                }
+                if (!a.empty()) {
+                    ASSERT_GE(done, a.back().value + a.back().valueLength + 1);
+                }
+            }
+        }
+    }
+    EXPECT_GT(runs, 10000);
+}
+
+// The one pass over a text of bytes: length, line feeds and carriage
+// returns, or nothing for a byte above 127, at every alignment and with
+// and without AVX2.
+TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
+    std::mt19937 random(23);
+    alignas(64) static char buffer[1200];
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t start = random() % 64;
+        const std::size_t length = random() % 1000;
+        for (std::size_t i = 0; i < length; ++i)
+            buffer[start + i] = "ab\n<\r "[random() % 6];
+        buffer[start + length] = 0;
+        if (round % 4 == 1) buffer[start + random() % (length + 1)] = static_cast<char>(0x80 + random() % 128);
+        if (round % 4 == 2) buffer[start + random() % (length + 1)] = 0;
+        std::optional<AsciiText> expected = AsciiText{};
+        for (const char* c = buffer + start;; ++c) {
+            if (*c == 0) break;
+            if (static_cast<unsigned char>(*c) > 127) {
+                expected.reset();
+                break;
+            }
+            expected->length++;
+            expected->lineFeeds += *c == '\n';
+            expected->carriageReturns |= *c == '\r';
+        }
+        for (bool avx2 : {false, HasAvx2()}) {
+            const std::optional<AsciiText> found = ScanAsciiText(buffer + start, avx2);
+            ASSERT_EQ(found.has_value(), expected.has_value()) << round;
+            if (!found) continue;
+            EXPECT_EQ(found->length, expected->length) << round;
+            EXPECT_EQ(found->lineFeeds, expected->lineFeeds) << round;
+            EXPECT_EQ(found->carriageReturns, expected->carriageReturns) << round;
+        }
+    }
+}
+
+TEST(XmlScan, WideningAsciiWritesExactlyTheRange) {
+    std::mt19937 random(24);
+    for (bool avx2 : {false, HasAvx2()}) {
+        for (std::size_t count = 0; count <= 100; ++count) {
+            std::string bytes = RandomBytes(random, count);
+            std::u16string out(count + 8, u'#');
+            WidenAscii(bytes.data(), count, out.data() + 4, avx2);
+            EXPECT_EQ(out.substr(4, count), Widened(bytes)) << count;
+            EXPECT_EQ(out.substr(0, 4), u"####");
+            EXPECT_EQ(out.substr(4 + count), u"####");
+        }
+    }
+}
+
+TEST(XmlScan, IndentRunsAreALineEndSpacesAndATag) {
+    struct Case {
+        const char* text;
+        int length;
+        const char16_t* view;
+    };
+    const Case cases[] = {
+        {"\n    <a>            ", 5, u"\n    "},
+        {"\r\n  <a>            ", 4, u"\r\n  "},
+        {"\n<a>                ", 1, u"\n"},
+        {"\n              x<a> ", 0, nullptr},    // not only spaces
+        {"\n               <a> ", 0, nullptr},    // '<' beyond the 16 bytes
+        {" \n   <a>            ", 0, nullptr},    // starts with a space
+        {"\n \t  <a>           ", 0, nullptr},    // a tab
+        {"<a>                 ", 0, nullptr},     // no run at all
+        {"\r   <a>             ", 0, nullptr},    // a lone carriage return
+    };
+    for (const Case& c : cases) {
+        const char16_t* view = nullptr;
+        ASSERT_EQ(IndentRun(c.text, view), c.length) << c.text;
+        if (c.length) {
+            EXPECT_EQ(std::u16string_view(view, static_cast<std::size_t>(c.length)), c.view);
+        }
+    }
 }
 
 }  // namespace

@@ -112,12 +112,14 @@ TEST_F(HostFileTest, ReadAllKeepsBytesOrDropsCarriageReturnsInTextMode) {
         HostFileContent content;
         ASSERT_TRUE(file.ReadAll(1000, content));
         EXPECT_EQ(std::string(content.View()), c.content);
+        EXPECT_EQ(content.bytes[content.size], '\0');  // a NUL after the bytes read
         EXPECT_EQ(static_cast<int>(file.Error()), static_cast<int>(HostFileError::None));
     }
     HostFile empty(Write("empty.txt", ""), TvFileMode::ReadBinary);
     HostFileContent content;
     ASSERT_TRUE(empty.ReadAll(0, content));
     EXPECT_EQ(content.size, 0u);
+    EXPECT_EQ(content.bytes[0], '\0');
 }
 
 TEST_F(HostFileTest, ReadAllRefusesWhatIsTooLargeOrCannotBeRead) {
