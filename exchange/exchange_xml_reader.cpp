@@ -150,8 +150,9 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model)
 {
     if (!SameNameIgnoringCase(root.Name(), u"Quenlow"))
-        return Failed(ExchangeReadStatus::NotExchangeFile,
-                      u"The root element is <" + std::u16string(root.Name()) + u">, not <Quenlow>.");
+        return Failed(
+            ExchangeReadStatus::NotExchangeFile,
+            u"The root element is <" + std::u16string(root.Name()) + u">, not <Quenlow>.");
     cursor.Locate(root);
     const XmlNode* site = FirstChildNamed(root, u"Site", cursor);
     if (!site)

@@ -40,7 +40,8 @@ bool EndsName(Ch c)
 // Position just after the terminator of the construct opened at at, or
 // kNone when the text ends first.
 template <class Ch>
-std::size_t After(std::basic_string_view<Ch> text, std::size_t at, std::basic_string_view<Ch> terminator)
+std::size_t After(std::basic_string_view<Ch> text, std::size_t at,
+                  std::basic_string_view<Ch> terminator)
 {
     const std::size_t end = text.find(terminator, at);
     return end == kNone ? kNone : end + terminator.size();
@@ -110,12 +111,17 @@ int CountLines(const Ch* begin, const Ch* end, const Ch* last, bool carriageRetu
 }  // namespace
 
 XmlLineCursor::XmlLineCursor(std::u16string_view text)
-    : text_(text), size_(text.size()), carriageReturns_(std::count(text.begin(), text.end(), u'\r') != 0)
+    : text_(text),
+      size_(text.size()),
+      carriageReturns_(std::count(text.begin(), text.end(), u'\r') != 0)
 {
 }
 
 XmlLineCursor::XmlLineCursor(std::string_view bytes)
-    : bytes_(bytes), size_(bytes.size()), fromBytes_(true), carriageReturns_(bytes.find('\r') != std::string_view::npos)
+    : bytes_(bytes),
+      size_(bytes.size()),
+      fromBytes_(true),
+      carriageReturns_(bytes.find('\r') != std::string_view::npos)
 {
 }
 
@@ -169,11 +175,10 @@ void XmlLineCursor::Pass(const XmlNode& element)
 
 int XmlLineCursor::LineAt(std::size_t position)
 {
-    const int lines =
-        fromBytes_ ? CountLines(bytes_.data() + counted_, bytes_.data() + position,
-                                bytes_.data() + size_ - 1, carriageReturns_)
-                   : CountLines(text_.data() + counted_, text_.data() + position,
-                                text_.data() + size_ - 1, carriageReturns_);
+    const int lines = fromBytes_ ? CountLines(bytes_.data() + counted_, bytes_.data() + position,
+                                              bytes_.data() + size_ - 1, carriageReturns_)
+                                 : CountLines(text_.data() + counted_, text_.data() + position,
+                                              text_.data() + size_ - 1, carriageReturns_);
     line_ += lines;
     counted_ = position;
     return line_;

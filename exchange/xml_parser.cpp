@@ -118,8 +118,7 @@ constexpr char16_t kNoNeedle = u'<';
 }  // namespace
 
 template <class Ch>
-XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text,
-                     const Ch* end)
+XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end)
     : root_(root),
       tree_(*root.tree_),
       info_(info),
@@ -205,7 +204,8 @@ std::u16string XmlParser<Ch>::NameInMessages(const Frame* parent, const Ch* name
 // character, escape characters between the terminator's characters are
 // passed over. Without a match, both ends are the end of the text.
 template <class Ch>
-typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p, std::u16string_view terminator) const
+typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p,
+                                                           std::u16string_view terminator) const
 {
     const Needles<1, Ch> lead{{terminator[0]}};
     const char16_t escapeChar = info_.escapeChar;
@@ -231,8 +231,7 @@ typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p, std::u16
 // Appends the comment or CDATA section between p and its terminator to the
 // children of the parent.
 template <class Ch>
-void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* p,
-                             const Span& end)
+void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* p, const Span& end)
 {
     XmlNode* other = NewNode(0);
     other->name_ = marker.name.data();
@@ -288,7 +287,7 @@ bool XmlParser<Ch>::LoadOtherNodes(Frame* parent, const Ch*& p)
 // after the value and its closing quote.
 template <class Ch>
 inline const Ch* XmlParser<Ch>::LoadAttributeValue(Attribute& attribute, const Ch* p,
-                                                     const Ch* base)
+                                                   const Ch* base)
 {
     // The usual value: quoted, untrimmed, with nothing to decode before its
     // closing quote.
@@ -305,8 +304,7 @@ inline const Ch* XmlParser<Ch>::LoadAttributeValue(Attribute& attribute, const C
 }
 
 template <class Ch>
-const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p,
-                                                 const Ch* base)
+const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p, const Ch* base)
 {
     const bool quoted = *p == u'"' || *p == u'\'';
     const Ch* first = quoted ? p + 1 : p;
@@ -369,15 +367,16 @@ const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame
                 const auto at = static_cast<std::uint32_t>(p - base);
                 Attribute* room = attributes_.Room(xmlscan::AttributeRunScanner::kMostAttributes);
                 std::size_t added = 0;
-                const unsigned done = attributeRun_.Read(
-                    p, end_ - p, [room, at, &added](unsigned name, unsigned nameLength, unsigned value,
-                                          unsigned valueLength) {
-                        Attribute& attribute = room[added++];
-                        attribute.nameOffset = at + name;
-                        attribute.nameLength = nameLength;
-                        attribute.valueOffset = at + value;
-                        attribute.valueLength = valueLength;
-                    });
+                const unsigned done =
+                    attributeRun_.Read(p, end_ - p,
+                                       [room, at, &added](unsigned name, unsigned nameLength,
+                                                          unsigned value, unsigned valueLength) {
+                                           Attribute& attribute = room[added++];
+                                           attribute.nameOffset = at + name;
+                                           attribute.nameLength = nameLength;
+                                           attribute.valueOffset = at + value;
+                                           attribute.valueLength = valueLength;
+                                       });
                 attributes_.Added(added);
                 if (done) {
                     p += done;
@@ -396,9 +395,9 @@ const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame
         }
         const Ch* attributeNameEnd = attributeNameEnd_.Find(p, end_);
         if (attributeNameEnd == end_) {
-            RecordError(XmlErrorAttribute, p,
-                        Joined({u"<", NameInMessages(parent, base, nameEnd),
-                                u"> attribute has error "}));
+            RecordError(
+                XmlErrorAttribute, p,
+                Joined({u"<", NameInMessages(parent, base, nameEnd), u"> attribute has error "}));
             return nullptr;
         }
         const auto nameOffset = static_cast<std::uint32_t>(p - base);
@@ -429,7 +428,7 @@ void XmlParser<Ch>::StoreAttributes(XmlNode& node, Attribute* list)
 // its parent's children when it has a name.
 template <class Ch>
 inline typename XmlParser<Ch>::Frame XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name,
-                                        const Ch* nameEnd)
+                                                                const Ch* nameEnd)
 {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
@@ -460,7 +459,8 @@ inline typename XmlParser<Ch>::Frame XmlParser<Ch>::MakeElement(Frame* parent, c
         }
         return {&root_, children_.size(), true, IsBlank(root_.Value())};
     }
-    XmlNode* node = NewNode(listBytes + (kCopies ? static_cast<std::size_t>(spanEnd - name) * sizeof(char16_t) : 0));
+    XmlNode* node = NewNode(
+        listBytes + (kCopies ? static_cast<std::size_t>(spanEnd - name) * sizeof(char16_t) : 0));
     node->name_ = Kept(name, spanEnd,
                        reinterpret_cast<char16_t*>(reinterpret_cast<char*>(node + 1) + listBytes));
     node->nameLength_ = static_cast<std::uint32_t>(nameEnd - name);
@@ -527,7 +527,8 @@ inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent
 // result of its Load) or its content starts at position. The parent is
 // null for the root.
 template <class Ch>
-inline typename XmlParser<Ch>::Opening XmlParser<Ch>::OpenElement(Frame* parent, const Ch* text, int depth)
+inline typename XmlParser<Ch>::Opening XmlParser<Ch>::OpenElement(Frame* parent, const Ch* text,
+                                                                  int depth)
 {
     const Ch* p = *text == u'<' ? text : tagOpen_.Find(text, end_);
     if (p == end_)

@@ -64,8 +64,8 @@ private:
     // What reading at a tag position gave: an element whose content
     // follows (its frame pushed), or the position of the result.
     struct Opening {
-        bool entered;              // a start tag was read; its content follows
-        const Ch* position;        // where the content starts, or the result
+        bool entered;        // a start tag was read; its content follows
+        const Ch* position;  // where the content starts, or the result
     };
 
     void Fail(XmlParseStatus failure, int errorCode, const Ch* at, std::u16string text);
@@ -77,16 +77,12 @@ private:
     Opening ReadStartTag(Frame* parent, const Ch* p);
     Frame MakeElement(Frame* parent, const Ch* name, const Ch* nameEnd);
     void StoreAttributes(XmlNode& node, Attribute* list);
-    const Ch* LoadAttributes(const Ch* p, const Ch* base,
-                                   const Frame* parent);
-    const Ch* LoadAttributeValue(Attribute& attribute, const Ch* p,
-                                       const Ch* base);
-    const Ch* LoadAnyAttributeValue(Attribute& attribute, const Ch* p,
-                                          const Ch* base);
+    const Ch* LoadAttributes(const Ch* p, const Ch* base, const Frame* parent);
+    const Ch* LoadAttributeValue(Attribute& attribute, const Ch* p, const Ch* base);
+    const Ch* LoadAnyAttributeValue(Attribute& attribute, const Ch* p, const Ch* base);
     bool LoadOtherNodes(Frame* parent, const Ch*& p);
     Span FindTerminator(const Ch* p, std::u16string_view terminator) const;
-    void AddOtherNode(Frame& parent, const xmlparse::Marker& marker, const Ch* p,
-                      const Span& end);
+    void AddOtherNode(Frame& parent, const xmlparse::Marker& marker, const Ch* p, const Span& end);
     const Ch* ReadTextRun(Frame& frame, const Ch* p);
     void SetValue(Frame& frame, const Ch* first, const Ch* last, bool blank);
     void SetDecodedValue(Frame& frame, std::u16string&& value);
@@ -110,7 +106,7 @@ private:
     const bool decode_;
 
     std::vector<Frame> stack_;
-    std::vector<XmlNode*> children_;     // the children of the open elements, innermost last
+    std::vector<XmlNode*> children_;  // the children of the open elements, innermost last
     // The attributes of the start tag being read: a buffer that only grows,
     // so that a run of attributes is stored without a test per attribute.
     class AttributeBuffer {
@@ -135,7 +131,7 @@ private:
         std::size_t size_ = 0;
     };
     AttributeBuffer attributes_;  // of the start tag being read, from its name
-    std::u16string decoded_;             // the decoded values of those attributes
+    std::u16string decoded_;      // the decoded values of those attributes
 
     const xmlscan::Needles<1, Ch> tagOpen_{{u'<'}};
     const xmlscan::Needles<6, Ch> tagNameEnd_{{u' ', u'/', u'>', u'\t', u'\r', u'\n'}};

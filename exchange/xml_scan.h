@@ -89,8 +89,8 @@ struct Lanes<char> {
     {
         const __m128i space = _mm_cmpeq_epi8(block, _mm_set1_epi8(' '));
         const __m128i fromTab = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
-        return _mm_or_si128(space, _mm_cmpeq_epi8(_mm_subs_epu8(fromTab, _mm_set1_epi8(4)),
-                                                  _mm_setzero_si128()));
+        return _mm_or_si128(
+            space, _mm_cmpeq_epi8(_mm_subs_epu8(fromTab, _mm_set1_epi8(4)), _mm_setzero_si128()));
     }
 };
 
@@ -111,7 +111,8 @@ struct Window<char16_t> {
     template <class Test>
     std::uint32_t Low(Test test) const
     {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(test(r[0]), test(r[1]))));
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_packs_epi16(test(r[0]), test(r[1]))));
     }
     template <class Test>
     std::uint32_t All(Test test) const
@@ -445,7 +446,8 @@ private:
 
     // The bits of the window that starts shift bytes (1 to 63) into the
     // first of two adjacent ones.
-    static AttributeBits Join(const AttributeBits& first, const AttributeBits& second, unsigned shift)
+    static AttributeBits Join(const AttributeBits& first, const AttributeBits& second,
+                              unsigned shift)
     {
         const auto join = [shift](std::uint64_t low, std::uint64_t high) {
             return (low >> shift) | (high << (64 - shift));
@@ -668,20 +670,21 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, bool avx2 = HasA
                 // A byte above 127 shows in the high bits, a NUL in the
                 // compares; a block with either is read one by one.
                 const __m128i high = _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3));
-                const __m128i nul = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero)),
-                    _mm_or_si128(_mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero)));
+                const __m128i nul =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero)));
                 if (_mm_movemask_epi8(_mm_or_si128(high, nul)) != 0) {
                     stopped = true;
                     break;
                 }
-                const __m128i feeds = _mm_add_epi8(
-                    _mm_add_epi8(_mm_cmpeq_epi8(b0, lf), _mm_cmpeq_epi8(b1, lf)),
-                    _mm_add_epi8(_mm_cmpeq_epi8(b2, lf), _mm_cmpeq_epi8(b3, lf)));
+                const __m128i feeds =
+                    _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(b0, lf), _mm_cmpeq_epi8(b1, lf)),
+                                 _mm_add_epi8(_mm_cmpeq_epi8(b2, lf), _mm_cmpeq_epi8(b3, lf)));
                 lanes = _mm_sub_epi8(lanes, feeds);  // a match is -1
                 returns = _mm_or_si128(
-                    returns, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, cr), _mm_cmpeq_epi8(b1, cr)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(b2, cr), _mm_cmpeq_epi8(b3, cr))));
+                    returns,
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, cr), _mm_cmpeq_epi8(b1, cr)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(b2, cr), _mm_cmpeq_epi8(b3, cr))));
             }
             const __m128i sums = _mm_sad_epu8(lanes, zero);
             found.lineFeeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +

@@ -20,7 +20,8 @@ namespace {
 XMLSCAN_AVX2 std::uint64_t Bits(__m256i low, __m256i high)
 {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
+            << 32);
 }
 
 }  // namespace
@@ -39,16 +40,15 @@ XMLSCAN_AVX2 AttributeBits AttributeBitsAvx2(const char* p, char escape)
         return _mm256_or_si256(_mm256_cmpeq_epi8(b, space), _mm256_cmpeq_epi8(b, equals));
     };
     const auto stop = [&](__m256i b) XMLSCAN_AVX2 {
-        return _mm256_or_si256(_mm256_cmpeq_epi8(b, backslash),
-                               _mm256_or_si256(_mm256_cmpeq_epi8(b, ampersand),
-                                               _mm256_cmpeq_epi8(b, escapes)));
+        return _mm256_or_si256(
+            _mm256_cmpeq_epi8(b, backslash),
+            _mm256_or_si256(_mm256_cmpeq_epi8(b, ampersand), _mm256_cmpeq_epi8(b, escapes)));
     };
     return {Bits(_mm256_cmpeq_epi8(b0, quote), _mm256_cmpeq_epi8(b1, quote)),
             Bits(nameEnd(b0), nameEnd(b1)), Bits(stop(b0), stop(b1))};
 }
 
-XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, std::size_t& lineFeeds,
-                                       bool& carriageReturns)
+XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, std::size_t& lineFeeds, bool& carriageReturns)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lf = _mm256_set1_epi8('\n');
@@ -61,19 +61,21 @@ XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, std::size_t& lineFeeds,
         for (int step = 0; step < 127; ++step, p += 64) {
             const __m256i b0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
             const __m256i b1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p) + 1);
-            const __m256i nul = _mm256_or_si256(_mm256_cmpeq_epi8(b0, zero), _mm256_cmpeq_epi8(b1, zero));
+            const __m256i nul =
+                _mm256_or_si256(_mm256_cmpeq_epi8(b0, zero), _mm256_cmpeq_epi8(b1, zero));
             if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(b0, b1), nul)) != 0) {
                 stopped = true;
                 break;
             }
-            lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(_mm256_cmpeq_epi8(b0, lf),
-                                                           _mm256_cmpeq_epi8(b1, lf)));
+            lanes = _mm256_sub_epi8(
+                lanes, _mm256_add_epi8(_mm256_cmpeq_epi8(b0, lf), _mm256_cmpeq_epi8(b1, lf)));
             returns = _mm256_or_si256(
                 returns, _mm256_or_si256(_mm256_cmpeq_epi8(b0, cr), _mm256_cmpeq_epi8(b1, cr)));
         }
         const __m256i sums = _mm256_sad_epu8(lanes, zero);
-        lineFeeds += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                              _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        lineFeeds +=
+            static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                     _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }
     carriageReturns = carriageReturns || _mm256_movemask_epi8(returns) != 0;
     return p;
