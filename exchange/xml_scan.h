@@ -1,7 +1,8 @@
 #pragma once
-// Character tests and scanning loops of the XML parser. A scan looks for the
-// first of a few characters and compares eight characters at a time where
-// the processor allows it.
+// Character tests and scanning loops of the XML parser, for UTF-16 text
+// and for text of 7-bit bytes. A scan looks for the first of a few
+// characters and compares one register of characters at a time (8 code
+// units or 16 bytes; 32 bytes with AVX2, where the processor has it).
 #include <array>
 #include <cstddef>
 #include <cstdint>
