@@ -423,12 +423,12 @@ void XmlParser<Ch>::StoreAttributes(XmlNode& node, Attribute* list)
     node.attributeCount_ = static_cast<std::uint32_t>(attributes_.size());
 }
 
-// Makes the node of a start tag whose name and attributes have been read:
-// for the root its name and attributes, for a child a new node that joins
-// its parent's children when it has a name.
+// Makes the node of a start tag whose name and attributes have been read,
+// and its frame: for the root its name and attributes, for a child a new
+// node that joins its parent's children when it has a name.
 template <class Ch>
-inline typename XmlParser<Ch>::Frame XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name,
-                                                                const Ch* nameEnd)
+inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* nameEnd,
+                                       Frame& frame)
 {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
@@ -457,7 +457,8 @@ inline typename XmlParser<Ch>::Frame XmlParser<Ch>::MakeElement(Frame* parent, c
             StoreAttributes(root_, list);
             tree_.attributes = list;
         }
-        return {&root_, children_.size(), true, IsBlank(root_.Value())};
+        frame = {&root_, children_.size(), true, IsBlank(root_.Value())};
+        return;
     }
     XmlNode* node = NewNode(
         listBytes + (kCopies ? static_cast<std::size_t>(spanEnd - name) * sizeof(char16_t) : 0));
@@ -471,7 +472,10 @@ inline typename XmlParser<Ch>::Frame XmlParser<Ch>::MakeElement(Frame* parent, c
     const bool attached = nameEnd > name;
     if (attached)
         children_.push_back(node);
-    return {node, children_.size(), attached, true};
+    frame.node = node;
+    frame.firstChild = children_.size();
+    frame.attached = attached;
+    frame.valueBlank = true;
 }
 
 // No element follows: at the root there is no document; further in, the
@@ -499,13 +503,24 @@ typename XmlParser<Ch>::Opening XmlParser<Ch>::StartTagCutOff()
 template <class Ch>
 inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent, const Ch* p)
 {
-    const Ch* nameEnd = tagNameEnd_.Find(p, end_);
+    const Ch* nameEnd = nullptr;
+    if constexpr (kCopies) {
+        // Most names end within 16 bytes at one of the usual characters.
+        if (end_ - p >= 16) {
+            const Ch* candidate = p + xmlscan::TagNameEndCandidate(p);
+            if (candidate < p + 16 && tagNameEnd_.Has(static_cast<char16_t>(*candidate)))
+                nameEnd = candidate;
+        }
+    }
+    if (!nameEnd)
+        nameEnd = tagNameEnd_.Find(p, end_);
     if (nameEnd == end_)
         return StartTagCutOff();
     attributes_.clear();
     decoded_.clear();
     const Ch* q = LoadAttributes(nameEnd, p, parent);
-    Frame frame = MakeElement(parent, p, nameEnd);
+    Frame frame;
+    MakeElement(parent, p, nameEnd, frame);
     if (!q)
         return StartTagCutOff();  // unless an attribute error came first
     if (*q == u'/') {

@@ -75,7 +75,7 @@ private:
     Opening NothingFound(const Frame* parent, const Ch* p);
     Opening StartTagCutOff();
     Opening ReadStartTag(Frame* parent, const Ch* p);
-    Frame MakeElement(Frame* parent, const Ch* name, const Ch* nameEnd);
+    void MakeElement(Frame* parent, const Ch* name, const Ch* nameEnd, Frame& frame);
     void StoreAttributes(XmlNode& node, Attribute* list);
     const Ch* LoadAttributes(const Ch* p, const Ch* base, const Frame* parent);
     const Ch* LoadAttributeValue(Attribute& attribute, const Ch* p, const Ch* base);

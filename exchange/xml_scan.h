@@ -706,6 +706,25 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, bool avx2 = HasA
     }
 }
 
+// Where a tag name may end in the 16 bytes at p (before the end of the
+// text): the first byte up to a space, '/' or '>', or 16 when none is
+// there. The caller checks the byte found, as this also stops at control
+// characters that do not end a name.
+inline unsigned TagNameEndCandidate(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(' ' + 1)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('/')),
+                                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('>'))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    return mask ? static_cast<unsigned>(__builtin_ctz(mask)) : 16;
+#else
+    (void)p;
+    return 16;
+#endif
+}
+
 // The usual blank run between tags of a text of bytes: a line end, an
 // indent of spaces and then '<', all in the 16 bytes at p (before the end
 // of the text). Gives the run's length (1 to 15) and the same run as a view
