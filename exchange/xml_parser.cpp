@@ -133,7 +133,7 @@ XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
       quotedAttribute_(info.escapeChar),
       blankRunsPlain_(!IsSkipSpace(info.escapeChar)),
-      attributeRun_(info.escapeChar)
+      attributeRun_(info.escapeChar, avx2_)
 {
     attributes_.Room(32);
 }
@@ -182,7 +182,7 @@ template <class Ch>
 const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last, char16_t* target)
 {
     if constexpr (kCopies) {
-        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target);
+        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target, avx2_);
         return target;
     } else {
         (void)last;

@@ -144,6 +144,7 @@ private:
     const xmlscan::QuotedAttributeScanner<Ch> quotedAttribute_;
     const bool blankRunsPlain_;  // the escape character is not a blank
     const xmlscan::BlankRunScanner<Ch> blankRun_{};
+    const bool avx2_ = xmlscan::HasAvx2();
     const xmlscan::AttributeRunScanner attributeRun_;  // for bytes
 };
 

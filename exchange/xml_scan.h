@@ -366,9 +366,11 @@ public:
         // Two windows, both tested before either is read, so that the tests
         // of the second do not wait on the reading of the first; the second
         // is then joined to the first where the first runs out.
-        AttributeBits bits = Test(p);
         const bool second = available >= 2 * kWindow;
-        const AttributeBits next = second ? Test(p + kWindow) : AttributeBits{0, 0, 0};
+        AttributeBits tested[2] = {{0, 0, 0}, {0, 0, 0}};
+        Test(p, tested, second ? 2 : 1);
+        AttributeBits bits = tested[0];
+        const AttributeBits& next = tested[1];
         unsigned base = 0;  // of the window being read, from p
         bool joined = !second;
         const char* w = p;  // the window being read
@@ -440,9 +442,14 @@ private:
                << shift;
     }
 
-    AttributeBits Test(const char* p) const
+    void Test(const char* p, AttributeBits* bits, int windows) const
     {
-        return avx2_ ? AttributeBitsAvx2(p, escapeByte_) : Window(p);
+        if (avx2_) {
+            AttributeBitsAvx2(p, escapeByte_, bits, windows);
+            return;
+        }
+        for (int w = 0; w < windows; ++w)
+            bits[w] = Window(p + w * kWindow);
     }
 
     // The bits of the window that starts shift bytes (1 to 63) into the

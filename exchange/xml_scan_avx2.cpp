@@ -26,10 +26,8 @@ XMLSCAN_AVX2 std::uint64_t Bits(__m256i low, __m256i high)
 
 }  // namespace
 
-XMLSCAN_AVX2 AttributeBits AttributeBitsAvx2(const char* p, char escape)
+XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* bits, int windows)
 {
-    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + 1);
     const __m256i quote = _mm256_set1_epi8('"');
     const __m256i space = _mm256_set1_epi8(' ');
     const __m256i equals = _mm256_set1_epi8('=');
@@ -40,12 +38,17 @@ XMLSCAN_AVX2 AttributeBits AttributeBitsAvx2(const char* p, char escape)
         return _mm256_or_si256(_mm256_cmpeq_epi8(b, space), _mm256_cmpeq_epi8(b, equals));
     };
     const auto stop = [&](__m256i b) XMLSCAN_AVX2 {
-        return _mm256_or_si256(
-            _mm256_cmpeq_epi8(b, backslash),
-            _mm256_or_si256(_mm256_cmpeq_epi8(b, ampersand), _mm256_cmpeq_epi8(b, escapes)));
+        return _mm256_or_si256(_mm256_cmpeq_epi8(b, backslash),
+                               _mm256_or_si256(_mm256_cmpeq_epi8(b, ampersand),
+                                               _mm256_cmpeq_epi8(b, escapes)));
     };
-    return {Bits(_mm256_cmpeq_epi8(b0, quote), _mm256_cmpeq_epi8(b1, quote)),
-            Bits(nameEnd(b0), nameEnd(b1)), Bits(stop(b0), stop(b1))};
+    for (int w = 0; w < windows; ++w) {
+        const auto* at = reinterpret_cast<const __m256i*>(p) + 2 * w;
+        const __m256i b0 = _mm256_loadu_si256(at);
+        const __m256i b1 = _mm256_loadu_si256(at + 1);
+        bits[w] = {Bits(_mm256_cmpeq_epi8(b0, quote), _mm256_cmpeq_epi8(b1, quote)),
+                   Bits(nameEnd(b0), nameEnd(b1)), Bits(stop(b0), stop(b1))};
+    }
 }
 
 XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, std::size_t& lineFeeds, bool& carriageReturns)
@@ -107,10 +110,7 @@ bool HasAvx2()
     return false;
 }
 
-AttributeBits AttributeBitsAvx2(const char*, char)
-{
-    return {0, 0, 0};
-}
+void AttributeBitsAvx2(const char*, char, AttributeBits*, int) {}
 
 const char* ScanAsciiAvx2(const char* p, std::size_t&, bool&)
 {

@@ -16,9 +16,9 @@ struct AttributeBits {
 // True when the processor runs the forms below.
 bool HasAvx2();
 
-// The bits of the 64 bytes at p; escape is the byte that stands for the
-// escape character.
-AttributeBits AttributeBitsAvx2(const char* p, char escape);
+// The bits of windows (1 or 2) windows of 64 bytes from p, into bits;
+// escape is the byte that stands for the escape character.
+void AttributeBitsAvx2(const char* p, char escape, AttributeBits* bits, int windows);
 
 // From p, aligned to 64 bytes, the bytes before the first 64 that hold a
 // NUL or a byte above 127: adds their line feeds to lineFeeds and tells
