@@ -147,6 +147,12 @@ XmlParseResult Refused(std::u16string message)
     return none;
 }
 
+XmlParseResult TooLong()
+{
+    return Refused(FormatText(u"The text is longer than %lld characters.",
+                              {static_cast<long long>(XmlMaxTextLength)}));
+}
+
 }  // namespace
 
 std::u16string XmlParseResult::Description() const
@@ -192,8 +198,7 @@ XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
     const std::size_t length = xmlscan::TextLength(text);
     Close();
     if (length > XmlMaxTextLength)
-        return Refused(FormatText(u"The text is longer than %lld characters.",
-                                  {static_cast<long long>(XmlMaxTextLength)}));
+        return TooLong();
     if (!tree_)
         tree_ = new Tree;
     XmlParser<char16_t> parser(*this, info, text, text + length);
@@ -210,8 +215,7 @@ std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo
     Close();
     const std::size_t length = scanned->length;
     if (length > XmlMaxTextLength)
-        return Refused(FormatText(u"The text is longer than %lld characters.",
-                                  {static_cast<long long>(XmlMaxTextLength)}));
+        return TooLong();
     if (!tree_)
         tree_ = new Tree;
     XmlParser<char> parser(*this, info, text, text + length);

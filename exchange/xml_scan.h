@@ -240,6 +240,34 @@ private:
 #endif
 };
 
+#if defined(__SSE2__)
+// The characters that the quick readings of attributes test for, each in
+// every lane of a register.
+template <class Ch>
+struct AttributeChars {
+    explicit AttributeChars(char16_t escapeChar)
+        : space(Lanes<Ch>::Splat(u' ')),
+          equals(Lanes<Ch>::Splat(u'=')),
+          quote(Lanes<Ch>::Splat(u'"')),
+          backslash(Lanes<Ch>::Splat(u'\\')),
+          ampersand(Lanes<Ch>::Splat(u'&')),
+          escape(Lanes<Ch>::Splat(escapeChar ? escapeChar : u'"'))
+    {
+    }
+
+    // A backslash, '&' or the escape character: what a value read quickly
+    // must not hold.
+    __m128i Stops(__m128i block) const
+    {
+        return _mm_or_si128(
+            _mm_or_si128(Lanes<Ch>::Equal(block, backslash), Lanes<Ch>::Equal(block, ampersand)),
+            Lanes<Ch>::Equal(block, escape));
+    }
+
+    __m128i space, equals, quote, backslash, ampersand, escape;
+};
+#endif
+
 // The common attribute form name="value" read from one window of 32
 // characters, so that name and value are found with one round of tests:
 // the name runs to the first blank or '=', which must be '=' followed by a
@@ -257,17 +285,11 @@ public:
     static constexpr std::ptrdiff_t kWindow = 32;
 
     explicit QuotedAttributeScanner(char16_t escapeChar)
-    {
 #if defined(__SSE2__)
-        space_ = Lanes<Ch>::Splat(u' ');
-        equals_ = Lanes<Ch>::Splat(u'=');
-        quote_ = Lanes<Ch>::Splat(u'"');
-        backslash_ = Lanes<Ch>::Splat(u'\\');
-        ampersand_ = Lanes<Ch>::Splat(u'&');
-        escape_ = Lanes<Ch>::Splat(escapeChar ? escapeChar : u'"');
-#else
-        (void)escapeChar;
+        : chars_(escapeChar)
 #endif
+    {
+        (void)escapeChar;
     }
 
     // True with the lengths when the kWindow characters at p, all before
@@ -281,10 +303,11 @@ public:
         const auto equal = [](__m128i wanted) {
             return [wanted](__m128i block) { return Lanes<Ch>::Equal(block, wanted); };
         };
-        const std::uint32_t spaces = window.Low(equal(space_));
-        const std::uint32_t equalSigns = window.Low(equal(equals_));
-        const std::uint32_t quotes = window.All(equal(quote_));
-        const std::uint32_t others = window.All([this](__m128i block) { return OtherStop(block); });
+        const std::uint32_t spaces = window.Low(equal(chars_.space));
+        const std::uint32_t equalSigns = window.Low(equal(chars_.equals));
+        const std::uint32_t quotes = window.All(equal(chars_.quote));
+        const std::uint32_t others =
+            window.All([this](__m128i block) { return chars_.Stops(block); });
         const std::uint32_t nameEnds = spaces | equalSigns;
         // The name ends at an '=' within 16 characters, and a quote follows.
         if (!(nameEnds & equalSigns & (0u - nameEnds)))
@@ -312,14 +335,7 @@ public:
 
 private:
 #if defined(__SSE2__)
-    __m128i OtherStop(__m128i block) const
-    {
-        const __m128i backslashOrAmpersand =
-            _mm_or_si128(Lanes<Ch>::Equal(block, backslash_), Lanes<Ch>::Equal(block, ampersand_));
-        return _mm_or_si128(backslashOrAmpersand, Lanes<Ch>::Equal(block, escape_));
-    }
-
-    __m128i space_, equals_, quote_, backslash_, ampersand_, escape_;
+    AttributeChars<Ch> chars_;
 #endif
 };
 
@@ -339,19 +355,16 @@ public:
     static constexpr std::size_t kMostAttributes = 2 * kWindow / 3 + 1;
 
     // avx2: use the processor's AVX2 (tests choose; it must have it).
-    explicit AttributeRunScanner(char16_t escapeChar, bool avx2 = HasAvx2()) : avx2_(avx2)
-    {
+    explicit AttributeRunScanner(char16_t escapeChar, bool avx2 = HasAvx2())
+        :
 #if defined(__SSE2__)
-        space_ = Lanes<char>::Splat(u' ');
-        equals_ = Lanes<char>::Splat(u'=');
-        quote_ = Lanes<char>::Splat(u'"');
-        backslash_ = Lanes<char>::Splat(u'\\');
-        ampersand_ = Lanes<char>::Splat(u'&');
-        escape_ = Lanes<char>::Splat(escapeChar ? escapeChar : u'"');
-#else
-        (void)escapeChar;
+          chars_(escapeChar),
 #endif
-        escapeByte_ = static_cast<char>(escapeChar > 0x7F ? 0x80 : escapeChar ? escapeChar : '"');
+          escapeByte_(static_cast<char>(escapeChar > 0x7F ? 0x80
+                                        : escapeChar      ? escapeChar
+                                                          : '"')),
+          avx2_(avx2)
+    {
     }
 
     // Reads attributes from p, where a name starts (neither a blank, '>'
@@ -470,18 +483,16 @@ private:
         for (int i = 0; i < kWindow / 16; ++i) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
             const int shift = 16 * i;
-            bits.quotes |= Bits(_mm_cmpeq_epi8(b, quote_), shift);
-            bits.nameEnds |=
-                Bits(_mm_or_si128(_mm_cmpeq_epi8(b, space_), _mm_cmpeq_epi8(b, equals_)), shift);
-            bits.stops |= Bits(_mm_or_si128(_mm_cmpeq_epi8(b, backslash_),
-                                            _mm_or_si128(_mm_cmpeq_epi8(b, ampersand_),
-                                                         _mm_cmpeq_epi8(b, escape_))),
-                               shift);
+            bits.quotes |= Bits(_mm_cmpeq_epi8(b, chars_.quote), shift);
+            bits.nameEnds |= Bits(
+                _mm_or_si128(_mm_cmpeq_epi8(b, chars_.space), _mm_cmpeq_epi8(b, chars_.equals)),
+                shift);
+            bits.stops |= Bits(chars_.Stops(b), shift);
         }
         return bits;
     }
 
-    __m128i space_, equals_, quote_, backslash_, ampersand_, escape_;
+    AttributeChars<char> chars_;
 #endif
     char escapeByte_;
     bool avx2_;
