@@ -71,7 +71,7 @@ struct XmlParseInfo {
     char16_t escapeChar = u'\\';  // 0: none
     bool forceParse = false;      // tolerate end tags of other elements
     bool errorOccurred = false;
-    const char16_t* errorPosition = nullptr;  // into the text of the failed Load
+    const char16_t* errorPosition = nullptr;  // into the text of the failed Load; null for bytes
     int errorCode = XmlErrorNone;
     std::u16string errorText;
 };
