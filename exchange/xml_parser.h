@@ -116,7 +116,11 @@ private:
         bool empty() const { return size_ == 0; }
         const Attribute* data() const { return store_.data(); }
         Attribute& back() { return store_[size_ - 1]; }
-        void push_back(const Attribute& attribute) { *Room(1) = attribute, ++size_; }
+        void push_back(const Attribute& attribute)
+        {
+            *Room(1) = attribute;
+            ++size_;
+        }
         // Room for count more after the last; Added tells how many were put there.
         Attribute* Room(std::size_t count)
         {
