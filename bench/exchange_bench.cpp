@@ -36,7 +36,6 @@
 #include "exchange/exchange_model.h"
 #include "exchange/xml_document.h"
 #include "exchange/xml_file_text.h"
-#include "host/files.h"
 
 namespace {
 

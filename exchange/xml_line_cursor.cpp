@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exchange/ascii_case.h"
+#include "exchange/xml_scan.h"
 
 namespace {
 
@@ -55,16 +56,10 @@ struct Terminators {
     static constexpr Ch instruction[] = {'?', '>'};
 };
 
-template <class Ch>
-std::basic_string_view<Ch> ViewOf(const Ch (&chars)[2])
+template <class Ch, std::size_t N>
+std::basic_string_view<Ch> ViewOf(const Ch (&chars)[N])
 {
-    return {chars, 2};
-}
-
-template <class Ch>
-std::basic_string_view<Ch> ViewOf(const Ch (&chars)[3])
-{
-    return {chars, 3};
+    return {chars, N};
 }
 
 // Position of the next start tag with exactly this name at or after from.
@@ -93,37 +88,11 @@ std::size_t FindStartTag(std::basic_string_view<Ch> text, std::size_t from,
     return kNone;
 }
 
-// Line ends in [begin, end) as the parser's results count them: a line
-// feed, a carriage return with a line feed, and a lone carriage return each
-// end a line; last is the text's last character.
-template <class Ch>
-int CountLines(const Ch* begin, const Ch* end, const Ch* last, bool carriageReturns)
-{
-    int lines = 0;
-    for (const Ch* c = begin; c < end; ++c)
-        lines += *c == '\n';
-    if (carriageReturns)
-        for (const Ch* c = begin; c < end; ++c)
-            lines += *c == '\r' && (c == last || c[1] != '\n');
-    return lines;
-}
-
 }  // namespace
 
-XmlLineCursor::XmlLineCursor(std::u16string_view text)
-    : text_(text),
-      size_(text.size()),
-      carriageReturns_(std::count(text.begin(), text.end(), u'\r') != 0)
-{
-}
+XmlLineCursor::XmlLineCursor(std::u16string_view text) : text_(text) {}
 
-XmlLineCursor::XmlLineCursor(std::string_view bytes)
-    : bytes_(bytes),
-      size_(bytes.size()),
-      fromBytes_(true),
-      carriageReturns_(bytes.find('\r') != std::string_view::npos)
-{
-}
+XmlLineCursor::XmlLineCursor(std::string_view bytes) : bytes_(bytes), fromBytes_(true) {}
 
 int XmlLineCursor::Locate(const XmlNode& element)
 {
@@ -173,13 +142,15 @@ void XmlLineCursor::Pass(const XmlNode& element)
     PassDescendants(element);
 }
 
+// Counts lines as the parser's results do. The position is that of a '<'
+// inside the text, which CountLineEnds reads as the character after the
+// range.
 int XmlLineCursor::LineAt(std::size_t position)
 {
-    const int lines = fromBytes_ ? CountLines(bytes_.data() + counted_, bytes_.data() + position,
-                                              bytes_.data() + size_ - 1, carriageReturns_)
-                                 : CountLines(text_.data() + counted_, text_.data() + position,
-                                              text_.data() + size_ - 1, carriageReturns_);
-    line_ += lines;
+    const std::size_t lines =
+        fromBytes_ ? xmlscan::CountLineEnds(bytes_.data() + counted_, bytes_.data() + position)
+                   : xmlscan::CountLineEnds(text_.data() + counted_, text_.data() + position);
+    line_ += static_cast<int>(lines);
     counted_ = position;
     return line_;
 }

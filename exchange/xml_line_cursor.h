@@ -33,9 +33,7 @@ private:
 
     std::u16string_view text_;
     std::string_view bytes_;
-    std::size_t size_;
     bool fromBytes_ = false;
-    bool carriageReturns_;     // the text has some: only then are lone ones looked for
     std::size_t cursor_ = 0;   // the next start tag lies at or after it
     bool lost_ = false;        // a start tag was not found: no later one is looked for
     std::size_t counted_ = 0;  // lines are counted up to here

@@ -53,10 +53,16 @@ const Ch* SkipSpace(const Ch* p)
     return p;
 }
 
+// The byte that stands for a character in a text of 7-bit characters: the
+// character itself, or for one above 127 the byte 0x80, which such a text
+// never holds.
+inline char ByteFor(char16_t c)
+{
+    return static_cast<char>(c > 0x7F ? 0x80 : c);
+}
+
 // The SSE2 forms of a character type: a register holds eight UTF-16 code
-// units or sixteen bytes. The byte form serves texts of 7-bit characters
-// only, so a character above 127 becomes 0x80, which such a text never
-// holds.
+// units or sixteen bytes (of 7-bit characters only, see ByteFor).
 #if defined(__SSE2__)
 template <class Ch>
 struct Lanes;
@@ -80,10 +86,7 @@ struct Lanes<char16_t> {
 template <>
 struct Lanes<char> {
     static constexpr std::ptrdiff_t kCount = 16;
-    static __m128i Splat(char16_t c)
-    {
-        return _mm_set1_epi8(static_cast<char>(c > 0x7F ? 0x80 : c));
-    }
+    static __m128i Splat(char16_t c) { return _mm_set1_epi8(ByteFor(c)); }
     static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
     static __m128i Subtract(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
     static __m128i Blank(__m128i block)
@@ -162,19 +165,12 @@ std::uint32_t SixteenBits(const char* p, Test test)
         _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
 }
 
-// One bit per character of the one register of characters at p.
+// One bit per character of the eight UTF-16 code units at p.
 template <class Test>
-unsigned BlockBits(const char16_t* p, Test test)
+unsigned EightBits(const char16_t* p, Test test)
 {
     const __m128i hits = test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits, _mm_setzero_si128())));
-}
-
-template <class Test>
-unsigned BlockBits(const char* p, Test test)
-{
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
 }
 #endif
 
@@ -211,11 +207,14 @@ public:
                 return p + __builtin_ctz(mask);
             p += 16;
         }
-        if (end - p >= Lanes<Ch>::kCount) {
-            const unsigned mask = BlockBits(p, matches);
-            if (mask)
-                return p + __builtin_ctz(mask);
-            p += Lanes<Ch>::kCount;
+        // UTF-16 text: eight more at once (sixteen bytes were one step).
+        if constexpr (Lanes<Ch>::kCount == 8) {
+            if (end - p >= 8) {
+                const unsigned mask = EightBits(p, matches);
+                if (mask)
+                    return p + __builtin_ctz(mask);
+                p += 8;
+            }
         }
 #endif
         while (p < end && !Has(static_cast<char16_t>(*p)))
@@ -339,9 +338,9 @@ private:
 #endif
 };
 
-// Attributes of the form name="value" read one after another from one
-// window of 64 bytes of a text of 7-bit characters: the window is tested
-// once, and each attribute in it is then found from the tests' bits alone.
+// Attributes of the form name="value" read one after another from windows
+// of 64 bytes of a text of 7-bit characters: the windows are tested once,
+// and each attribute in them is then found from the tests' bits alone.
 // The form is the one QuotedAttributeScanner reads (the name runs to the
 // first space or '=', which must be '=' followed by a double quote, and
 // the value to the next double quote with no backslash, '&' or escape
@@ -360,9 +359,7 @@ public:
 #if defined(__SSE2__)
           chars_(escapeChar),
 #endif
-          escapeByte_(static_cast<char>(escapeChar > 0x7F ? 0x80
-                                        : escapeChar      ? escapeChar
-                                                          : '"')),
+          escapeByte_(ByteFor(escapeChar ? escapeChar : u'"')),
           avx2_(avx2)
     {
     }
