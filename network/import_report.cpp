@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "network/message_text.h"
 #include "shell/json_writer.h"
 
 namespace {
@@ -54,6 +55,13 @@ constexpr FindingName kFindingNames[] = {
     {FindingKind::PipeEndsClash, u"pipeEndsClash"},
     {FindingKind::StructurePositionClash, u"structurePositionClash"},
     {FindingKind::StructureValuesClash, u"structureValuesClash"},
+    {FindingKind::PipeNameRenamed, u"pipeNameRenamed"},
+    {FindingKind::PipeInOtherNetwork, u"pipeInOtherNetwork"},
+    {FindingKind::StructureInOtherNetwork, u"structureInOtherNetwork"},
+    {FindingKind::PipeSmallerSize, u"pipeSmallerSize"},
+    {FindingKind::StructureSmallerSize, u"structureSmallerSize"},
+    {FindingKind::PipeNotInFile, u"pipeNotInFile"},
+    {FindingKind::StructureNotInFile, u"structureNotInFile"},
 };
 
 std::u16string_view FindingKindName(FindingKind kind) {
@@ -85,10 +93,10 @@ void TextOrNull(JsonWriter& w, const std::u16string& text) {
 }
 
 // The message as printed, without the line feed that ends it there.
-std::u16string_view MessageText(const std::u16string& text) {
-    std::u16string_view view = text;
-    if (!view.empty() && view.back() == u'\n') view.remove_suffix(1);
-    return view;
+std::u16string MessageLine(const ReportedMessage& message) {
+    std::u16string text = MessageText(message);
+    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    return text;
 }
 
 void WriteCounts(JsonWriter& w, const OutcomeCounts& counts) {
@@ -128,8 +136,9 @@ void WriteMessages(JsonWriter& w, const std::vector<ReportedMessage>& messages) 
     for (const ReportedMessage& m : messages) {
         w.BeginObject();
         IntegerField(w, u"number", m.number);
-        StringField(w, u"text", MessageText(m.text));
-        BoolField(w, u"logged", m.logged);
+        StringField(w, u"text", MessageLine(m));
+        // Every message of an item is in the log.
+        BoolField(w, u"logged", true);
         w.EndObject();
     }
     w.EndArray();
