@@ -273,7 +273,8 @@ UsageTally TallyDrawingUsage(CivilSession& session, const ExchangeModel& model) 
 
 ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
                           const ImportCatalogs& catalogs, const ImportChoices& choices,
-                          const std::vector<std::u16string>& networkNames) {
+                          const std::vector<std::u16string>& networkNames,
+                          PlanProgress progress) {
     ImportPlan plan;
     plan.choices = choices;
     plan.target = TargetNetworkName(choices);
@@ -297,7 +298,10 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
 
     const int pipeCount = model.pipes.GetCount();
     const int structCount = model.structs.GetCount();
-    tvedSetStatusBarProgressMeter(msgText(kMsgAnalysisMeter).c_str(), 0, pipeCount + structCount);
+    const bool meter = progress == PlanProgress::Shown;
+    if (meter)
+        tvedSetStatusBarProgressMeter(msgText(kMsgAnalysisMeter).c_str(), 0,
+                                      pipeCount + structCount);
     int done = 0;
     for (const auto& pipe : model.pipes) {
         if (pipe->usStruct && pipe->dsStruct)
@@ -305,13 +309,13 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
         else plan.pipes.push_back(PlannedPipe{pipe.get(), MatchedBy::None, {}, {}, {},
                                               plan.prefix + pipe->name, PlannedAction::NotImported,
                                               {}, {}});
-        tvedSetStatusBarProgressMeterPos(++done);
+        if (meter) tvedSetStatusBarProgressMeterPos(++done);
     }
     for (const auto& structure : model.structs) {
         plan.structures.push_back(PlanStructure(session, *structure, lookIn, catalogs.structures));
-        tvedSetStatusBarProgressMeterPos(++done);
+        if (meter) tvedSetStatusBarProgressMeterPos(++done);
     }
-    tvedRestoreStatusBar();
+    if (meter) tvedRestoreStatusBar();
 
     for (const PlannedPipe& p : plan.pipes) ComparePlannedPipe(p, lookIn, plan.overview);
     for (const PlannedStructure& s : plan.structures)

@@ -82,11 +82,16 @@ struct ImportCatalogs {
 // Changes nothing.
 UsageTally TallyDrawingUsage(CivilSession& session, const ExchangeModel& model);
 
+// Whether making a plan shows a progress meter: the first plan of a file
+// does; one made anew for a changed choice takes a moment and does not.
+enum class PlanProgress { Hidden, Shown };
+
 // The plan for the model and the choices. Selects the chosen parts list and
 // styles in the session; changes nothing in the drawing.
 ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
                           const ImportCatalogs& catalogs, const ImportChoices& choices,
-                          const std::vector<std::u16string>& networkNames);
+                          const std::vector<std::u16string>& networkNames,
+                          PlanProgress progress = PlanProgress::Hidden);
 
 // The overview lines of the plan, in order.
 std::vector<std::u16string> OverviewLines(const ImportPlan& plan);

@@ -265,13 +265,13 @@ void DlgQlImport::ApplyFileAnalysis() {
         SelectByName(*this, kIdStructureStyles,
                      tally.structStyleNames[static_cast<std::size_t>(structStyle)]);
     proposing_ = false;
-    RemakePlan();
+    RemakePlan(PlanProgress::Shown);
 }
 
-void DlgQlImport::RemakePlan() {
+void DlgQlImport::RemakePlan(PlanProgress progress) {
     plan = MakeImportPlan(importer.session, *model,
                           ImportCatalogs{importer.pipeCatalog, importer.structCatalog},
-                          ReadChoices(), existingNetworkNames);
+                          ReadChoices(), existingNetworkNames, progress);
     if (TvUiControl* overview = GetDlgItem(kIdUpdates)) {
         overview->ResetContent();
         for (const std::u16string& line : OverviewLines(plan)) overview->AddString(line);

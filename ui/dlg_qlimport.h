@@ -46,7 +46,7 @@ public:
     void ApplyFileAnalysis();
     // Makes the plan for the file and the choices on screen and shows its
     // overview.
-    void RemakePlan();
+    void RemakePlan(PlanProgress progress = PlanProgress::Hidden);
     // What the controls hold.
     ImportChoices ReadChoices() const;
 

@@ -61,6 +61,7 @@ HostStatus Structure::setLocation(const TvGePoint3d& location) {
     double depth = location_.z - bottom_;
     location_ = location;
     bottom_ = location.z - depth;
+    for (Pipe* pipe : connectedPipes()) pipe->breakDetachedEnds();
     return kHostOk;
 }
 
