@@ -209,7 +209,15 @@ std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo
 {
     if (!text)
         return Refused(u"No text.");
-    const std::optional<xmlscan::AsciiText> scanned = xmlscan::ScanAsciiText(text);
+    return ParseAscii(std::string_view(text), info);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlParseInfo& info)
+{
+    const char* const text = bytes.data();
+    if (!text)
+        return Refused(u"No text.");
+    const std::optional<xmlscan::AsciiText> scanned = xmlscan::ScanAsciiText(text, bytes.size());
     if (!scanned)
         return std::nullopt;
     Close();

@@ -148,6 +148,11 @@ public:
     // tree as it was, when a byte above 127 comes before the NUL.
     std::optional<XmlParseResult> ParseAscii(const char* text,
                                              XmlParseInfo& info = DefaultParseInfo);
+    // ParseAscii of the bytes up to their first NUL; bytes without one must
+    // be followed by a NUL (as a HostFileContent is). Reads no byte after
+    // that NUL.
+    std::optional<XmlParseResult> ParseAscii(std::string_view bytes,
+                                             XmlParseInfo& info = DefaultParseInfo);
 
     // Deletes all children and attributes (name and value stay).
     void Close();

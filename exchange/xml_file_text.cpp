@@ -8,7 +8,7 @@ XmlParseResult XmlFileText::Parse(std::string_view bytes, XmlNode& root, XmlPars
 {
     bytes_ = bytes;
     wide_.clear();
-    std::optional<XmlParseResult> ascii = root.ParseAscii(bytes.data(), info);
+    std::optional<XmlParseResult> ascii = root.ParseAscii(bytes, info);
     widened_ = !ascii;
     if (ascii)
         return std::move(*ascii);

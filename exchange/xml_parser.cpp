@@ -126,11 +126,15 @@ XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text
       end_(end),
       decode_(info.decodeEntities && info.entities),
       runStop_(
-          {u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle}),
-      doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'}),
+          {u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle},
+          simd_),
+      doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'},
+                    simd_),
       singleQuoted_(
-          {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}),
-      unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '}),
+          {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''},
+          simd_),
+      unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '},
+                simd_),
       quotedAttribute_(info.escapeChar),
       blankRunsPlain_(!IsSkipSpace(info.escapeChar)),
       attributeRun_(info.escapeChar, avx2_)
@@ -182,7 +186,7 @@ template <class Ch>
 const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last, char16_t* target)
 {
     if constexpr (kCopies) {
-        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target, avx2_);
+        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target, form_);
         return target;
     } else {
         (void)last;
@@ -207,7 +211,7 @@ template <class Ch>
 typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p,
                                                            std::u16string_view terminator) const
 {
-    const Needles<1, Ch> lead{{terminator[0]}};
+    const Needles<1, Ch> lead{{terminator[0]}, simd_};
     const char16_t escapeChar = info_.escapeChar;
     for (p = lead.Find(p, end_); p < end_; p = lead.Find(p + 1, end_)) {
         const Ch* q = p + 1;
@@ -363,7 +367,7 @@ const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame
         if (*p == u'>' || *p == u'/')
             return p;
         if constexpr (kCopies) {
-            if (end_ - p >= xmlscan::AttributeRunScanner::kWindow && !info_.trimValues) {
+            if (simd_ && end_ - p >= xmlscan::AttributeRunScanner::kWindow && !info_.trimValues) {
                 const auto at = static_cast<std::uint32_t>(p - base);
                 Attribute* room = attributes_.Room(xmlscan::AttributeRunScanner::kMostAttributes);
                 std::size_t added = 0;
@@ -385,7 +389,7 @@ const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame
             }
         }
         xmlscan::QuotedAttribute quoted;
-        if (end_ - p >= xmlscan::QuotedAttributeScanner<Ch>::kWindow && !info_.trimValues &&
+        if (simd_ && end_ - p >= xmlscan::QuotedAttributeScanner<Ch>::kWindow && !info_.trimValues &&
             quotedAttribute_.Scan(p, quoted)) {
             const auto nameOffset = static_cast<std::uint32_t>(p - base);
             attributes_.push_back({nameOffset, quoted.nameLength,
@@ -506,7 +510,7 @@ inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent
     const Ch* nameEnd = nullptr;
     if constexpr (kCopies) {
         // Most names end within 16 bytes at one of the usual characters.
-        if (end_ - p >= 16) {
+        if (simd_ && end_ - p >= 16) {
             const Ch* candidate = p + xmlscan::TagNameEndCandidate(p);
             if (candidate < p + 16 && tagNameEnd_.Has(static_cast<char16_t>(*candidate)))
                 nameEnd = candidate;
@@ -611,7 +615,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
 {
     // Blanks up to the next tag: nothing to unescape or decode, and the
     // value stays blank.
-    if (blankRunsPlain_ && end_ - p >= xmlscan::BlankRunScanner<Ch>::kWindow) {
+    if (simd_ && blankRunsPlain_ && end_ - p >= xmlscan::BlankRunScanner<Ch>::kWindow) {
         if constexpr (kCopies) {
             // A line end and an indent, in a text of bytes: kept as a view of
             // constant text.

@@ -104,6 +104,10 @@ private:
     const Ch* const text_;
     const Ch* const end_;
     const bool decode_;
+    // The scans' form: registers (simd_), of AVX2 (avx2_) where chosen.
+    const xmlscan::ScanForm form_ = xmlscan::ChosenScanForm();
+    const bool simd_ = form_ != xmlscan::ScanForm::Portable;
+    const bool avx2_ = form_ == xmlscan::ScanForm::Avx2;
 
     std::vector<Frame> stack_;
     std::vector<XmlNode*> children_;  // the children of the open elements, innermost last
@@ -137,10 +141,10 @@ private:
     AttributeBuffer attributes_;  // of the start tag being read, from its name
     std::u16string decoded_;      // the decoded values of those attributes
 
-    const xmlscan::Needles<1, Ch> tagOpen_{{u'<'}};
-    const xmlscan::Needles<6, Ch> tagNameEnd_{{u' ', u'/', u'>', u'\t', u'\r', u'\n'}};
-    const xmlscan::Needles<2, Ch> attributeNameEnd_{{u' ', u'='}};
-    const xmlscan::Needles<2, Ch> endNameEnd_{{u' ', u'>'}};
+    const xmlscan::Needles<1, Ch> tagOpen_{{u'<'}, simd_};
+    const xmlscan::Needles<6, Ch> tagNameEnd_{{u' ', u'/', u'>', u'\t', u'\r', u'\n'}, simd_};
+    const xmlscan::Needles<2, Ch> attributeNameEnd_{{u' ', u'='}, simd_};
+    const xmlscan::Needles<2, Ch> endNameEnd_{{u' ', u'>'}, simd_};
     const xmlscan::Needles<4, Ch> runStop_;
     const xmlscan::Needles<4, Ch> doubleQuoted_;
     const xmlscan::Needles<4, Ch> singleQuoted_;
@@ -148,7 +152,6 @@ private:
     const xmlscan::QuotedAttributeScanner<Ch> quotedAttribute_;
     const bool blankRunsPlain_;  // the escape character is not a blank
     const xmlscan::BlankRunScanner<Ch> blankRun_{};
-    const bool avx2_ = xmlscan::HasAvx2();
     const xmlscan::AttributeRunScanner attributeRun_;  // for bytes
 };
 

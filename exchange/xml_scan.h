@@ -3,6 +3,9 @@
 // and for text of 7-bit bytes. A scan looks for the first of a few
 // characters and compares one register of characters at a time (8 code
 // units or 16 bytes; 32 bytes with AVX2, where the processor has it).
+// No scan reads outside the text it is given: a register is loaded only
+// where the whole of it lies before the end, and the rest is read one
+// character at a time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +17,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XMLSCAN_HAS_ASAN 1
-#endif
-#endif
-#ifndef XMLSCAN_HAS_ASAN
-#define XMLSCAN_HAS_ASAN 0
 #endif
 
 namespace xmlscan {
@@ -178,7 +172,9 @@ unsigned EightBits(const char16_t* p, Test test)
 template <std::size_t N, class Ch = char16_t>
 class Needles {
 public:
-    explicit Needles(const std::array<char16_t, N>& chars) : chars_(chars)
+    // simd: scan with registers (false: the plain loop, for tests).
+    explicit Needles(const std::array<char16_t, N>& chars, bool simd = true)
+        : chars_(chars), simd_(simd)
     {
 #if defined(__SSE2__)
         for (std::size_t i = 0; i < N; ++i)
@@ -201,7 +197,7 @@ public:
         // Sixteen characters a step, so that a name or value of up to
         // sixteen characters is found with one test.
         const auto matches = [this](__m128i block) { return Matches(block); };
-        while (end - p >= 16) {
+        while (simd_ && end - p >= 16) {
             const std::uint32_t mask = SixteenBits(p, matches);
             if (mask)
                 return p + __builtin_ctz(mask);
@@ -209,7 +205,7 @@ public:
         }
         // UTF-16 text: eight more at once (sixteen bytes were one step).
         if constexpr (Lanes<Ch>::kCount == 8) {
-            if (end - p >= 8) {
+            if (simd_ && end - p >= 8) {
                 const unsigned mask = EightBits(p, matches);
                 if (mask)
                     return p + __builtin_ctz(mask);
@@ -234,6 +230,7 @@ private:
 #endif
 
     std::array<char16_t, N> chars_;
+    bool simd_;
 #if defined(__SSE2__)
     __m128i wide_[N];
 #endif
@@ -354,7 +351,8 @@ public:
     static constexpr std::size_t kMostAttributes = 2 * kWindow / 3 + 1;
 
     // avx2: use the processor's AVX2 (tests choose; it must have it).
-    explicit AttributeRunScanner(char16_t escapeChar, bool avx2 = HasAvx2())
+    explicit AttributeRunScanner(char16_t escapeChar,
+                                 bool avx2 = ChosenScanForm() == ScanForm::Avx2)
         :
 #if defined(__SSE2__)
           chars_(escapeChar),
@@ -524,59 +522,27 @@ public:
     }
 };
 
-// Length of the NUL-terminated text. Aligned blocks never reach into the
-// next page, so reading past the terminator inside its block is safe; the address sanitizer, which
-// checks each read against the allocation, gets the plain loop.
+// Length of the NUL-terminated text. Read one character at a time: where
+// the text ends is not known, and a register could reach past it.
 inline std::size_t TextLength(const char16_t* text)
 {
-    const char16_t* p = text;
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !XMLSCAN_HAS_ASAN
-    while (reinterpret_cast<std::uintptr_t>(p) % 16 != 0) {
-        if (*p == 0)
-            return static_cast<std::size_t>(p - text);
-        ++p;
-    }
-    const __m128i zero = _mm_setzero_si128();
-    // Four blocks a step while they lie in one page (a page holds a whole
-    // number of 64-byte steps once p is aligned to 64 bytes).
-    while (reinterpret_cast<std::uintptr_t>(p) % 64 != 0) {
-        const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
-        if (mask)
-            return static_cast<std::size_t>(p - text) + (__builtin_ctz(mask) >> 1);
-        p += 8;
-    }
-    for (;; p += 32) {
-        const auto* at = reinterpret_cast<const __m128i*>(p);
-        const __m128i z0 = _mm_cmpeq_epi16(_mm_load_si128(at), zero);
-        const __m128i z1 = _mm_cmpeq_epi16(_mm_load_si128(at + 1), zero);
-        const __m128i z2 = _mm_cmpeq_epi16(_mm_load_si128(at + 2), zero);
-        const __m128i z3 = _mm_cmpeq_epi16(_mm_load_si128(at + 3), zero);
-        const __m128i any = _mm_or_si128(_mm_or_si128(z0, z1), _mm_or_si128(z2, z3));
-        if (_mm_movemask_epi8(any) == 0)
-            continue;
-        const std::uint64_t low =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z0, z1)));
-        const std::uint64_t high =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(z2, z3)));
-        return static_cast<std::size_t>(p - text) +
-               static_cast<std::size_t>(__builtin_ctzll(low | (high << 16)));
-    }
-#else
-    while (*p)
-        ++p;
-    return static_cast<std::size_t>(p - text);
-#endif
+    return std::char_traits<char16_t>::length(text);
 }
 
 // Number of line ends in [p, last): line feeds, and carriage returns not
 // followed by a line feed. The character at last is read (the text's
 // terminator at the latest).
 template <class Ch>
-std::size_t CountLineEnds(const Ch* p, const Ch* last)
+std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true)
 {
 #if defined(__SSE2__)
+    if (!simd) {
+        std::size_t count = 0;
+        for (; p < last; ++p)
+            if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
+                ++count;
+        return count;
+    }
     const __m128i lf = Lanes<Ch>::Splat(u'\n');
     const __m128i cr = Lanes<Ch>::Splat(u'\r');
     const __m128i zero = _mm_setzero_si128();
@@ -648,26 +614,23 @@ struct AsciiText {
     bool carriageReturns = false;
 };
 
-// The text up to its NUL, or nothing when a byte above 127 comes before the
-// NUL. Read in aligned blocks, which never reach into the next page, as
-// TextLength reads.
-inline std::optional<AsciiText> ScanAsciiText(const char* text, bool avx2 = HasAvx2())
+// The bytes [text, text + size) up to their first NUL, or nothing when a
+// byte above 127 comes before it. Without a NUL among them the text is all
+// size bytes. Reads nothing at or after text + size.
+inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size,
+                                              ScanForm form = ChosenScanForm())
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = begin + size;
     const unsigned char* p = begin;
     AsciiText found;
-    (void)avx2;  // the sanitizer's build reads byte by byte
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !XMLSCAN_HAS_ASAN
-    for (; reinterpret_cast<std::uintptr_t>(p) % 64 != 0; ++p) {
-        if (*p == 0 || *p > 127)
-            break;
-        found.lineFeeds += *p == '\n';
-        found.carriageReturns |= *p == '\r';
+    if (form == ScanForm::Avx2) {
+        p = reinterpret_cast<const unsigned char*>(
+            ScanAsciiAvx2(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end),
+                          found.lineFeeds, found.carriageReturns));
     }
-    if (reinterpret_cast<std::uintptr_t>(p) % 64 == 0 && avx2) {
-        p = reinterpret_cast<const unsigned char*>(ScanAsciiAvx2(
-            reinterpret_cast<const char*>(p), found.lineFeeds, found.carriageReturns));
-    } else if (reinterpret_cast<std::uintptr_t>(p) % 64 == 0) {
+#if defined(__SSE2__)
+    if (form == ScanForm::Sse2) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
@@ -678,13 +641,17 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, bool avx2 = HasA
             // before the lanes are added up.
             __m128i lanes = zero;
             for (int step = 0; step < 63; ++step, p += 64) {
+                if (end - p < 64) {
+                    stopped = true;
+                    break;
+                }
                 const auto* at = reinterpret_cast<const __m128i*>(p);
-                const __m128i b0 = _mm_load_si128(at);
-                const __m128i b1 = _mm_load_si128(at + 1);
-                const __m128i b2 = _mm_load_si128(at + 2);
-                const __m128i b3 = _mm_load_si128(at + 3);
+                const __m128i b0 = _mm_loadu_si128(at);
+                const __m128i b1 = _mm_loadu_si128(at + 1);
+                const __m128i b2 = _mm_loadu_si128(at + 2);
+                const __m128i b3 = _mm_loadu_si128(at + 3);
                 // A byte above 127 shows in the high bits, a NUL in the
-                // compares; a block with either is read one by one.
+                // compares; a step with either is read one by one.
                 const __m128i high = _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3));
                 const __m128i nul =
                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero)),
@@ -709,16 +676,14 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, bool avx2 = HasA
         found.carriageReturns |= _mm_movemask_epi8(returns) != 0;
     }
 #endif
-    for (;; ++p) {
-        if (*p == 0) {
-            found.length = static_cast<std::size_t>(p - begin);
-            return found;
-        }
+    for (; p < end && *p != 0; ++p) {
         if (*p > 127)
             return std::nullopt;
         found.lineFeeds += *p == '\n';
         found.carriageReturns |= *p == '\r';
     }
+    found.length = static_cast<std::size_t>(p - begin);
+    return found;
 }
 
 // Where a tag name may end in the 16 bytes at p (before the end of the
@@ -781,35 +746,38 @@ inline int IndentRun(const char* p, const char16_t*& view)
 // The 7-bit characters of [in, in + count) as UTF-16 code units. Reads and
 // writes nothing outside the two ranges: a tail shorter than a block is
 // widened as two pieces that overlap.
-inline void WidenAscii(const char* in, std::size_t count, char16_t* out, bool avx2 = HasAvx2())
+inline void WidenAscii(const char* in, std::size_t count, char16_t* out,
+                       ScanForm form = ChosenScanForm())
 {
-    if (count >= 32 && avx2) {
+    if (count >= 32 && form == ScanForm::Avx2) {
         WidenAsciiAvx2(in, count, out);
         return;
     }
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const auto widen16 = [zero](const char* from, char16_t* to) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(block, zero));
-    };
-    const auto widen8 = [zero](const char* from, char16_t* to) {
-        const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
-    };
-    if (count >= 16) {
-        std::size_t i = 0;
-        for (; i + 16 <= count; i += 16)
-            widen16(in + i, out + i);
-        if (i < count)
-            widen16(in + count - 16, out + count - 16);
-        return;
-    }
-    if (count >= 8) {
-        widen8(in, out);
-        widen8(in + count - 8, out + count - 8);
-        return;
+    if (form != ScanForm::Portable) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen16 = [zero](const char* from, char16_t* to) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(block, zero));
+        };
+        const auto widen8 = [zero](const char* from, char16_t* to) {
+            const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
+        };
+        if (count >= 16) {
+            std::size_t i = 0;
+            for (; i + 16 <= count; i += 16)
+                widen16(in + i, out + i);
+            if (i < count)
+                widen16(in + count - 16, out + count - 16);
+            return;
+        }
+        if (count >= 8) {
+            widen8(in, out);
+            widen8(in + count - 8, out + count - 8);
+            return;
+        }
     }
 #endif
     for (std::size_t i = 0; i < count; ++i)

@@ -1,5 +1,7 @@
 #include "exchange/xml_scan_avx2.h"
 
+#include <algorithm>
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define XMLSCAN_AVX2 __attribute__((target("avx2")))
@@ -51,7 +53,8 @@ XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* b
     }
 }
 
-XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, std::size_t& lineFeeds, bool& carriageReturns)
+XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineFeeds,
+                                       bool& carriageReturns)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lf = _mm256_set1_epi8('\n');
@@ -62,8 +65,12 @@ XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, std::size_t& lineFeeds, bo
         // before the lanes are added up.
         __m256i lanes = zero;
         for (int step = 0; step < 127; ++step, p += 64) {
-            const __m256i b0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-            const __m256i b1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p) + 1);
+            if (end - p < 64) {
+                stopped = true;
+                break;
+            }
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + 1);
             const __m256i nul =
                 _mm256_or_si256(_mm256_cmpeq_epi8(b0, zero), _mm256_cmpeq_epi8(b1, zero));
             if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(b0, b1), nul)) != 0) {
@@ -112,7 +119,7 @@ bool HasAvx2()
 
 void AttributeBitsAvx2(const char*, char, AttributeBits*, int) {}
 
-const char* ScanAsciiAvx2(const char* p, std::size_t&, bool&)
+const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&, bool&)
 {
     return p;
 }
@@ -120,5 +127,36 @@ const char* ScanAsciiAvx2(const char* p, std::size_t&, bool&)
 void WidenAsciiAvx2(const char*, std::size_t, char16_t*) {}
 
 #endif
+
+namespace {
+
+ScanForm& Chosen()
+{
+    static ScanForm form = BestScanForm();
+    return form;
+}
+
+}  // namespace
+
+ScanForm BestScanForm()
+{
+    if (HasAvx2())
+        return ScanForm::Avx2;
+#if defined(__SSE2__)
+    return ScanForm::Sse2;
+#else
+    return ScanForm::Portable;
+#endif
+}
+
+ScanForm ChosenScanForm()
+{
+    return Chosen();
+}
+
+void ChooseScanForm(ScanForm form)
+{
+    Chosen() = std::min(form, BestScanForm());
+}
 
 }  // namespace xmlscan

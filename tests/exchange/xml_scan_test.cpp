@@ -299,8 +299,8 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
             expected->lineFeeds += *c == '\n';
             expected->carriageReturns |= *c == '\r';
         }
-        for (bool avx2 : {false, HasAvx2()}) {
-            const std::optional<AsciiText> found = ScanAsciiText(buffer + start, avx2);
+        for (ScanForm form : {ScanForm::Portable, ScanForm::Sse2, BestScanForm()}) {
+            const std::optional<AsciiText> found = ScanAsciiText(buffer + start, length + 1, form);
             ASSERT_EQ(found.has_value(), expected.has_value()) << round;
             if (!found) continue;
             EXPECT_EQ(found->length, expected->length) << round;
@@ -312,11 +312,11 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
 
 TEST(XmlScan, WideningAsciiWritesExactlyTheRange) {
     std::mt19937 random(24);
-    for (bool avx2 : {false, HasAvx2()}) {
+    for (ScanForm form : {ScanForm::Portable, ScanForm::Sse2, BestScanForm()}) {
         for (std::size_t count = 0; count <= 100; ++count) {
             std::string bytes = RandomBytes(random, count);
             std::u16string out(count + 8, u'#');
-            WidenAscii(bytes.data(), count, out.data() + 4, avx2);
+            WidenAscii(bytes.data(), count, out.data() + 4, form);
             EXPECT_EQ(out.substr(4, count), Widened(bytes)) << count;
             EXPECT_EQ(out.substr(0, 4), u"####");
             EXPECT_EQ(out.substr(4 + count), u"####");
