@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift || true
 targets=("$@")
-all=(xml_load read_qlx read_text load_registry open_drawing read_dxf_items run_dialog_script
-     parse_resource_script read_message_catalog read_part_catalog)
+# The targets are listed once, in targets.cmake ("fuzz_NAME:library").
+mapfile -t all < <(sed -n 's/^ *"fuzz_\([a-z_]*\):.*/\1/p' fuzz/targets.cmake)
+[ ${#all[@]} -gt 0 ] || { echo "fuzz/run.sh: no targets found in fuzz/targets.cmake" >&2; exit 2; }
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
 cores=$(nproc 2>/dev/null || echo 2)
