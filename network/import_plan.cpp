@@ -12,6 +12,7 @@
 #include "network/clash_report.h"
 #include "network/drawing_match.h"
 #include "network/import_problems.h"
+#include "exchange/record_clashes.h"
 #include "parts/comparison.h"
 #include "parts/record_size.h"
 #include "shell/message_catalog.h"
@@ -242,6 +243,33 @@ void AppendOwnFindings(const ImportPlan& plan, const std::u16string& lookIn,
                                 {SizeTextOf(s.wantedSize), SizeTextOf(s.chosenSize)}});
 }
 
+// A record that matches nothing in the drawing but clashes with an earlier
+// record of the file becomes the earlier record's item, as the overview's
+// clash lines say.
+template <class Planned>
+void MergeClashing(std::vector<Planned>& planned, int line, int earlierLine) {
+    std::optional<std::size_t> later;
+    std::optional<std::size_t> earlier;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        if (planned[i].record->line == line && !later) later = i;
+        if (planned[i].record->line == earlierLine && !earlier) earlier = i;
+    }
+    if (!later || !earlier || *later <= *earlier || line == 0) return;
+    Planned& p = planned[*later];
+    if (p.item || p.mergedInto) return;
+    p.mergedInto = planned[*earlier].mergedInto.value_or(*earlier);
+    if (p.action == PlannedAction::Create) p.action = PlannedAction::Update;
+}
+
+void MergeClashes(const ExchangeModel& model, ImportPlan& plan) {
+    for (const QlClash& c : FindClashes(model)) {
+        if (c.kind == QlClashKind::PipeNumber || c.kind == QlClashKind::PipeEnds)
+            MergeClashing(plan.pipes, c.line, c.earlierLine);
+        else if (c.kind == QlClashKind::StructurePosition)
+            MergeClashing(plan.structures, c.line, c.earlierLine);
+    }
+}
+
 // Why OK can do nothing with the plan, when no item can be placed.
 void CheckSomethingPlaced(ImportPlan& plan, const ImportCatalogs& catalogs) {
     for (const PlannedStructure& s : plan.structures)
@@ -308,7 +336,7 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
             plan.pipes.push_back(PlanPipe(session, *pipe, lookIn, plan.prefix, catalogs.pipes));
         else plan.pipes.push_back(PlannedPipe{pipe.get(), MatchedBy::None, {}, {}, {},
                                               plan.prefix + pipe->name, PlannedAction::NotImported,
-                                              {}, {}});
+                                              {}, {}, {}});
         if (meter) tvedSetStatusBarProgressMeterPos(++done);
     }
     for (const auto& structure : model.structs) {
@@ -317,6 +345,7 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
     }
     if (meter) tvedRestoreStatusBar();
 
+    MergeClashes(model, plan);
     for (const PlannedPipe& p : plan.pipes) ComparePlannedPipe(p, lookIn, plan.overview);
     for (const PlannedStructure& s : plan.structures)
         ComparePlannedStructure(s, lookIn, plan.overview);

@@ -45,6 +45,11 @@ struct PlannedItem {
     // list, and those the file wants; empty when no size fits.
     std::vector<double> chosenSize;
     std::vector<double> wantedSize;
+    // The index of the earlier item of the plan that this record is merged
+    // into (a record of the file clashing with an earlier one, see
+    // record_clashes.h): the run places it as that item. None when it is
+    // an item of its own.
+    std::optional<std::size_t> mergedInto;
 };
 
 using PlannedStructure = PlannedItem<IStructure, QlStruct>;

@@ -128,19 +128,25 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
     // The drawing structure each file structure became, for the pipes' ends:
     // the one placed, else the one the plan found.
     std::unordered_map<const QlStruct*, AutoRef<IStructure>> structureOf;
+    // What each planned item became, for the records merged into it.
+    std::vector<AutoRef<IStructure>> placedStructures;
+    std::vector<AutoRef<IPipe>> placedPipes;
     const int structCount = static_cast<int>(plan.structures.size());
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(),
                                   0, structCount);
     int done = 0;
     for (const PlannedStructure& planned : plan.structures) {
         const QlStruct& structure = *planned.record;
+        IStructure* existing = planned.mergedInto
+                                   ? placedStructures[*planned.mergedInto].get()
+                                   : planned.item.get();
         Placed<IStructure> placed =
-            target ? PlaceStructure(structure, session, importer.structCatalog, into,
-                                    planned.item.get())
+            target ? PlaceStructure(structure, session, importer.structCatalog, into, existing)
                    : Placed<IStructure>{NotPlaced(structure.name, record.network,
                                                   planned.drawingName),
                                         {}};
-        structureOf[&structure] = placed.item ? placed.item : planned.item;
+        structureOf[&structure] = placed.item ? placed.item : AutoRef<IStructure>::Share(existing);
+        placedStructures.push_back(structureOf[&structure]);
         ItemRecord item{ItemKind::Structure, structure.name, {}, {}, {}, std::move(placed.outcome)};
         item.network = NetworkOfItem(planned, item.placement, plan, record.network);
         PrintMessages(item.placement.messages);
@@ -156,15 +162,18 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
     for (const PlannedPipe& planned : plan.pipes) {
         const QlPipe& pipe = *planned.record;
         Placed<IPipe> placed;  // not imported: the file gives it no end structure
+        IPipe* existing =
+            planned.mergedInto ? placedPipes[*planned.mergedInto].get() : planned.item.get();
         if (pipe.usStruct && pipe.dsStruct) {
             const PipeEndStructures ends{structureOf[pipe.usStruct].get(),
                                          structureOf[pipe.dsStruct].get()};
             placed = target ? PlacePipe(pipe, planned.name, session, importer.pipeCatalog, into,
-                                        ends, planned.item.get())
+                                        ends, existing)
                             : Placed<IPipe>{NotPlaced(planned.name, record.network,
                                                       planned.drawingName),
                                             {}};
         }
+        placedPipes.push_back(placed.item ? placed.item : AutoRef<IPipe>::Share(existing));
         ItemRecord item{ItemKind::Pipe, pipe.name, {}, {}, {}, std::move(placed.outcome)};
         if (pipe.usStruct) item.upstream = pipe.usStruct->name;
         if (pipe.dsStruct) item.downstream = pipe.dsStruct->name;
