@@ -28,19 +28,28 @@ protected:
         fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / "out" / "site.json");
     }
 
+    // Runs qlimport answering the dialog with the script text.
     RunResult Run(const std::string& script,
                   const std::string& civilRegistry = "examples/registry/civil.reg",
                   const std::vector<std::string>& options = {}) {
         WriteFile(dir / "run.dialog", script);
+        return RunScript("run.dialog", civilRegistry, options);
+    }
+
+    // Runs qlimport answering the dialog with a script file.
+    RunResult RunScript(const std::string& scriptFile,
+                        const std::string& civilRegistry = "examples/registry/civil.reg",
+                        const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {"--registry", "examples/registry/halvorn.reg",
                                          "--registry", civilRegistry, "--drawing", "out/site.json",
-                                         "--dialog", "run.dialog"};
+                                         "--dialog", scriptFile};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("qlimport");
         return RunTelvane(dir, args);
     }
 
-    RunResult FirstImport() { return Run(ReadBytes(dir / "examples/dialogs/import.dialog")); }
+    RunResult FirstImport() { return RunScript("examples/dialogs/import.dialog"); }
+    RunResult Update() { return RunScript("examples/dialogs/update.dialog"); }
 
     // The example file with texts replaced (each must occur), as changed.qlx.
     void WriteChanged(const std::vector<std::pair<std::string, std::string>>& replacements) {
@@ -153,7 +162,7 @@ TEST_F(OnePlanTest, APipeOfAnotherNetworkIsNotTakenByItsNumber) {
     networks->push_back(old);
     WriteFile(dir / "out" / "site.json", drawing.dump(1));
 
-    const RunResult run = Run(ReadBytes(dir / "examples/dialogs/update.dialog"));
+    const RunResult run = Update();
 
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Contains(OverviewLines(run.output), "Pipe 7.000: new, will be created"));
@@ -177,7 +186,7 @@ TEST_F(OnePlanTest, ReimportingAnUnchangedFileLeavesTheDrawingAsItWas) {
     ASSERT_EQ(FirstImport().status, 0);
     const std::string before = Drawing()["civil"].dump();
 
-    const RunResult run = Run(ReadBytes(dir / "examples/dialogs/update.dialog"));
+    const RunResult run = Update();
 
     ASSERT_EQ(run.status, 0) << run.output;
     // Only the two sizes the parts list could not match exactly differ.
@@ -302,8 +311,8 @@ TEST_F(OnePlanTest, AChangedDrawingThatCannotBeSavedFailsTheRun) {
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("nothing was saved"), std::string::npos) << run.output;
 
-    const RunResult asked = Run(ReadBytes(dir / "examples/dialogs/import.dialog"),
-                                "examples/registry/civil.reg", {"--read-only"});
+    const RunResult asked =
+        RunScript("examples/dialogs/import.dialog", "examples/registry/civil.reg", {"--read-only"});
     EXPECT_EQ(asked.status, 0) << asked.output;
     EXPECT_NE(asked.output.find("it is not saved (--read-only)"), std::string::npos);
 }
