@@ -40,7 +40,10 @@ bool WriteLog(const ImportRecord& record) {
 bool WriteReport(const ImportRecord& record) {
     HostFile file(kImportReportFileName, TvFileMode::WriteBinary);
     if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportReportFileName);
-    const bool written = file.WriteBytes(ImportReportJson(record));
+    bool written = true;
+    WriteImportReport(record, [&](std::string_view piece) {
+        written = file.WriteBytes(piece) && written;
+    });
     if (!file.Finish() || !written)
         return ReportUnwritten(kMsgRecordCutShort, kImportReportFileName);
     return true;

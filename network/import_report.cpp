@@ -220,20 +220,38 @@ void WriteRun(JsonWriter& w, const ImportRecord& record) {
 
 }  // namespace
 
-std::string ImportReportJson(const ImportRecord& record) {
+// The text is handed on whenever this much has been written.
+constexpr std::size_t kReportPiece = 64 * 1024;
+
+void WriteImportReport(const ImportRecord& record, const ReportSink& sink) {
     JsonWriter w;
+    const auto flush = [&](std::size_t atLeast) {
+        if (w.Text().size() >= atLeast) sink(w.TakeText());
+    };
     w.BeginObject();
     WriteRun(w, record);
     w.Key(u"items");
     w.BeginArray();
-    for (const ItemRecord& item : record.items) WriteItem(w, item);
+    for (const ItemRecord& item : record.items) {
+        WriteItem(w, item);
+        flush(kReportPiece);
+    }
     w.EndArray();
     w.Key(u"overview");
     w.BeginArray();
-    for (const Finding& finding : record.overview) WriteFinding(w, finding);
+    for (const Finding& finding : record.overview) {
+        WriteFinding(w, finding);
+        flush(kReportPiece);
+    }
     w.EndArray();
     w.Key(u"notInFile");
     WriteNotInFile(w, record);
     w.EndObject();
-    return w.Text();
+    flush(1);
+}
+
+std::string ImportReportJson(const ImportRecord& record) {
+    std::string text;
+    WriteImportReport(record, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
