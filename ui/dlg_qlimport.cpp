@@ -213,7 +213,8 @@ void DlgQlImport::OnRenameChecked() {
 }
 
 void DlgQlImport::OnChoiceChanged() {
-    if (!proposing_ && model) RemakePlan();
+    // A notification that changed nothing (a list item chosen again) keeps the plan.
+    if (!proposing_ && model && !(plan.choices == ReadChoices())) RemakePlan();
 }
 
 void DlgQlImport::OnBrowse() {
