@@ -1,4 +1,4 @@
-#include "exchange/xml_parser.h"
+#include "xml/xml_parser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "exchange/ascii_case.h"
+#include "xml/ascii_case.h"
 
 using xmlparse::Marker;
 using xmlscan::IsSkipSpace;

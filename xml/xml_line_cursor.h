@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 
 class XmlLineCursor {
 public:

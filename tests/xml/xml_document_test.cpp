@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 
 namespace {
 

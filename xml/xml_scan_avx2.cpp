@@ -1,4 +1,4 @@
-#include "exchange/xml_scan_avx2.h"
+#include "xml/xml_scan_avx2.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "exchange/xml_line_cursor.h"
+#include "xml/xml_line_cursor.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "exchange/ascii_case.h"
-#include "exchange/xml_scan.h"
+#include "xml/ascii_case.h"
+#include "xml/xml_scan.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-#include "exchange/xml_parser.h"
-#include "exchange/xml_scan.h"
-#include "exchange/xml_tree.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_scan.h"
+#include "xml/xml_tree.h"
 #include "shell/format.h"
 
 const XmlEntityTable XmlEntities{{{

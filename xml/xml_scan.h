@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "exchange/xml_scan_avx2.h"
+#include "xml/xml_scan_avx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/xml_document.h"
-#include "exchange/xml_line_cursor.h"
+#include "xml/xml_document.h"
+#include "xml/xml_line_cursor.h"
 #include "tests/exchange/scratch_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "exchange/xml_file_text.h"
+#include "xml/xml_file_text.h"
 
 #include <optional>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/xml_document.h"
-#include "exchange/xml_line_cursor.h"
+#include "xml/xml_document.h"
+#include "xml/xml_line_cursor.h"
 
 class XmlFileText {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/xml_scan.h"
+#include "xml/xml_scan.h"
 
 namespace {
 
