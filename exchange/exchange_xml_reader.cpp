@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "exchange/ascii_case.h"
+#include "xml/ascii_case.h"
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
 #include "exchange/given_number.h"
-#include "exchange/xml_file_text.h"
+#include "xml/xml_file_text.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"

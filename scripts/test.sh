@@ -11,7 +11,7 @@ scripts/build.sh normal -DHALVORN_WERROR=ON
 # The XML reader's tests under a memory checker in the build's own scan
 # forms (SSE2, and AVX2 where the processor has it): a read past the end of
 # a buffer that stays inside its page shows here and nowhere else.
-valgrind -q --error-exitcode=1 build/tests/exchange/exchange_tests --gtest_filter='Xml*'
+valgrind -q --error-exitcode=1 build/tests/xml/xml_tests
 
 scripts/build.sh sanitize -DHALVORN_WERROR=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

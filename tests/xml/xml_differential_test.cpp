@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 #include "host/files.h"
 #include "reference_xml_parser.h"
 #include "xml_tree_text.h"

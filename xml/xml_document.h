@@ -2,8 +2,9 @@
 // A small, lenient XML parser: one wide text in, a tree of elements, comments
 // and CDATA sections out. It does not validate, accepts elements left open at
 // the end of the text, and keeps everything it built when it fails. Each
-// parse gives its outcome by value (status, place, description); the parse
-// settings record only the first error since they were created. The tree is
+// parse gives its outcome by value (status, place, description); parse
+// settings passed as a record of their own (not const) also keep the first
+// error since they were created. The tree is
 // read-only once parsed; nothing here writes XML.
 //
 // The tree lives in memory owned by the root node and is freed in one step.
@@ -63,7 +64,8 @@ public:
 // The module-wide entity table.
 extern const XmlEntityTable XmlEntities;
 
-// Settings for Load and the record of the first error it met.
+// Settings for Load and, when a parse is given it to change, the record of
+// the first error it met.
 struct XmlParseInfo {
     bool trimValues = false;
     bool decodeEntities = true;
@@ -76,9 +78,9 @@ struct XmlParseInfo {
     std::u16string errorText;
 };
 
-// The parse settings every reader of the module uses. Its error fields are
-// never reset: they describe the first error since the module started.
-extern XmlParseInfo DefaultParseInfo;
+// The parse settings every reader of the module uses. A parse with them
+// records nothing: each parse gives its own outcome.
+extern const XmlParseInfo DefaultParseInfo;
 
 // How a parse ended.
 enum class XmlParseStatus : int {
@@ -134,11 +136,14 @@ public:
     // Parses the first element of the NUL-terminated text into this node.
     // Returns the position just after that element, or null on failure; on
     // failure the nodes built so far stay in the tree.
-    const char16_t* Load(const char16_t* text, XmlParseInfo& info = DefaultParseInfo);
+    const char16_t* Load(const char16_t* text, const XmlParseInfo& settings = DefaultParseInfo);
+    // Load, recording the error in info when it holds none yet.
+    const char16_t* Load(const char16_t* text, XmlParseInfo& info);
     // Parses as Load does and tells how the parse ended and where. An
     // element left open at the end of the text is accepted by Load (end is
     // not null) and reported here as Unclosed.
-    XmlParseResult Parse(const char16_t* text, XmlParseInfo& info = DefaultParseInfo);
+    XmlParseResult Parse(const char16_t* text, const XmlParseInfo& settings = DefaultParseInfo);
+    XmlParseResult Parse(const char16_t* text, XmlParseInfo& info);
     // Parses the NUL-terminated bytes of 7-bit characters as Parse parses
     // the same text widened to UTF-16, and gives the same tree and result
     // with two differences: the result's end is null (offset tells the
@@ -147,12 +152,14 @@ public:
     // need the bytes once the parse is over. Gives nothing, and leaves the
     // tree as it was, when a byte above 127 comes before the NUL.
     std::optional<XmlParseResult> ParseAscii(const char* text,
-                                             XmlParseInfo& info = DefaultParseInfo);
+                                             const XmlParseInfo& settings = DefaultParseInfo);
+    std::optional<XmlParseResult> ParseAscii(const char* text, XmlParseInfo& info);
     // ParseAscii of the bytes up to their first NUL; bytes without one must
     // be followed by a NUL (as a HostFileContent is). Reads no byte after
     // that NUL.
     std::optional<XmlParseResult> ParseAscii(std::string_view bytes,
-                                             XmlParseInfo& info = DefaultParseInfo);
+                                             const XmlParseInfo& settings = DefaultParseInfo);
+    std::optional<XmlParseResult> ParseAscii(std::string_view bytes, XmlParseInfo& info);
 
     // Deletes all children and attributes (name and value stay).
     void Close();
@@ -164,6 +171,10 @@ public:
     // The element whose children hold this node; null for the root.
     const XmlNode* Parent() const { return parent_; }
     XmlNodeKind Kind() const { return static_cast<XmlNodeKind>(kind_); }
+    // Where the node starts in the text it was parsed from, in characters
+    // from the start of the text: the '<' of its start tag, comment or
+    // CDATA section. 0 for a root that no parse has named.
+    std::size_t StartOffset() const { return startOffset_; }
 
     // First child with this name (comments and CDATA sections included), or null.
     const XmlNode* GetChild(std::u16string_view childName) const;
@@ -185,6 +196,15 @@ public:
 private:
     template <class Ch>
     friend class XmlParser;
+
+    // The parses, recording a coded error in record when it is given and
+    // holds none yet.
+    const char16_t* LoadText(const char16_t* text, const XmlParseInfo& settings,
+                             XmlParseInfo* record);
+    XmlParseResult ParseText(const char16_t* text, const XmlParseInfo& settings,
+                             XmlParseInfo* record);
+    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlParseInfo& settings,
+                                             XmlParseInfo* record);
     struct Tree;
     struct Attribute;
     struct ArenaNode {};
@@ -216,6 +236,7 @@ private:
     std::uint32_t valueLength_ = 0;
     std::uint32_t childCount_ = 0;
     std::uint32_t attributeCount_ = 0;
+    std::uint32_t startOffset_ = 0;
     std::uint8_t kind_ = 0;
     std::uint8_t flags_ = kRootFlag;
 };

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "exchange/xml_document.h"
-#include "exchange/xml_scan.h"
-#include "exchange/xml_tree.h"
+#include "xml/xml_document.h"
+#include "xml/xml_scan.h"
+#include "xml/xml_tree.h"
 
 namespace xmlparse {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/xml_scan.h"
+#include "xml/xml_scan.h"
 
 namespace {
 
@@ -296,16 +296,17 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
                 break;
             }
             expected->length++;
-            expected->lineFeeds += *c == '\n';
-            expected->carriageReturns |= *c == '\r';
+            expected->lineEnds += *c == '\n' || (*c == '\r' && c[1] != '\n');
         }
         for (ScanForm form : {ScanForm::Portable, ScanForm::Sse2, BestScanForm()}) {
-            const std::optional<AsciiText> found = ScanAsciiText(buffer + start, length + 1, form);
-            ASSERT_EQ(found.has_value(), expected.has_value()) << round;
-            if (!found) continue;
-            EXPECT_EQ(found->length, expected->length) << round;
-            EXPECT_EQ(found->lineFeeds, expected->lineFeeds) << round;
-            EXPECT_EQ(found->carriageReturns, expected->carriageReturns) << round;
+            // With the terminator in the range, and without it.
+            for (std::size_t size : {length + 1, length}) {
+                const std::optional<AsciiText> found = ScanAsciiText(buffer + start, size, form);
+                ASSERT_EQ(found.has_value(), expected.has_value()) << round;
+                if (!found) continue;
+                EXPECT_EQ(found->length, expected->length) << round;
+                EXPECT_EQ(found->lineEnds, expected->lineEnds) << round;
+            }
         }
     }
 }

@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/xml_document.h"
-#include "exchange/xml_line_cursor.h"
+#include "xml/xml_document.h"
+#include "xml/xml_line_cursor.h"
 
 class XmlFileText {
 public:
     // Parses bytes, which must be followed by a NUL (as a HostFileContent
     // is), up to their first NUL. Keep the bytes and this object alive while
     // the tree is read.
+    XmlParseResult Parse(std::string_view bytes, XmlNode& root,
+                         const XmlParseInfo& settings = DefaultParseInfo);
+    // Parse, recording the error in info when it holds none yet.
     XmlParseResult Parse(std::string_view bytes, XmlNode& root, XmlParseInfo& info);
     // True when the text has no character before its first NUL.
     static bool IsEmpty(std::string_view bytes) { return bytes.empty() || bytes[0] == '\0'; }
@@ -23,6 +26,10 @@ public:
     bool Widened() const { return widened_; }
 
 private:
+    // Info is XmlParseInfo (recording) or const XmlParseInfo.
+    template <class Info>
+    XmlParseResult ParseWith(std::string_view bytes, XmlNode& root, Info& info);
+
     std::string_view bytes_;
     std::u16string wide_;
     bool widened_ = false;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "exchange/xml_file_text.h"
+#include "xml/xml_file_text.h"
 #include "host/files.h"
 #include "xml_tree_text.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 #include "reference_xml_parser.h"
 
 namespace xml_tree_text {

@@ -1,13 +1,13 @@
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-#include "exchange/xml_parser.h"
-#include "exchange/xml_scan.h"
-#include "exchange/xml_tree.h"
+#include "xml/xml_parser.h"
+#include "xml/xml_scan.h"
+#include "xml/xml_tree.h"
 #include "shell/format.h"
 
 const XmlEntityTable XmlEntities{{{
@@ -18,7 +18,7 @@ const XmlEntityTable XmlEntities{{{
     {u'>', u"&gt;", 4},
 }}};
 
-XmlParseInfo DefaultParseInfo;
+const XmlParseInfo DefaultParseInfo;
 
 std::u16string XmlEntityTable::DecodeEntities(std::u16string_view text) const
 {
@@ -72,11 +72,11 @@ template <class Ch>
 void Locate(const Ch* text, const Ch* position, int& line, int& column,
             const xmlscan::AsciiText* scanned)
 {
-    // A text without carriage returns whose line feeds are known: the line
-    // ends before the place are those not after it, when it lies late.
+    // A text whose line ends are known from its first scan: the line ends
+    // before the place are those not after it, when it lies late.
     const Ch* const end = scanned ? text + scanned->length : nullptr;
-    if (scanned && !scanned->carriageReturns && position - text > end - position)
-        line = 1 + static_cast<int>(scanned->lineFeeds - xmlscan::CountLineEnds(position, end));
+    if (scanned && position - text > end - position)
+        line = 1 + static_cast<int>(scanned->lineEnds - xmlscan::CountLineEnds(position, end));
     else
         line = 1 + static_cast<int>(xmlscan::CountLineEnds(text, position));
     const Ch* lineStart = position;
@@ -98,22 +98,23 @@ struct RunOutcome {
     std::u16string message;
 };
 
-// Parses the text into the root and records a coded error in the settings
-// when they hold none yet (with no position for a text of bytes).
+// Parses the text into the root and records a coded error in the record,
+// when one is given and holds none yet (with no position for a text of
+// bytes).
 template <class Ch>
-RunOutcome<Ch> ParseInto(XmlParser<Ch>& parser, XmlParseInfo& info)
+RunOutcome<Ch> ParseInto(XmlParser<Ch>& parser, XmlParseInfo* record)
 {
     const Ch* end = parser.Run();
     bool recorded =
         parser.status == XmlParseStatus::BadSyntax || parser.status == XmlParseStatus::TooDeep;
-    if (recorded && !info.errorOccurred) {
-        info.errorOccurred = true;
-        info.errorCode = parser.code;
+    if (recorded && record && !record->errorOccurred) {
+        record->errorOccurred = true;
+        record->errorCode = parser.code;
         if constexpr (std::is_same_v<Ch, char16_t>)
-            info.errorPosition = parser.position;
+            record->errorPosition = parser.position;
         else
-            info.errorPosition = nullptr;
-        info.errorText = parser.message;
+            record->errorPosition = nullptr;
+        record->errorText = parser.message;
     }
     return {end, parser.status, parser.code, parser.position, std::move(parser.message)};
 }
@@ -191,7 +192,8 @@ void XmlNode::Close()
     attributeCount_ = 0;
 }
 
-XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
+XmlParseResult XmlNode::ParseText(const char16_t* text, const XmlParseInfo& settings,
+                                  XmlParseInfo* record)
 {
     if (!text)
         return Refused(u"No text.");
@@ -201,18 +203,13 @@ XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
         return TooLong();
     if (!tree_)
         tree_ = new Tree;
-    XmlParser<char16_t> parser(*this, info, text, text + length);
-    return Outcome(text, length, ParseInto(parser, info));
+    XmlParser<char16_t> parser(*this, settings, text, text + length);
+    return Outcome(text, length, ParseInto(parser, record));
 }
 
-std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo& info)
-{
-    if (!text)
-        return Refused(u"No text.");
-    return ParseAscii(std::string_view(text), info);
-}
-
-std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlParseInfo& info)
+std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
+                                                  const XmlParseInfo& settings,
+                                                  XmlParseInfo* record)
 {
     const char* const text = bytes.data();
     if (!text)
@@ -226,11 +223,12 @@ std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlPar
         return TooLong();
     if (!tree_)
         tree_ = new Tree;
-    XmlParser<char> parser(*this, info, text, text + length);
-    return Outcome(text, length, ParseInto(parser, info), &*scanned);
+    XmlParser<char> parser(*this, settings, text, text + length);
+    return Outcome(text, length, ParseInto(parser, record), &*scanned);
 }
 
-const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
+const char16_t* XmlNode::LoadText(const char16_t* text, const XmlParseInfo& settings,
+                                  XmlParseInfo* record)
 {
     if (!text)
         return nullptr;
@@ -240,8 +238,53 @@ const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
         return nullptr;
     if (!tree_)
         tree_ = new Tree;
-    XmlParser<char16_t> parser(*this, info, text, text + length);
-    return ParseInto(parser, info).end;
+    XmlParser<char16_t> parser(*this, settings, text, text + length);
+    return ParseInto(parser, record).end;
+}
+
+XmlParseResult XmlNode::Parse(const char16_t* text, const XmlParseInfo& settings)
+{
+    return ParseText(text, settings, nullptr);
+}
+
+XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
+{
+    return ParseText(text, info, &info);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, const XmlParseInfo& settings)
+{
+    if (!text)
+        return Refused(u"No text.");
+    return ParseBytes(std::string_view(text), settings, nullptr);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo& info)
+{
+    if (!text)
+        return Refused(u"No text.");
+    return ParseBytes(std::string_view(text), info, &info);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes,
+                                                  const XmlParseInfo& settings)
+{
+    return ParseBytes(bytes, settings, nullptr);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlParseInfo& info)
+{
+    return ParseBytes(bytes, info, &info);
+}
+
+const char16_t* XmlNode::Load(const char16_t* text, const XmlParseInfo& settings)
+{
+    return LoadText(text, settings, nullptr);
+}
+
+const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
+{
+    return LoadText(text, info, &info);
 }
 
 XmlNode* const* XmlNode::ChildList() const

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "exchange/xml_arena.h"
-#include "exchange/xml_document.h"
+#include "xml/xml_arena.h"
+#include "xml/xml_document.h"
 
 // An attribute as a tree keeps it: offsets in characters from the node's
 // attribute base (the start of its tag name in the text), or, with

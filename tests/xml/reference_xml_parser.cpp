@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "exchange/ascii_case.h"
+#include "xml/ascii_case.h"
 #include "shell/format.h"
 
 namespace xml_reference {

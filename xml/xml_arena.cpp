@@ -1,4 +1,4 @@
-#include "exchange/xml_arena.h"
+#include "xml/xml_arena.h"
 
 #include <cstdint>
 #include <new>

@@ -1,16 +1,13 @@
 #pragma once
-// Lines of the file on which the elements of a parsed XML text start. The
-// tree keeps no positions, so each element's start tag is looked up in the
-// text. The elements must be asked for, or passed over, in document order:
-// the lookup goes on from the previous element's start tag, past comments,
-// CDATA sections and processing instructions. A start tag hidden where the
-// parser sees none (in an attribute value, or escaped in text) can make
-// later lines early or unknown; the lines serve only to point the user into
-// the file.
+// Lines of the file on which the elements of a parsed XML text start,
+// worked out from the start offsets that the tree keeps: the line ends are
+// counted from the previous element's start tag to this one's. The
+// elements must be asked for, or passed over, in document order; an
+// element asked for after a later one has been located has no line.
 #include <cstddef>
 #include <string_view>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 
 class XmlLineCursor {
 public:
@@ -23,7 +20,7 @@ public:
     // for comments and CDATA sections. The element's descendants are next.
     int Locate(const XmlNode& element);
     // Locates the element's descendants without keeping their lines, so
-    // that none of them is taken for a later element of the same name.
+    // that the cursor stands after them.
     void PassDescendants(const XmlNode& element);
     // Locates the element and passes its descendants.
     void Pass(const XmlNode& element);
@@ -35,7 +32,7 @@ private:
     std::string_view bytes_;
     bool fromBytes_ = false;
     std::size_t cursor_ = 0;   // the next start tag lies at or after it
-    bool lost_ = false;        // a start tag was not found: no later one is looked for
+    bool lost_ = false;        // asked for out of order: no later line is given
     std::size_t counted_ = 0;  // lines are counted up to here
     int line_ = 1;             // the line at counted_
 };

@@ -1,4 +1,4 @@
-#include "exchange/xml_scan_avx2.h"
+#include "xml/xml_scan_avx2.h"
 
 #include <algorithm>
 
@@ -53,19 +53,25 @@ XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* b
     }
 }
 
-XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineFeeds,
-                                       bool& carriageReturns)
+XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
-    __m256i returns = zero;
+    // A line feed, or a carriage return that no line feed follows.
+    const auto ends = [&](__m256i block, const char* after) XMLSCAN_AVX2 {
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after));
+        return _mm256_or_si256(_mm256_cmpeq_epi8(block, lf),
+                               _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf),
+                                                   _mm256_cmpeq_epi8(block, cr)));
+    };
     for (bool stopped = false; !stopped;) {
-        // Each lane counts up to 2 line feeds a step, at most 254 in all
+        // Each lane counts up to 2 line ends a step, at most 254 in all
         // before the lanes are added up.
         __m256i lanes = zero;
         for (int step = 0; step < 127; ++step, p += 64) {
-            if (end - p < 64) {
+            // A step reads the byte after it too.
+            if (end - p <= 64) {
                 stopped = true;
                 break;
             }
@@ -77,17 +83,13 @@ XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size
                 stopped = true;
                 break;
             }
-            lanes = _mm256_sub_epi8(
-                lanes, _mm256_add_epi8(_mm256_cmpeq_epi8(b0, lf), _mm256_cmpeq_epi8(b1, lf)));
-            returns = _mm256_or_si256(
-                returns, _mm256_or_si256(_mm256_cmpeq_epi8(b0, cr), _mm256_cmpeq_epi8(b1, cr)));
+            lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(ends(b0, p + 1), ends(b1, p + 33)));
         }
         const __m256i sums = _mm256_sad_epu8(lanes, zero);
-        lineFeeds +=
+        lineEnds +=
             static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                      _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }
-    carriageReturns = carriageReturns || _mm256_movemask_epi8(returns) != 0;
     return p;
 }
 
@@ -119,7 +121,7 @@ bool HasAvx2()
 
 void AttributeBitsAvx2(const char*, char, AttributeBits*, int) {}
 
-const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&, bool&)
+const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&)
 {
     return p;
 }

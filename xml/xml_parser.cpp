@@ -1,4 +1,4 @@
-#include "exchange/xml_parser.h"
+#include "xml/xml_parser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "exchange/ascii_case.h"
+#include "xml/ascii_case.h"
 
 using xmlparse::Marker;
 using xmlscan::IsSkipSpace;
@@ -242,6 +242,7 @@ void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* 
     other->nameLength_ = static_cast<std::uint32_t>(marker.name.size());
     other->kind_ = static_cast<std::uint8_t>(marker.kind);
     other->parent_ = parent.node;
+    other->startOffset_ = static_cast<std::uint32_t>(p - text_);
     const Ch* first = p + marker.open.size();
     if (end.first > first) {
         other->value_ = Kept(first, end.first);
@@ -454,6 +455,7 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
             root_.name_ = tree_.name.c_str();
             root_.nameLength_ = static_cast<std::uint32_t>(tree_.name.size());
         }
+        root_.startOffset_ = static_cast<std::uint32_t>(name - 1 - text_);
         tree_.attributeBase = Kept(name, spanEnd);
         if (!attributes_.empty()) {
             auto* list =
@@ -469,6 +471,7 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
     node->name_ = Kept(name, spanEnd,
                        reinterpret_cast<char16_t*>(reinterpret_cast<char*>(node + 1) + listBytes));
     node->nameLength_ = static_cast<std::uint32_t>(nameEnd - name);
+    node->startOffset_ = static_cast<std::uint32_t>(name - 1 - text_);
     node->parent_ = parent->node;
     node->kind_ = parent->node->kind_;
     if (!attributes_.empty())

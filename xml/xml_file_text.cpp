@@ -1,10 +1,22 @@
-#include "exchange/xml_file_text.h"
+#include "xml/xml_file_text.h"
 
 #include <optional>
 
 #include "host/files.h"
 
+XmlParseResult XmlFileText::Parse(std::string_view bytes, XmlNode& root,
+                                  const XmlParseInfo& settings)
+{
+    return ParseWith(bytes, root, settings);
+}
+
 XmlParseResult XmlFileText::Parse(std::string_view bytes, XmlNode& root, XmlParseInfo& info)
+{
+    return ParseWith(bytes, root, info);
+}
+
+template <class Info>
+XmlParseResult XmlFileText::ParseWith(std::string_view bytes, XmlNode& root, Info& info)
 {
     bytes_ = bytes;
     wide_.clear();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/xml_document.h"
-#include "exchange/xml_line_cursor.h"
+#include "xml/xml_document.h"
+#include "xml/xml_line_cursor.h"
 #include "tests/exchange/scratch_files.h"
 
 namespace {
@@ -66,6 +66,9 @@ TEST(XmlLineCursor, StartTagsAreFoundLineByLine) {
         {"names end at blanks and slashes",
          u"<a\n x=\"1\">\n<b\t/><b>\n</b></a>",
          {"a:1", "b:3", "b:3"}},
+        {"a start tag inside an attribute value",
+         u"<a x=\"<b>\">\n<b/></a>",
+         {"a:1", "b:2"}},
         {"letter case is the text's",
          u"<Pipes>\n<PIPE/>\n<pipe/></Pipes>",
          {"Pipes:1", "PIPE:2", "pipe:3"}},

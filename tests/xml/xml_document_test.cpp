@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 
 namespace {
 
@@ -253,22 +253,26 @@ TEST(XmlDocument, OnlyTheFirstErrorIsRecorded)
     EXPECT_EQ(Narrow(info.errorText), "'<a> ... </b>' is not wel-formed.");
 }
 
-TEST(XmlDocument, DefaultParseInfoKeepsItsFirstError)
+TEST(XmlDocument, DefaultParseInfoKeepsNoErrorAcrossParses)
 {
     EXPECT_FALSE(DefaultParseInfo.trimValues);
     EXPECT_TRUE(DefaultParseInfo.decodeEntities);
     EXPECT_EQ(DefaultParseInfo.entities, &XmlEntities);
     EXPECT_EQ(DefaultParseInfo.escapeChar, u'\\');
     EXPECT_FALSE(DefaultParseInfo.forceParse);
+    // Each parse with the default settings tells its own error; none is
+    // left behind for the next parse to find.
     XmlNode first;
     EXPECT_EQ(first.Load(u"<a / >"), nullptr);
-    ASSERT_TRUE(DefaultParseInfo.errorOccurred);
-    int code = DefaultParseInfo.errorCode;
-    std::u16string text = DefaultParseInfo.errorText;
+    const XmlParseResult firstResult = first.Parse(u"<a / >");
+    EXPECT_EQ(firstResult.errorCode, XmlErrorSelfClosing);
     XmlNode second;
-    EXPECT_EQ(second.Load(u"<q>x</z>"), nullptr);
-    EXPECT_EQ(DefaultParseInfo.errorCode, code);
-    EXPECT_EQ(DefaultParseInfo.errorText, text);
+    const XmlParseResult secondResult = second.Parse(u"<q>x</z>", DefaultParseInfo);
+    EXPECT_EQ(secondResult.errorCode, XmlErrorMismatch);
+    EXPECT_EQ(Narrow(secondResult.message), "'<q> ... </z>' is not wel-formed.");
+    EXPECT_FALSE(DefaultParseInfo.errorOccurred);
+    EXPECT_EQ(DefaultParseInfo.errorCode, XmlErrorNone);
+    EXPECT_TRUE(DefaultParseInfo.errorText.empty());
 }
 
 const char* StatusName(XmlParseStatus status)

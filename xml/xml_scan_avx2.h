@@ -31,12 +31,11 @@ void ChooseScanForm(ScanForm form);
 // escape is the byte that stands for the escape character.
 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* bits, int windows);
 
-// From p, the whole steps of 64 bytes before end up to the first that
-// holds a NUL or a byte above 127: adds their line feeds to lineFeeds and
-// tells whether they hold a carriage return; returns where they end. Reads
+// From p, the whole steps of 64 bytes that end before end, up to the first
+// that holds a NUL or a byte above 127: adds their line ends (as
+// CountLineEnds counts them) to lineEnds and returns where they end. Reads
 // nothing at or after end.
-const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineFeeds,
-                          bool& carriageReturns);
+const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds);
 
 // WidenAscii for count of 32 or more.
 void WidenAsciiAvx2(const char* in, std::size_t count, char16_t* out);

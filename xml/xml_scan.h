@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "exchange/xml_scan_avx2.h"
+#include "xml/xml_scan_avx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -606,12 +606,11 @@ std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true)
     return count;
 }
 
-// What one pass over a NUL-terminated text of 7-bit bytes finds: its
-// length, its line feeds and whether it holds a carriage return.
+// What one pass over a text of 7-bit bytes finds: its length and its line
+// ends (as CountLineEnds counts them).
 struct AsciiText {
     std::size_t length = 0;
-    std::size_t lineFeeds = 0;
-    bool carriageReturns = false;
+    std::size_t lineEnds = 0;
 };
 
 // The bytes [text, text + size) up to their first NUL, or nothing when a
@@ -625,23 +624,23 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
     const unsigned char* p = begin;
     AsciiText found;
     if (form == ScanForm::Avx2) {
-        p = reinterpret_cast<const unsigned char*>(
-            ScanAsciiAvx2(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end),
-                          found.lineFeeds, found.carriageReturns));
+        p = reinterpret_cast<const unsigned char*>(ScanAsciiAvx2(
+            reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end), found.lineEnds));
     }
 #if defined(__SSE2__)
     if (form == ScanForm::Sse2) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        __m128i returns = zero;
         bool stopped = false;
         while (!stopped) {
-            // Each lane counts up to 4 line feeds a step, at most 252 in all
+            // Each lane counts up to 4 line ends a step, at most 252 in all
             // before the lanes are added up.
             __m128i lanes = zero;
             for (int step = 0; step < 63; ++step, p += 64) {
-                if (end - p < 64) {
+                // A step reads the byte after it too, for a carriage return
+                // at its end.
+                if (end - p <= 64) {
                     stopped = true;
                     break;
                 }
@@ -660,27 +659,29 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
                     stopped = true;
                     break;
                 }
-                const __m128i feeds =
-                    _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(b0, lf), _mm_cmpeq_epi8(b1, lf)),
-                                 _mm_add_epi8(_mm_cmpeq_epi8(b2, lf), _mm_cmpeq_epi8(b3, lf)));
-                lanes = _mm_sub_epi8(lanes, feeds);  // a match is -1
-                returns = _mm_or_si128(
-                    returns,
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, cr), _mm_cmpeq_epi8(b1, cr)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(b2, cr), _mm_cmpeq_epi8(b3, cr))));
+                // A line feed, or a carriage return that no line feed follows.
+                const auto* next = reinterpret_cast<const __m128i*>(p + 1);
+                const auto lineEnds = [&](__m128i block, int k) {
+                    const __m128i after = _mm_loadu_si128(next + k);
+                    return _mm_or_si128(_mm_cmpeq_epi8(block, lf),
+                                        _mm_andnot_si128(_mm_cmpeq_epi8(after, lf),
+                                                         _mm_cmpeq_epi8(block, cr)));
+                };
+                const __m128i ends =
+                    _mm_add_epi8(_mm_add_epi8(lineEnds(b0, 0), lineEnds(b1, 1)),
+                                 _mm_add_epi8(lineEnds(b2, 2), lineEnds(b3, 3)));
+                lanes = _mm_sub_epi8(lanes, ends);  // a match is -1
             }
             const __m128i sums = _mm_sad_epu8(lanes, zero);
-            found.lineFeeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                               static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+            found.lineEnds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                              static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
         }
-        found.carriageReturns |= _mm_movemask_epi8(returns) != 0;
     }
 #endif
     for (; p < end && *p != 0; ++p) {
         if (*p > 127)
             return std::nullopt;
-        found.lineFeeds += *p == '\n';
-        found.carriageReturns |= *p == '\r';
+        found.lineEnds += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
     }
     found.length = static_cast<std::size_t>(p - begin);
     return found;

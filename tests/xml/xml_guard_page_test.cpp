@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange/xml_document.h"
-#include "exchange/xml_file_text.h"
-#include "exchange/xml_scan.h"
+#include "xml/xml_document.h"
+#include "xml/xml_file_text.h"
+#include "xml/xml_scan.h"
 #include "xml_tree_text.h"
 
 namespace {
