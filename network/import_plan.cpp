@@ -169,7 +169,16 @@ void ComparePlannedPipe(const PlannedPipe& planned, const std::u16string& lookIn
     if (!pipe.usStruct || !pipe.dsStruct) return;
     switch (planned.matchedBy) {
     case MatchedBy::None: findings.push_back({FindingKind::PipeNew, pipe.name, {}}); return;
-    case MatchedBy::Position: ComparePipe(pipe, planned.item.get(), findings); break;
+    case MatchedBy::Position: {
+        // The comparison names the file's number as the new name; the plan
+        // may give the prefix with it.
+        const std::size_t first = findings.size();
+        ComparePipe(pipe, planned.item.get(), findings);
+        for (std::size_t i = first; i < findings.size(); ++i)
+            if (findings[i].kind == FindingKind::PipeRenamed && findings[i].values.size() == 2)
+                findings[i].values[1] = planned.name;
+        break;
+    }
     case MatchedBy::PrefixedName:
     case MatchedBy::Name: ComparePipeFoundByName(planned, findings); break;
     }
@@ -337,11 +346,11 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
         else plan.pipes.push_back(PlannedPipe{pipe.get(), MatchedBy::None, {}, {}, {},
                                               plan.prefix + pipe->name, PlannedAction::NotImported,
                                               {}, {}, {}});
-        if (meter) tvedSetStatusBarProgressMeterPos(++done);
+        if (meter) tvedSetStatusBarProgressMeterPos(done++);
     }
     for (const auto& structure : model.structs) {
         plan.structures.push_back(PlanStructure(session, *structure, lookIn, catalogs.structures));
-        if (meter) tvedSetStatusBarProgressMeterPos(++done);
+        if (meter) tvedSetStatusBarProgressMeterPos(done++);
     }
     if (meter) tvedRestoreStatusBar();
 

@@ -60,9 +60,8 @@ std::optional<NetworkContents> ApplyTarget(CivilSession& session, const ImportPl
     if (!existing || !RenamesNetwork(choices)) return existing;
     // The host may refuse the new name; the network keeps the one it has.
     existing->network->SetNetworkName(choices.renamedNetworkName);
-    return session.OpenNetwork(choices.renamedNetworkName)
-               ? session.OpenNetwork(choices.renamedNetworkName)
-               : session.OpenNetwork(choices.existingNetworkName);
+    std::optional<NetworkContents> renamed = session.OpenNetwork(choices.renamedNetworkName);
+    return renamed ? renamed : session.OpenNetwork(choices.existingNetworkName);
 }
 
 // An item that cannot go to the target network: reported, not imported.
@@ -134,6 +133,7 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
     const int structCount = static_cast<int>(plan.structures.size());
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(),
                                   0, structCount);
+    // Each meter's position is the index of the item just handled.
     int done = 0;
     for (const PlannedStructure& planned : plan.structures) {
         const QlStruct& structure = *planned.record;
@@ -151,7 +151,7 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
         item.network = NetworkOfItem(planned, item.placement, plan, record.network);
         PrintMessages(item.placement.messages);
         record.items.push_back(std::move(item));
-        tvedSetStatusBarProgressMeterPos(++done);
+        tvedSetStatusBarProgressMeterPos(done++);
     }
     tvedRestoreStatusBar();
 
@@ -180,7 +180,7 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
         item.network = NetworkOfItem(planned, item.placement, plan, record.network);
         PrintMessages(item.placement.messages);
         record.items.push_back(std::move(item));
-        tvedSetStatusBarProgressMeterPos(++done);
+        tvedSetStatusBarProgressMeterPos(done++);
     }
     tvedRestoreStatusBar();
 

@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,15 @@ std::vector<std::string> PipeNames(const json& network) {
     for (const json& p : network["pipes"]) names.push_back(p.value("name", ""));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The name in a line "Kind NAME: rest" when the line starts with kind and
+// holds rest after the name; empty otherwise.
+std::string NameIn(const std::string& line, const std::string& kind, const std::string& rest) {
+    if (line.rfind(kind + " ", 0) != 0) return {};
+    const std::size_t colon = line.find(": ", kind.size() + 1);
+    if (colon == std::string::npos || line.find(rest, colon) != colon + 2) return {};
+    return line.substr(kind.size() + 1, colon - kind.size() - 1);
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -233,15 +243,18 @@ TEST_F(OnePlanTest, TheLogNamesEveryItemNotImported) {
 
     ASSERT_EQ(run.status, 4) << run.output;
     const std::string log = ReadBytes(dir / "qlimport.log");
-    const std::regex notImported(R"(Structure (\S+): no structure size of the parts list fits)");
     std::set<std::string> named;
-    for (std::sregex_iterator m(log.begin(), log.end(), notImported), end; m != end; ++m)
-        named.insert((*m)[1]);
-    const std::regex counts(R"(Structures: \d+ created, \d+ updated, \d+ unchanged, (\d+) not imported)");
-    std::smatch count;
-    ASSERT_TRUE(std::regex_search(log, count, counts)) << log;
-    EXPECT_GT(std::stoi(count[1]), 0);
-    EXPECT_EQ(named.size(), static_cast<std::size_t>(std::stoi(count[1]))) << log;
+    int notImported = -1;
+    for (const std::string& line : CrLfLines(log)) {
+        const std::string name =
+            NameIn(line, "Structure", "no structure size of the parts list fits");
+        if (!name.empty()) named.insert(name);
+        int created = 0, updated = 0, unchanged = 0;
+        std::sscanf(line.c_str(), "Structures: %d created, %d updated, %d unchanged, %d not",
+                    &created, &updated, &unchanged, &notImported);
+    }
+    EXPECT_GT(notImported, 0) << log;
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(notImported)) << log;
 }
 
 // Before OK the overview lists the target's items the file lacks and the
@@ -250,9 +263,13 @@ TEST_F(OnePlanTest, TheLogNamesEveryItemNotImported) {
 TEST_F(OnePlanTest, TheOverviewListsWhatTheFileLacksAndSmallerSizes) {
     ASSERT_EQ(FirstImport().status, 0);
     std::string file = ReadBytes(dir / "examples" / "exchange" / "northfield.qlx");
-    const std::regex pipe7(R"(<Pipe PipeNumber="7\.000"[\s\S]*?</Pipe>\r?\n?)");
-    ASSERT_TRUE(std::regex_search(file, pipe7));
-    WriteFile(dir / "changed.qlx", std::regex_replace(file, pipe7, ""));
+    const std::size_t start = file.find("<Pipe PipeNumber=\"7.000\"");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = file.find('\n', file.find("</Pipe>", start));
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t lineStart = file.rfind('\n', start) + 1;
+    file.erase(lineStart, end + 1 - lineStart);
+    WriteFile(dir / "changed.qlx", file);
 
     const RunResult run = Run("browse changed.qlx\nselect 105 Plastic\nshow\npress ok\n");
 
@@ -265,14 +282,22 @@ TEST_F(OnePlanTest, TheOverviewListsWhatTheFileLacksAndSmallerSizes) {
     // The structures announced as getting a smaller size are those the log
     // names with the size used.
     std::set<std::string> announced;
-    const std::regex smaller(R"(Structure (\S+): size (\d+) mm wanted; no size of the parts list is as large)");
-    for (const std::string& line : overview)
-        if (std::smatch m; std::regex_search(line, m, smaller)) announced.insert(m[1]);
+    for (const std::string& line : overview) {
+        const std::string name = NameIn(line, "Structure", "size ");
+        if (!name.empty() && line.find("no size of the parts list is as large") != std::string::npos)
+            announced.insert(name);
+    }
     std::set<std::string> logged;
     const std::string log = ReadBytes(dir / "qlimport.log");
-    const std::regex misfit(R"(Structure (\S+): diameter (\d+) mm wanted, (\d+) mm used)");
-    for (std::sregex_iterator m(log.begin(), log.end(), misfit), end; m != end; ++m)
-        if (std::stoi((*m)[3]) < std::stoi((*m)[2])) logged.insert((*m)[1]);
+    for (const std::string& line : CrLfLines(log)) {
+        const std::string name = NameIn(line, "Structure", "diameter ");
+        int wanted = 0, used = 0;
+        if (!name.empty() &&
+            std::sscanf(line.c_str() + line.find(": diameter "), ": diameter %d mm wanted, %d mm used",
+                        &wanted, &used) == 2 &&
+            used < wanted)
+            logged.insert(name);
+    }
     EXPECT_FALSE(announced.empty()) << run.output;
     EXPECT_EQ(announced, logged) << log;
     const json report = ReadJson(dir / "qlimport.json");
