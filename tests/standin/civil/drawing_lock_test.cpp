@@ -269,19 +269,56 @@ TEST(DrawingLock, ReadOnlyGoesWithAnExistingDrawingOnly) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"site.json"});
 }
 
-TEST(DrawingLock, TemporaryFilesOfAKilledSaveAreRemovedByTheNextSave) {
+// A save removes the temporary files that a killed save of the drawing left,
+// and nothing else: names that only look like them are the user's.
+TEST(DrawingLock, ASaveRemovesOnlyTheTemporaryFilesOfKilledSaves) {
     std::string dir;
     const std::string site = SiteCopy("temporaries", &dir);
-    // What mkstemp makes of ".site.json.tmpXXXXXX"; the others are not the saver's.
-    for (const char* name : {".site.json.tmpAb12Cd", ".site.json.tmp000000"})
+    for (const char* name : {".site.json.telvane-temp-Ab12Cd", ".site.json.telvane-temp-000000"})
         std::ofstream(dir + "/" + name) << "{\"cut\": ";
-    for (const char* name : {".site.json.tmp-notes", ".other.json.tmpAb12Cd", "site.json.tmpAb12Cd"})
-        std::ofstream(dir + "/" + name) << "kept";
+    const std::vector<std::string> kept = {".other.json.telvane-temp-Ab12Cd", ".site.json.telvane-temp-notes",
+                                           ".site.json.tmp000000", ".site.json.tmpAb12Cd", ".site.json.tmpbackup",
+                                           "site.json.telvane-temp-Ab12Cd"};
+    for (const std::string& name : kept) std::ofstream(dir + "/" + name) << "kept";
     TelvaneResult r = RunTelvane(dir, {"--drawing", site, "civil.summary"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{".other.json.tmpAb12Cd", ".site.json.tmp-notes", "site.json",
-                                                      "site.json.tmpAb12Cd"}));
+    std::vector<std::string> expected = kept;
+    expected.push_back("site.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir), expected);
+    for (const std::string& name : kept) EXPECT_EQ(Slurp(dir + "/" + name), "kept") << name;
     EXPECT_EQ(Slurp(site), Slurp(kSite));
+}
+
+// A drawing name as long as the directory allows, less room for ".lock":
+// every run saves what its commands did. A name whose lock file cannot be
+// named is refused before any command runs.
+TEST(DrawingLock, LongDrawingNamesAreSavedOrRefusedAtStartUp) {
+    std::string dir;
+    SiteCopy("long", &dir);
+    for (std::size_t length : {240u, 245u, 248u, 250u}) {
+        const std::string name = std::string(length - 5, 'd') + ".json";
+        const std::string drawing = dir + "/" + name;
+        std::filesystem::copy_file(kSite, drawing);
+        TelvaneResult r = RunTelvane(dir, {"--drawing", drawing, "db.add-point Kept 1 2"});
+        EXPECT_EQ(r.status, 0) << length << "\n" << r.err;
+        EXPECT_NE(Slurp(drawing).find("Kept"), std::string::npos) << length;
+        std::filesystem::remove(drawing);
+    }
+    const std::string name = std::string(245, 'd') + ".json";  // 250 bytes
+    const std::string drawing = dir + "/" + name;
+    TelvaneResult made = RunTelvane(dir, {"--new-drawing", drawing, "db.add-point A 1 2"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    TelvaneResult again = RunTelvane(dir, {"--drawing", drawing, "db.add-point B 3 4"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(Slurp(drawing).find("\"B\""), std::string::npos);
+
+    const std::string tooLong = dir + "/" + std::string(247, 'e') + ".json";  // no room for ".lock"
+    TelvaneResult refused = RunTelvane(dir, {"--new-drawing", tooLong, "db.add-point C 1 2", "db.list"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("File name too long"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("\"C\""), std::string::npos) << refused.out;
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{name, "site.json"}));
 }
 
 TEST(DrawingLock, AFifoGivenAsTheDrawingIsRefusedAtOnce) {
