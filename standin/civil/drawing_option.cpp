@@ -66,7 +66,6 @@ bool Lock(const std::string& path, std::string* error) {
     std::string note;
     if (!LockDrawing(path, &holder, &note, error)) {
         *error = path + ": " + *error;
-        if (holder.pid != 0) *error += "; open it with --read-only to look at it without saving";
         return false;
     }
     if (!note.empty()) Note(path + ": " + note);
