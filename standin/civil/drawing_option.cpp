@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "standin/civil/drawing_lock.h"
+#include "standin/console.h"
 #include "standin/drawing_file.h"
 #include "standin/host_extensions.h"
 
@@ -33,12 +34,7 @@ DrawingOption& State() {
     return *state;
 }
 
-void Note(const std::string& text) {
-    std::fflush(stdout);
-    const std::string line = "telvane: " + text + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
+void Note(const std::string& text) { ConsoleError("telvane: " + text + "\n"); }
 
 bool Choose(DrawingMode mode, const std::string& value, std::string* error) {
     DrawingOption& s = State();
