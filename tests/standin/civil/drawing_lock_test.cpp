@@ -235,9 +235,12 @@ TEST(DrawingLock, AHolderInAnotherPidNamespaceIsNotTakenForStale) {
     std::string dir;
     const std::string site = SiteCopy("namespace", &dir), lock = site + ".lock";
     // Inside, process ids are used up until the next one is free outside
-    // (/proc still shows the outer processes); telvane then gets it.
+    // (/proc still shows the outer processes); telvane then gets it. The
+    // leak checker of a sanitizer build would look itself up in that /proc
+    // under its inner id, and is left out there.
     const std::string script =
-        "while :; do p=$(sh -c 'echo $$'); [ -e /proc/$((p + 1)) ] || break; done; \"$@\"; exit $?";
+        "while :; do p=$(sh -c 'echo $$'); [ -e /proc/$((p + 1)) ] || break; done; "
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \"$@\"; exit $?";
     TelvaneRun inner = StartTelvane(dir, {"--drawing", site}, true, 60,
                                     {"unshare", "--user", "--map-root-user", "--pid", "--fork", "sh", "-c", script, "sh"});
     ASSERT_GT(inner.pid, 0);
