@@ -144,6 +144,10 @@ bool ReadLock(int fd, std::string* text) {
     }
 }
 
+// The text of the lock file open on fd, also when it is too long to be a
+// lock (its start, then, which no lock is); false when it cannot be read.
+bool ReadText(int fd, std::string* text) { return ReadLock(fd, text) || text->size() > kMaxLockBytes; }
+
 // flock on fd, waiting a bounded time while another process holds it.
 // False when it is still held then.
 bool FlockWithin(int fd) {
@@ -275,7 +279,7 @@ Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string*
     struct stat mine {};
     std::string text;
     DrawingLockHolder h;
-    const bool read = ::fstat(fd, &mine) == 0 && SameFile(mine, there) && ReadLock(fd, &text);
+    const bool read = ::fstat(fd, &mine) == 0 && SameFile(mine, there) && ReadText(fd, &text);
     const bool parsed = read && ParseDrawingLock(text, &h);
     Attempt result = Attempt::Again;
     if (!read) {
@@ -300,7 +304,7 @@ Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string*
         result = Attempt::Failed;
     } else if (struct stat now {}; ::lstat(path.c_str(), &now) != 0 || !SameFile(now, mine)) {
         result = Attempt::Again;  // removed or replaced while we waited
-    } else if (!ReadLock(fd, &text)) {
+    } else if (!ReadText(fd, &text)) {
         result = Attempt::Again;
     } else if (ParseDrawingLock(text, &h)) {
         if (h.pid != static_cast<long>(::getpid()) && RunsHere(h.pid)) {

@@ -156,6 +156,8 @@ TEST(DrawingLock, LocksOfLiveProcessesAndOtherHostsAreRespected) {
         {"a process of another host", FreePid(), "elsewhere.invalid", "",
          "locked by process " + std::to_string(FreePid()) + " on elsewhere.invalid"},
         {"not a lock", 0, "", "scribbles\n", "is not a telvane lock; remove it if no telvane uses the drawing"},
+        {"too long to be a lock", 0, "", "telvane drawing lock\n" + std::string(6000, 'x') + "\n",
+         "is not a telvane lock; remove it if no telvane uses the drawing"},
     };
     for (const Case& c : cases) {
         if (c.text.empty())
