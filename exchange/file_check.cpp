@@ -57,6 +57,9 @@ std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
         return FormatText(msgText(kMsgIncompletePipeEnd), {r.line, r.name, r.detail});
     case IncompleteKind::StructureInvert:
         return FormatText(msgText(kMsgIncompleteStructureInvert), {r.line, r.name});
+    case IncompleteKind::PipeSize:
+        return FormatText(msgText(xml ? kMsgIncompleteXmlPipeSize : kMsgIncompleteTextPipeSize),
+                          {r.line, r.name, r.detail});
     }
     return {};
 }

@@ -86,6 +86,21 @@ bool PlacedWithout(const QlPipe& p)
     return !p.given.usInvert || !p.given.dsInvert || !p.given.diameter;
 }
 
+// A size given that no part comes near (or not finite).
+bool SizeBeyondParts(const QlPipe& p)
+{
+    return !(p.diameter <= kLargestUsablePipeSizeMm);
+}
+
+std::u16string SizeName(const QlPipe& pipe, ExchangeFormat format)
+{
+    if (format == ExchangeFormat::Xml)
+        return u"Diameter";
+    std::u16string names;
+    LineName(names, pipe.line + kDiameterLine);
+    return names;
+}
+
 // Whether the end that first named each structure is an upstream end.
 std::unordered_map<const QlStruct*, bool> FirstNamedUpstream(const QlPipeArray& pipes)
 {
@@ -126,6 +141,11 @@ void SetAsidePipes(const ExchangeModel& model, ExchangeFormat format, Aside& asi
             aside.pipes.insert(p.get());
             aside.records.push_back(
                 {IncompleteKind::PipeValues, p->line, p->name, MissingPipeValues(*p, format)});
+            continue;
+        }
+        if (SizeBeyondParts(*p)) {
+            aside.pipes.insert(p.get());
+            aside.records.push_back({IncompleteKind::PipeSize, p->line, p->name, SizeName(*p, format)});
             continue;
         }
         for (const QlStruct* end : {p->usStruct, p->dsStruct}) {

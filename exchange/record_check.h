@@ -3,7 +3,9 @@
 // set aside, so that nothing is placed at a position or level the file did
 // not give: structures without easting, northing or cover level; pipes
 // without both inverts or their size; the pipes that lose an end with a
-// structure set aside; and structures that no pipe end gives an invert.
+// structure set aside; and structures that no pipe end gives an invert. A
+// pipe size far beyond any part (kLargestUsablePipeSizeMm) is a value that
+// placement cannot use either: such a pipe is set aside as well.
 #include <string>
 #include <vector>
 
@@ -14,7 +16,13 @@ enum class IncompleteKind {
     StructureValues,  // detail: the same for the structure
     PipeEnd,          // detail: the name of the structure at its end that is set aside
     StructureInvert,  // no pipe end that is kept or set aside gives its invert
+    PipeSize,         // detail: the file's name of the size no part comes near
 };
+
+// Pipe sizes above this (mm; more than ten times any pipe or culvert made)
+// are set aside: no part comes near them, and levels computed from them
+// would lose the file's inverts.
+inline constexpr double kLargestUsablePipeSizeMm = 100000;
 
 struct IncompleteRecord {
     IncompleteKind kind;

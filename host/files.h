@@ -14,6 +14,11 @@ enum class TvFileMode {
     ReadText,    // CR LF and lone CR delivered as LF
     WriteText,   // created or emptied; LF written as CR LF
     WriteBinary, // created or emptied; bytes as given
+    // Written to a new temporary file beside the path, which takes the
+    // file's place at TvFileCommit; closed without it, the file stays as it
+    // was. A symbolic link at the path is replaced, not written through.
+    ReplaceText,   // LF written as CR LF
+    ReplaceBinary, // bytes as given
 };
 
 // Why a file could not be opened.
@@ -44,6 +49,10 @@ bool TvFilePutWide(TvFile* file, std::u16string_view text);
 // Hands what was written so far on to the file system; false when it
 // cannot take it (a full disk, for instance).
 bool TvFileFlush(TvFile* file);
+// Replace modes: hands everything written to the file system and puts the
+// new file in the path's place, whole. False (the old file left as it was)
+// when anything cannot be written or the file was opened otherwise.
+bool TvFileCommit(TvFile* file);
 
 // The system's ANSI code page (the stand-in's default is 1252).
 std::uint32_t TvAnsiCodePage();

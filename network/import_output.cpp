@@ -20,7 +20,7 @@ bool ReportUnwritten(int message, const char16_t* name) {
 }
 
 bool WriteLog(const ImportRecord& record) {
-    HostFile file(kImportLogFileName, TvFileMode::WriteText);
+    HostFile file(kImportLogFileName, TvFileMode::ReplaceText);
     if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportLogFileName);
     bool written = true;
     const auto write = [&](const std::vector<std::u16string>& lines) {
@@ -38,7 +38,7 @@ bool WriteLog(const ImportRecord& record) {
 }
 
 bool WriteReport(const ImportRecord& record) {
-    HostFile file(kImportReportFileName, TvFileMode::WriteBinary);
+    HostFile file(kImportReportFileName, TvFileMode::ReplaceBinary);
     if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportReportFileName);
     bool written = true;
     WriteImportReport(record, [&](std::string_view piece) {

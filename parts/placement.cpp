@@ -104,17 +104,31 @@ void FitLevelsOfRecord(IStructure* structure, const QlStruct& record, const std:
 }
 
 // The pipe's end points on its centre line: the plan positions of its end
-// structures, at the inverts raised by half the section height.
+// structures, at the inverts raised by half the section height. sectionMm
+// is the height of the section the pipe is placed with.
 struct PipeEnds {
     Variant start;
     Variant end;
+    double sectionMm = 0;
 };
 
-PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct& down) {
-    const double sectionHeightMm = record.height != 0 ? record.height : record.diameter;
-    const double centreOffset = sectionHeightMm * kHalfMillimetre;
+// The section height wanted by the record.
+double WantedSectionMm(const QlPipe& record) { return record.height != 0 ? record.height : record.diameter; }
+
+// The chosen size's section height (its inner diameter, or the inner height
+// of a rectangular section), or the wanted one where it is not known. The
+// centre line is set from the chosen section at once, so that a wanted size
+// far from it is never added to a level and taken off again.
+double ChosenSectionMm(const QlPipe& record, const SizeChoice& choice) {
+    const std::size_t field = IsRectangularPipe(record) ? 1 : 0;
+    if (field < choice.dimensions.size() && choice.dimensions[field] > 0) return choice.dimensions[field];
+    return WantedSectionMm(record);
+}
+
+PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct& down, double sectionMm) {
+    const double centreOffset = sectionMm * kHalfMillimetre;
     return {Variant::Point(up.easting, up.northing, record.usInvert + centreOffset),
-            Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset)};
+            Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset), sectionMm};
 }
 
 // No size could be chosen; for a pipe with a section, a missing catalog is
@@ -175,9 +189,12 @@ std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidth
 }
 
 // Keeps the inverts at the file's levels when the part's section differs
-// from the wanted one: the pipe is moved by half the difference in height.
-// Without a readable inner diameter nothing is checked.
-void CorrectSection(IPipe* pipe, const QlPipe& record, const Variant& start, std::vector<ReportedMessage>& messages) {
+// from the wanted one: the pipe was placed on the chosen section, and is
+// moved by half the difference between that and the section the part has
+// (nothing when they agree). Without a readable inner diameter nothing is
+// checked.
+void CorrectSection(IPipe* pipe, const QlPipe& record, const PipeEnds& ends,
+                    std::vector<ReportedMessage>& messages) {
     double innerDiameter = 0;
     if (!HostSucceeded(pipe->PipeInnerDiameter(&innerDiameter))) return;
     const double partWidthMm = innerDiameter * 1000;
@@ -187,9 +204,12 @@ void CorrectSection(IPipe* pipe, const QlPipe& record, const Variant& start, std
     const std::optional<double> heightDifferenceMm =
         ReportSectionMisfit(record, partWidthMm, partHeightMm, messages);
     if (!heightDifferenceMm) return;
-    const Variant lowered = Variant::Point(start.point[0], start.point[1],
-                                           start.point[2] - *heightDifferenceMm * kHalfMillimetre);
-    pipe->MovePipe(start, lowered);
+    // The part's section height: the wanted one less the difference reported.
+    const double partSectionMm = IsRectangularPipe(record) ? partHeightMm : partWidthMm;
+    const Variant& start = ends.start;
+    const Variant moved = Variant::Point(start.point[0], start.point[1],
+                                         start.point[2] + (partSectionMm - ends.sectionMm) * kHalfMillimetre);
+    pipe->MovePipe(start, moved);
 }
 
 void StylePipe(IPipe* pipe, bool isNew, const AutoRef<IStyle>& savedStyle,
@@ -325,13 +345,14 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session,
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
     if (!record.usStruct || !record.dsStruct) return;
 
-    const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct);
     std::optional<SizeChoice> choice =
         ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog, session.chosenSizes);
     if (!choice) {
         ReportPipeNoSize(record, pipeCatalog, messages);
         return;
     }
+    const PipeEnds ends =
+        CentreLineEnds(record, *record.usStruct, *record.dsStruct, ChosenSectionMm(record, *choice));
 
     const double wanted[2] = {record.diameter, record.height};
     trace.size = PlacedSizeOf(
@@ -349,7 +370,7 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session,
 
     NamePipe(pipe.get(), record.name, messages);
     pipe->ResetPipeOption(0);
-    CorrectSection(pipe.get(), record, ends.start, messages);
+    CorrectSection(pipe.get(), record, ends, messages);
     StylePipe(pipe.get(), isNew, savedStyle, session);
     ConnectPipeEnds(pipe.get(), record, at, messages);
 }

@@ -130,6 +130,10 @@ bool HostFile::WriteBytes(std::string_view bytes) {
 bool HostFile::Finish() {
     if (!file_) return false;
     if (!TvFileFlush(file_)) Fail(HostFileError::WriteFailed);
+    // A new file that missed a write is not put in place: the old one stays.
+    if ((mode_ == TvFileMode::ReplaceText || mode_ == TvFileMode::ReplaceBinary) &&
+        (error_ != HostFileError::None || !TvFileCommit(file_)))
+        Fail(HostFileError::WriteFailed);
     Close();
     return error_ == HostFileError::None;
 }

@@ -70,7 +70,9 @@ public:
     // and line feed). False on a write error; later writes are still tried.
     bool WriteBytes(std::string_view bytes);
 
-    // Hands everything written on to the file system and closes the file.
+    // Hands everything written on to the file system and closes the file;
+    // in a replace mode the new file then takes the old one's place, and only
+    // when every write went through (else the old file stays as it was).
     // False, with the failure kept, when the file was not open or anything
     // written did not reach it.
     bool Finish();

@@ -93,6 +93,8 @@ inline constexpr int kMsgIncompleteTextStructure = 1116;
 inline constexpr int kMsgIncompletePipeEnd = 1117;
 inline constexpr int kMsgIncompleteStructureInvert = 1118;
 inline constexpr int kMsgIncompleteMore = 1119;
+inline constexpr int kMsgIncompleteXmlPipeSize = 1120;
+inline constexpr int kMsgIncompleteTextPipeSize = 1121;
 
 // Progress meter labels.
 inline constexpr int kMsgAnalysisMeter = 1201;

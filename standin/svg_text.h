@@ -2,17 +2,15 @@
 // Text, numbers and files of the SVG pictures the stand-in writes (the plan
 // of the drawing, the picture of a dialog): XML escaping of any text,
 // numbers written with '.' whatever the locale, and writing the file.
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "standin/console.h"
+#include "standin/file_replace.h"
 
 namespace standin {
 
@@ -107,22 +105,15 @@ inline std::string SvgNumber(double v, int decimals = 3) {
     return s;
 }
 
-// Writes a picture beside path and renames it over path, so that a reader
-// never sees half a file and a failed write leaves the old one; false with
-// the reason.
+// Writes a picture to a new temporary file beside path and renames it over
+// path, so that a reader never sees half a file and a failed write leaves the
+// old one; a path that is there and is no regular file is refused. False
+// with the reason.
 inline bool WriteSvgFile(const std::string& path, const std::string& text, std::string* error) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    bool ok;
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        ok = f && f.write(text.data(), static_cast<std::streamsize>(text.size())) && f.flush();
-    }
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        *error = "cannot write " + path;
-    }
-    return ok;
+    std::string why;
+    if (ReplaceFile(path, text, &why)) return true;
+    *error = "cannot write " + path + ": " + why;
+    return false;
 }
 
 }  // namespace standin

@@ -19,6 +19,7 @@
 
 #include "standin/civil/drawing_lock.h"
 #include "standin/core/command_history.h"
+#include "standin/file_replace.h"
 
 namespace standin {
 
@@ -280,18 +281,15 @@ bool WriteAll(int fd, const std::string& text, std::string* why) {
     return true;
 }
 
-// The temporary files of a save of base: "." base ".tmp" and the six
-// letters or digits that mkstemp puts in.
+// The temporary files of saves of base that a killed save left: only names
+// that a telvane save makes (see file_replace.h), regular files.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
-    const std::string prefix = "." + base + ".tmp";
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
+    const std::size_t nameMax = NameMaxOf(dir);
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                         [](unsigned char c) { return std::isalnum(c) != 0; }))
-            continue;
+        if (!IsTemporaryOf(name, base, nameMax)) continue;
         const std::string full = (dir == "/" ? "" : dir) + "/" + name;
         struct stat st {};
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
@@ -429,47 +427,19 @@ bool SaveDrawing(const std::string& path, std::string* error) {
     if (!TextToSave(&text, &refused)) return fail(refused);
     // A symbolic link is kept: its target is replaced.
     const std::string target = LinkTarget(path);
-    std::size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string dir = DirectoryOf(target), base = NameOf(target);
     if (base.empty()) return fail("no file name");
     // Under the drawing's lock no other save of it runs: temporary files of
     // it are left by a save that was killed, and go.
     if (HoldsDrawingLock(path)) RemoveStaleTemporaries(dir, base);
-    std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".tmpXXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(SystemError(errno));
-    std::string tempPath(name.data());
-    // The new file gets the old one's permissions, or those of a new file.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    Replacement r;
     std::string why;
-    bool ok = WriteAll(fd, text, &why);
-    auto failed = [&] {
-        ok = false;
-        why = SystemError(errno);
-    };
-    if (ok && ::fchmod(fd, mode) != 0) failed();
-    if (ok && ::fsync(fd) != 0) failed();
-    if (::close(fd) != 0 && ok) failed();
-    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) failed();
+    if (!BeginReplacement(target, &r, &why)) return fail(why);
+    bool ok = WriteAll(r.fd, text, &why) && CommitReplacement(r, &why);
+    ::close(r.fd);
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        DiscardReplacement(r);
         return fail(why);
-    }
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }

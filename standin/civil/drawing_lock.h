@@ -1,16 +1,21 @@
 #pragma once
 // The lock of a drawing opened for writing: the file "<drawing>.lock" beside
-// the drawing (beside the target of a symbolic link), created atomically and
-// naming the process that holds it, its host and the time it was taken:
+// the drawing (beside the target of a symbolic link), put in place whole
+// (written beside it and linked under its name) and naming the process that
+// holds it, its host and the time it was taken:
 //
 //   telvane drawing lock
 //   pid: 4711
 //   host: build-7
 //   time: 2024-05-01T09:30:00Z
 //
-// A lock whose process is gone from this host is stale and is taken over.
-// The lock is removed when the process ends: on a normal exit, on an error
-// exit, and on SIGINT, SIGTERM and SIGHUP.
+// The holder keeps flock on the lock file, and on the drawing's file, for
+// the whole run; both go with the process however it ends. A lock file of
+// this host that nobody holds is stale and is taken over, whatever process
+// it names (unless that process runs here), and so is an empty one; the
+// drawing's flock makes another name of the same file (a hard link) find it
+// in use. The lock file is removed when the process ends: on a normal exit,
+// on an error exit, and on SIGINT, SIGTERM and SIGHUP.
 #include <string>
 
 namespace standin {

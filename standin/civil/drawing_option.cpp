@@ -13,6 +13,7 @@
 #include <string>
 
 #include "standin/civil/drawing_lock.h"
+#include "standin/console.h"
 #include "standin/drawing_file.h"
 #include "standin/host_extensions.h"
 
@@ -46,12 +47,7 @@ DrawingOption& State() {
     return *state;
 }
 
-void Note(const std::string& text) {
-    std::fflush(stdout);
-    const std::string line = "telvane: " + text + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
+void Note(const std::string& text) { ConsoleError("telvane: " + text + "\n"); }
 
 bool Choose(DrawingMode mode, const std::string& value, std::string* error) {
     DrawingOption& s = State();
@@ -79,7 +75,6 @@ bool Lock(const std::string& path, std::string* error) {
     std::string note;
     if (!LockDrawing(path, &holder, &note, error)) {
         *error = path + ": " + *error;
-        if (holder.pid != 0) *error += "; open it with --read-only to look at it without saving";
         return false;
     }
     if (!note.empty()) Note(path + ": " + note);

@@ -135,8 +135,15 @@ bool ReadImportReport(const std::string& path, ImportReport* out, std::string* w
         *why = path + ": not an import report of version 1";
         return false;
     }
+    // Without its list of items a report would colour every drawing item as
+    // one the file lacks.
+    auto items = root.find("items");
+    if (items == root.end() || !items->is_array()) {
+        *why = path + ": not an import report (\"items\" is not an array)";
+        return false;
+    }
     ImportReport report;
-    if (auto items = root.find("items"); items != root.end() && items->is_array()) ReadItems(*items, &report);
+    ReadItems(*items, &report);
     const std::u16string target = Text(root, "network");
     if (!target.empty() &&
         std::find(report.targetNetworks.begin(), report.targetNetworks.end(), target) == report.targetNetworks.end())

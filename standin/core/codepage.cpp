@@ -95,7 +95,7 @@ std::uint32_t InitialCodePage() {
         return static_cast<std::uint32_t>(value);
     std::string line = std::string("telvane: TELVANE_CODEPAGE=") + env +
                        " is not supported (1252, 28591, 65001); using 1252\n";
-    std::fputs(line.c_str(), stderr);
+    ConsoleError(line);
     return 1252;
 }
 

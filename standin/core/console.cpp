@@ -68,7 +68,7 @@ void DrawMeter(ConsoleState& s) {
     if (!m.drawnInPlace && !s.atLineStart) RawWrite(s, "\n");
     constexpr int kWidth = 30;
     int filled = percent * kWidth / 100;
-    std::string line = "\r" + ToUtf8(m.record.label) + " [";
+    std::string line = "\r" + TerminalSafe(ToUtf8(m.record.label)) + " [";
     line.append(static_cast<std::size_t>(filled), '#');
     line.append(static_cast<std::size_t>(kWidth - filled), ' ');
     char tail[16];
@@ -89,7 +89,7 @@ void EndMeter(ConsoleState& s) {
         RawWrite(s, "\n");
     } else {
         if (!s.atLineStart) RawWrite(s, "\n");
-        RawWrite(s, ToUtf8(m.record.label) + ": done\n");
+        RawWrite(s, TerminalSafe(ToUtf8(m.record.label)) + ": done\n");
     }
     m = ProgressMeter();
 }
@@ -169,11 +169,66 @@ std::u16string FromUtf8(std::string_view text) {
     return out;
 }
 
+std::string TerminalSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x20 || b == 0x7F) {
+            const bool lineEnd = b == '\n' || b == '\t' || (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            if (lineEnd) {
+                out += static_cast<char>(b);
+            } else {
+                out += '^';
+                out += b == 0x7F ? '?' : static_cast<char>(b + 0x40);
+            }
+            ++i;
+            continue;
+        }
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: well-formed and no C1 character, or U+FFFD.
+        const int len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + static_cast<std::size_t>(len) <= text.size();
+        char32_t c = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; ok && k < len; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((t & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000) || c > 0x10FFFF ||
+                   (c >= 0xD800 && c <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            AppendUtf8(out, 0xFFFD);  // one byte at a time until UTF-8 resumes
+            ++i;
+            continue;
+        }
+        if (c >= 0x80 && c <= 0x9F) AppendUtf8(out, 0xFFFD);  // a C1 control character
+        else out.append(text.substr(i, static_cast<std::size_t>(len)));
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
 void ConsoleWrite(std::string_view utf8) {
     ConsoleState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     BreakMeterLine(s);
-    RawWrite(s, utf8);
+    RawWrite(s, TerminalSafe(utf8));
+}
+
+void ConsoleError(std::string_view utf8) {
+    ConsoleState& s = State();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::fflush(stdout);
+    const std::string safe = TerminalSafe(utf8);
+    std::fwrite(safe.data(), 1, safe.size(), stderr);
+    std::fflush(stderr);
 }
 
 void ConsoleWrite(std::u16string_view text) { ConsoleWrite(ToUtf8(text)); }
@@ -250,7 +305,7 @@ void tvedSetStatusBarProgressMeter(const char16_t* label, int minPos, int maxPos
         DrawMeter(s);
     } else {
         if (!s.atLineStart) RawWrite(s, "\n");
-        RawWrite(s, ToUtf8(m.record.label) + " (" + std::to_string(m.record.minPos) + " to " +
+        RawWrite(s, TerminalSafe(ToUtf8(m.record.label)) + " (" + std::to_string(m.record.minPos) + " to " +
                         std::to_string(m.record.maxPos) + ")\n");
     }
 }

@@ -80,7 +80,7 @@ void DropCommandsOf(const Module& m) {
     for (const std::u16string& name : left) {
         std::string line = "telvane: " + m.packet->path + ": command " + ToUtf8(name) +
                            " was still registered when the module was unloaded; removed\n";
-        std::fputs(line.c_str(), stderr);
+        ConsoleError(line);
     }
 }
 

@@ -127,7 +127,7 @@ void ReadEnvironmentAtFirstUse(FaultState& s) {
     std::string error;
     if (!LoadEnvironmentFaults(s, &error)) {
         std::string line = "telvane: TELVANE_FAULTS: " + error + "\n";
-        std::fputs(line.c_str(), stderr);
+        ConsoleError(line);
     }
 }
 

@@ -87,6 +87,7 @@ constexpr std::string_view kOperations[] = {
     "tvedSetCurrentView",
     "tvedSetVar",
     "tvedTrans",
+    "TvFileCommit",
     "TvFileFlush",
     "TvFileGets",
     "TvFileOpen",

@@ -15,12 +15,15 @@
 #include "standin/console.h"
 #include "standin/core/host_paths.h"
 #include "standin/fault.h"
+#include "standin/file_replace.h"
 
 struct TvFile {
     std::FILE* stream = nullptr;
     TvFileMode mode = TvFileMode::ReadBinary;
     bool error = false;
     std::u16string path;  // as the caller gave it: the name of fault rules on this file
+    standin::Replacement replacement;  // replace modes: the new file beside the path
+    bool committed = false;
     // Reads go through a block of the file read ahead: bytes [next, end) of
     // ahead are the file's next bytes, those before them were delivered.
     // The stream stands after the block, so seeking it leaves the block valid.
@@ -66,8 +69,23 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error
     if (standin::FaultHit("TvFileOpen", nullptr, path)) return nullptr;
     std::string mapped = standin::MapHostPath(path);
     bool reading = mode == TvFileMode::ReadBinary || mode == TvFileMode::ReadText;
+    const bool replacing = mode == TvFileMode::ReplaceText || mode == TvFileMode::ReplaceBinary;
     std::FILE* f = nullptr;
-    if (reading) {
+    standin::Replacement replacement;
+    if (replacing) {
+        struct stat st {};
+        if (::stat(mapped.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            reason = TvFileOpenError::NotRegularFile;
+            return nullptr;
+        }
+        std::string why;
+        if (!standin::BeginReplacement(mapped, &replacement, &why)) return nullptr;
+        if (!(f = ::fdopen(replacement.fd, "wb"))) {
+            ::close(replacement.fd);
+            standin::DiscardReplacement(replacement);
+            return nullptr;
+        }
+    } else if (reading) {
         // Only regular files are read: opening a FIFO would wait for a
         // writer, and a directory or device holds no file to read.
         int fd = ::open(mapped.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -102,12 +120,14 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error
     file->stream = f;
     file->mode = mode;
     file->path = path;
+    file->replacement = std::move(replacement);
     return file;
 }
 
 void TvFileClose(TvFile* file) {
     if (!file) return;
     std::fclose(file->stream);
+    if (!file->committed) standin::DiscardReplacement(file->replacement);
     delete file;
 }
 
@@ -214,7 +234,9 @@ char* TvFileGets(char* buffer, int size, TvFile* file) {
 std::size_t TvFileWrite(TvFile* file, const void* data, std::size_t count) {
     if (!file || !data || Reading(file)) return 0;
     if (standin::FaultHit("TvFileWrite", file, file->path)) return 0;
-    if (file->mode == TvFileMode::WriteBinary) return std::fwrite(data, 1, count, file->stream);
+    if (file->committed) return 0;
+    if (file->mode == TvFileMode::WriteBinary || file->mode == TvFileMode::ReplaceBinary)
+        return std::fwrite(data, 1, count, file->stream);
     const auto* in = static_cast<const char*>(data);
     std::size_t done = 0;
     for (; done < count; ++done) {
@@ -228,6 +250,16 @@ bool TvFileFlush(TvFile* file) {
     if (!file || Reading(file)) return false;
     if (standin::FaultHit("TvFileFlush", file, file->path)) return false;
     return std::fflush(file->stream) == 0 && !std::ferror(file->stream);
+}
+
+bool TvFileCommit(TvFile* file) {
+    if (!file || file->replacement.fd < 0 || file->committed) return false;
+    if (standin::FaultHit("TvFileCommit", file, file->path)) return false;
+    if (std::fflush(file->stream) != 0 || std::ferror(file->stream)) return false;
+    std::string why;
+    if (!standin::CommitReplacement(file->replacement, &why)) return false;
+    file->committed = true;
+    return true;
 }
 
 bool TvFilePutWide(TvFile* file, std::u16string_view text) {

@@ -511,7 +511,7 @@ void EnsureEnvironmentRegistry() {
     LoadRegistryFromEnvironment(&errors);
     for (const std::string& e : errors) {
         std::string line = "telvane: registry file refused: " + e + "\n";
-        std::fputs(line.c_str(), stderr);
+        ConsoleError(line);
     }
 }
 

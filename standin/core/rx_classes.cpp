@@ -149,9 +149,7 @@ void deleteTvRxClass(TvRxClass* cls) {
 
 void tvrx_abort(const char16_t* text) {
     std::string line = standin::ToUtf8(text ? std::u16string_view(text) : std::u16string_view()) + "\n";
-    std::fflush(stdout);
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    standin::ConsoleError(line);
     std::_Exit(3);
 }
 

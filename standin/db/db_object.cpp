@@ -22,8 +22,7 @@ void Diagnose(const TvDbObject* object, const char* what) {
     const std::string name = cls ? standin::ToUtf8(cls->name()) : std::string("?");
     const std::string line = "telvane: object " + standin::db::FormatHandle(object->handle()) + " (" + name +
                              ") " + what + "\n";
-    std::fflush(stdout);
-    std::fputs(line.c_str(), stderr);
+    standin::ConsoleError(line);
 }
 
 // The base filing operations fail by injection as a filer error; the

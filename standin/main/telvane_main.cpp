@@ -34,12 +34,7 @@ constexpr int kExitCommandFailed = 1;  // unknown or failing command, failing sh
 constexpr int kExitSetupFailed = 2;    // bad option, registry file, module, start-up step
 constexpr int kExitIncomplete = 4;     // a command left a nonzero command result
 
-void Error(const std::string& text) {
-    std::fflush(stdout);
-    std::string line = "telvane: " + text + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
+void Error(const std::string& text) { standin::ConsoleError("telvane: " + text + "\n"); }
 
 struct Settings {
     std::vector<std::string> registryFiles;

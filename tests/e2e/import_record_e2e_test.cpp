@@ -134,7 +134,9 @@ TEST_F(ImportRecordEndToEndTest, ItemsNotImportedGiveExitStatusFour) {
     EXPECT_TRUE(open["to"].is_null());
 }
 
-TEST_F(ImportRecordEndToEndTest, FileOnAFullDiskIsReportedOnTheCommandLine) {
+// A record file of that name that is a device (here a link to the full
+// device) is not written: it is reported, and the other file still is.
+TEST_F(ImportRecordEndToEndTest, FileThatIsADeviceIsReportedOnTheCommandLine) {
     struct Case {
         const char* file;
         const char* other;
@@ -149,7 +151,7 @@ TEST_F(ImportRecordEndToEndTest, FileOnAFullDiskIsReportedOnTheCommandLine) {
 
         EXPECT_EQ(run.status, 4) << c.file << "\n" << run.output;
         EXPECT_NE(
-            run.output.find(std::string("The file ") + c.file + " could not be written completely"),
+            run.output.find(std::string("The file ") + c.file + " could not be created"),
             std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("CMDRESULT 2"), std::string::npos) << run.output;

@@ -107,6 +107,32 @@ TEST(RecordCheck, TextRecordsNameTheLinesWithoutANumber) {
     EXPECT_TRUE(model.structs.IsEmpty());
 }
 
+// A size that no part comes near is a value placement cannot use: its pipe
+// is set aside with it named, as one that lacks a value.
+TEST(RecordCheck, PipeSizesFarBeyondAnyPartAreSetAside) {
+    const std::string text =
+        Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"100000\"", kA, kB) +
+            XmlPipe("PipeNumber=\"2\" USIL=\"9\" Fall=\"1\" Diameter=\"100001\"", kA, kB) +
+            XmlPipe("PipeNumber=\"3\" USIL=\"9\" Fall=\"1\" Diameter=\"1e19\"", kA, kB) +
+            XmlPipe("PipeNumber=\"4\" USIL=\"9\" Fall=\"1\" Diameter=\"1e308\"", kA, kB));
+    ScratchFiles files;
+    ExchangeModel model;
+    ASSERT_EQ(model.ReadExchangeFile(files.Write("n.qlx", text)).pipeCount, 4);
+    EXPECT_EQ(SetAsideIncompleteRecords(model, ExchangeFormat::Xml),
+              (Records{{K::PipeSize, 6, u"2.000", u"Diameter"},
+                       {K::PipeSize, 10, u"3.000", u"Diameter"},
+                       {K::PipeSize, 14, u"4.000", u"Diameter"}}));
+    EXPECT_EQ(PipeNames(model), (Names{u"1.000"}));
+
+    std::vector<exchangetest::TextLine> huge = TextPipe("U", 0, 0, "D", 10, 0);
+    huge.push_back({7, "1e20"});
+    ExchangeModel textModel;
+    ASSERT_EQ(textModel.ReadExchangeFile(files.Write("t.txt", TextExchangeFile({huge}))).pipeCount, 1);
+    EXPECT_EQ(SetAsideIncompleteRecords(textModel, ExchangeFormat::Text),
+              (Records{{K::PipeSize, 31, u"P0", u"37"}}));
+    EXPECT_TRUE(textModel.pipes.IsEmpty());
+}
+
 TEST(RecordCheck, InvertLevelsComeFromThePipesThatStay) {
     // B is reached by the downstream end of pipe 1 (invert 8) and by pipe 2
     // (invert 7), which lacks its size; C only by pipe 2.

@@ -5,6 +5,10 @@
 // the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -170,6 +174,7 @@ TEST_F(ImportRecordTest, FilesThatCannotBeWrittenAreReportedAndTheOtherIsStillWr
         {"TvFileOpen", u"qlimport.json", 1, u"qlimport.json not created\n", true, false},
         {"TvFileWrite", u"qlimport.json", 1, u"qlimport.json cut short\n", true, false},
         {"TvFileFlush", u"qlimport.json", 1, u"qlimport.json cut short\n", true, std::nullopt},
+        {"TvFileCommit", u"qlimport.log", 1, u"qlimport.log cut short\n", false, true},
     };
     for (const Case& c : cases) {
         const std::string desc = std::string(c.operation) + " of " + standin::ToUtf8(c.file);
@@ -196,6 +201,32 @@ TEST_F(ImportRecordTest, FilesThatCannotBeWrittenAreReportedAndTheOtherIsStillWr
         EXPECT_EQ(CommandResult(), 2) << desc;
         EXPECT_EQ(Doc().findNetwork(u"Culverts")->pipes().size(), 2u) << desc;
     }
+}
+
+// The log and the report replace the files of the last run whole: a run
+// that reads the old one keeps reading it, and a link of that name is
+// replaced rather than written through.
+TEST_F(ImportRecordTest, TheRecordFilesReplaceTheOldOnesWhole) {
+    const auto dir = scratch.path();
+    std::ofstream(dir / "elsewhere.txt") << "not the log's";
+    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "qlimport.log");
+    const std::string old = "{\"items\": [\"the last run's report\"]}";
+    std::ofstream(dir / "qlimport.json", std::ios::binary) << old;
+    std::ifstream reader(dir / "qlimport.json", std::ios::binary);  // a reader of the last report
+    ASSERT_TRUE(reader.is_open());
+
+    Run("culverts.txt", u"Culverts");
+    EXPECT_EQ(CommandResult(), 0);
+
+    EXPECT_EQ(scratch.Read("elsewhere.txt"), "not the log's");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "qlimport.log"));
+    EXPECT_NE(scratch.Read("qlimport.log").find("pipes 2 created"), std::string::npos);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), old);
+    EXPECT_FALSE(json::parse(scratch.Read("qlimport.json"), nullptr, false).is_discarded());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"elsewhere.txt", "qlimport.json", "qlimport.log"}));
 }
 
 TEST_F(ImportRecordTest, CommandResultAddsItemsNotImportedAndFilesNotWritten) {

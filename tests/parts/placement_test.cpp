@@ -297,7 +297,8 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
          {{1352, {u"P1", 600.0, 1000.0, 700.0, 1000.0}}}, 9.5},
         {"lowest rectangular shape code, part higher: moved by half the difference", 9, 700, 900,
          nullptr, {{1352, {u"P1", 700.0, 900.0, 700.0, 1000.0}}}, 9.5},
-        {"inner diameter unreadable: no check, no move", 0, 300, 0, "PipeInnerDiameter", {}, 9.15},
+        {"inner diameter unreadable: no check, no move, on the chosen section", 0, 300, 0,
+         "PipeInnerDiameter", {}, 9.1875},
         {"exact circular part: no report", 0, 375, 0, nullptr, {}, 9.1875},
     };
     // clang-format on
@@ -314,6 +315,27 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
         sc::Pipe* pipe = OnlyPipe();
         ASSERT_NE(pipe, nullptr);
         EXPECT_NEAR(pipe->start().z, c.startZ, 1e-12);
+    }
+}
+
+// However far the wanted size lies from every part, the pipe lies on the
+// file's inverts: its centre line is the invert plus half the section of the
+// part it was given, and its fall is the file's.
+TEST_F(PipePlacementTest, AWantedSizeFarFromEveryPartKeepsTheInverts) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    AddSize(u"Circ-B", sc::kShapeCircularPipe, {{u"PID", 1500.0}});
+    for (double diameter : {1e5, 1e19, 1e20, 1e100, 1e308}) {
+        SCOPED_TRACE(diameter);
+        for (sc::Pipe* p : network->pipes()) network->removePipe(p);
+        auto session = Session();
+        scene.pipe.diameter = diameter;
+        Place(*session, scene.pipe);
+        sc::Pipe* pipe = OnlyPipe();
+        ASSERT_NE(pipe, nullptr);
+        ASSERT_TRUE(pipe->innerDiameter().has_value());
+        const double half = *pipe->innerDiameter() / 2;
+        EXPECT_NEAR(pipe->start().z, 9.0 + half, 1e-9);
+        EXPECT_NEAR(pipe->end().z, 8.5 + half, 1e-9);
     }
 }
 

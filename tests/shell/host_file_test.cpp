@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -294,4 +295,71 @@ TEST_F(HostFileTest, FinishTellsWhetherEverythingWrittenReachedTheFile) {
     HostFile never(Path("missing/dir/x"), TvFileMode::WriteBinary);
     EXPECT_FALSE(never.Finish());
     EXPECT_FALSE(never.WriteBytes("x"));
+}
+
+namespace {
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(HostFileTest, AReplacedFileAppearsWholeAtFinishAndOnlyThen) {
+    Write("log.txt", "old\n");
+    {
+        HostFile file(Path("log.txt"), TvFileMode::ReplaceText);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_TRUE(file.WriteWide(u"first\n"));
+        EXPECT_EQ(Slurp("log.txt"), "old\n");  // written in pieces, out of sight
+        EXPECT_TRUE(file.WriteBytes("second\n"));
+        EXPECT_TRUE(file.Finish());
+    }
+    EXPECT_EQ(Slurp("log.txt"), "first\r\nsecond\r\n");
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"log.txt"});
+
+    struct Case {
+        const char* desc;
+        const char* fault;  // made to fail once; none: the file is closed unfinished
+    } cases[] = {{"closed unfinished", nullptr}, {"write refused", "TvFileWrite"},
+                 {"flush refused", "TvFileFlush"}, {"commit refused", "TvFileCommit"}};
+    for (const Case& c : cases) {
+        standin::ClearFaults();
+        Write("report.json", "{\"old\": 1}");
+        HostFile file(Path("report.json"), TvFileMode::ReplaceBinary);
+        ASSERT_TRUE(file.IsOpen()) << c.desc;
+        if (c.fault) standin::SetFault(c.fault, nullptr, 1, 1);
+        file.WriteBytes("{\"new\": 1}");
+        if (c.fault) {
+            EXPECT_FALSE(file.Finish()) << c.desc;
+        }
+        file.Close();
+        EXPECT_EQ(Slurp("report.json"), "{\"old\": 1}") << c.desc;
+        EXPECT_EQ(Names(dir_), (std::vector<std::string>{"log.txt", "report.json"})) << c.desc;
+    }
+}
+
+TEST_F(HostFileTest, AReplacedFileTakesTheNameNotWhatALinkOrDeviceThereIs) {
+    Write("elsewhere.txt", "not the log's");
+    fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "linked.log");
+    HostFile linked(Path("linked.log"), TvFileMode::ReplaceText);
+    ASSERT_TRUE(linked.IsOpen());
+    linked.WriteWide(u"log\n");
+    EXPECT_TRUE(linked.Finish());
+    EXPECT_EQ(Slurp("elsewhere.txt"), "not the log's");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "linked.log"));
+    EXPECT_EQ(Slurp("linked.log"), "log\r\n");
+
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.log").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir_ / "device.log");
+    for (const char* name : {"fifo.log", "device.log"}) {
+        HostFile file(Path(name), TvFileMode::ReplaceText);
+        EXPECT_FALSE(file.IsOpen()) << name;
+        EXPECT_EQ(file.Error(), HostFileError::NotRegularFile) << name;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.log"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "device.log"));
 }

@@ -151,6 +151,9 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
          Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"300\"",
                      "Name=\"A\" CoverLevel=\"10\"")),
          u"line 2 structure A lacks Easting, Northing\nline 2 pipe 1.000 loses A"},
+        {"XML pipe of a size beyond any part", "s.qlx",
+         Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"1e19\"")),
+         u"line 2 pipe 1.000: Diameter beyond any part"},
         {"XML pipe without inverts", "p.qlx", Xml(XmlPipe("PipeNumber=\"1\" Diameter=\"300\"")),
          u"line 2 pipe 1.000 lacks USIL, Fall\nline 2 structure A: no invert\nline 2 structure B: no "
          u"invert"},

@@ -1,5 +1,6 @@
 // civil.plan: the SVG picture of the networks, read back as XML.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -295,6 +296,9 @@ TEST(PlanTest, AReportThatCannotBeReadIsRefusedWithItsReason) {
         {"deep.json", "{\"version\":1,\"items\":" + deep + "}", "nested deeper"},
         {"newer.json", "{\"version\":2,\"items\":[]}", "version 1"},
         {"array.json", "[1,2]", "no object"},
+        {"items-object.json", "{\"version\":1,\"network\":\"Storm\",\"items\":{}}", "\"items\" is not an array"},
+        {"items-text.json", "{\"version\":1,\"network\":\"Storm\",\"items\":\"all\"}", "\"items\" is not an array"},
+        {"no-items.json", "{\"version\":1,\"network\":\"Storm\"}", "\"items\" is not an array"},
     };
     for (const auto& c : cases) {
         const std::string path = WriteReport(c.name, c.text);
@@ -347,6 +351,48 @@ TEST(PlanTest, CommandRefusesWrongArguments) {
         testing::internal::GetCapturedStdout();
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// The picture goes to a new temporary file: nothing planted under a
+// temporary-looking name is followed, and a path that is no regular file
+// is refused and left as it was.
+TEST(PlanTest, ThePictureIsWrittenThroughANewFileAndOnlyOverARegularOne) {
+    BuildDrawing();
+    SetPlanView(40, 5, 60);
+    const std::string victim = TempPath("victim.txt");
+    std::ofstream(victim) << "not a picture";
+    const std::string svg = TempPath("planted.svg");
+    for (const std::string& planted : {svg + ".tmp" + std::to_string(::getpid()), svg + ".tmp"})
+        ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    std::string error;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(standin::civil::PlanCommand({svg}, &error)) << error;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadAll(victim), "not a picture");
+    pugi::xml_document xml;
+    EXPECT_TRUE(xml.load_file(svg.c_str()));
+
+    const std::string fifo = TempPath("fifo.svg"), device = TempPath("device.svg"), linked = TempPath("linked.svg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), linked.c_str()), 0);
+    for (const std::string& path : {fifo, device}) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(standin::civil::PlanCommand({path}, &error)) << path;
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(error.find("cannot write " + path + ": not a regular file"), std::string::npos) << error;
+    }
+    struct stat st {};
+    EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat(device.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    // A link to a regular file is replaced by the picture, not written through.
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(standin::civil::PlanCommand({linked}, &error)) << error;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadAll(victim), "not a picture");
+    EXPECT_TRUE(::lstat(linked.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    for (const std::string& path : {victim, svg, svg + ".tmp" + std::to_string(::getpid()), svg + ".tmp", fifo, device, linked})
+        std::remove(path.c_str());
 }
 
 TEST(PlanTest, LargeNetworkKeepsOneElementPerPipeAndLeavesOutOverlappingNames) {

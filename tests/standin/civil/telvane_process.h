@@ -36,9 +36,10 @@ struct TelvaneResult {
 
 // Starts telvane --no-module with args. held: its standard input is a pipe
 // that stays open until Finish (telvane waits for commands meanwhile);
-// otherwise it reads /dev/null.
+// otherwise it reads /dev/null. With a wrapper, that program is started
+// (found on PATH) with telvane's command line after its own arguments.
 inline TelvaneRun StartTelvane(const std::string& dir, const std::vector<std::string>& args, bool held,
-                               unsigned alarmSeconds = 60) {
+                               unsigned alarmSeconds = 60, const std::vector<std::string>& wrapper = {}) {
     static int counter = 0;
     TelvaneRun run;
     const std::string stem = dir + "/run" + std::to_string(++counter);
@@ -58,13 +59,14 @@ inline TelvaneRun StartTelvane(const std::string& dir, const std::vector<std::st
         if (held) ::close(pipeFds[1]);
         ::unsetenv("TELVANE_REGISTRY");
         ::unsetenv("TELVANE_FAULTS");
-        std::vector<std::string> all = {TELVANE_EXE, "--no-module"};
+        std::vector<std::string> all = wrapper;
+        all.insert(all.end(), {TELVANE_EXE, "--no-module"});
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::alarm(alarmSeconds);  // kept across exec
-        ::execv(TELVANE_EXE, argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     if (held) {
@@ -98,8 +100,8 @@ inline TelvaneResult Finish(TelvaneRun& run) {
 }
 
 inline TelvaneResult RunTelvane(const std::string& dir, const std::vector<std::string>& args,
-                                unsigned alarmSeconds = 60) {
-    TelvaneRun run = StartTelvane(dir, args, false, alarmSeconds);
+                                unsigned alarmSeconds = 60, const std::vector<std::string>& wrapper = {}) {
+    TelvaneRun run = StartTelvane(dir, args, false, alarmSeconds, wrapper);
     return Finish(run);
 }
 

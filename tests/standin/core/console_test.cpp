@@ -23,6 +23,38 @@ TEST(Console, PrintfShowsAndRecordsTextAsItStands) {
     EXPECT_TRUE(standin::CommandLineRecord().empty());
 }
 
+// Names and values from files reach the terminal through the console: no
+// control character of theirs reaches it raw.
+TEST(Console, ControlCharactersAreShownVisiblyOnEveryPath) {
+    const struct {
+        const char* desc;
+        std::string text, shown;
+    } cases[] = {
+        {"plain text, tab and line ends", "a\tb\r\nc\n", "a\tb\r\nc\n"},
+        {"escape sequences", "x\x1b[2J\x1b]0;title\x07y", "x^[[2J^[]0;title^Gy"},
+        {"a lone carriage return, NUL and DEL", std::string("a\rb\0c\x7f", 6), "a^Mb^@c^?"},
+        {"C1 controls", "\xc2\x9b" "31m\xc2\x85!", "\xef\xbf\xbd" "31m\xef\xbf\xbd!"},
+        {"bytes that are not UTF-8", "\x9b\xff\xc3", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"other characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        CaptureStdout();
+        standin::ConsoleWrite(c.text);
+        EXPECT_EQ(GetCapturedStdout(), c.shown) << c.desc;
+    }
+    standin::ClearCommandLineRecord();
+    standin::SetConsoleIsTerminal(false);
+    CaptureStdout();
+    tvutPrintf(u"\x1b[31mred\u009b\n");
+    tvedSetStatusBarProgressMeter(u"Pipes\x1b[K", 0, 2);
+    tvedRestoreStatusBar();
+    EXPECT_EQ(GetCapturedStdout(), "^[[31mred\xef\xbf\xbd\nPipes^[[K (0 to 2)\nPipes^[[K: done\n");
+    standin::SetConsoleIsTerminal(std::nullopt);
+    // The record keeps the text as the module gave it.
+    EXPECT_EQ(standin::CommandLineRecord(), (std::vector<std::u16string>{u"\x1b[31mred\u009b\n"}));
+    standin::ClearCommandLineRecord();
+}
+
 TEST(Console, ProgressMeterAsPlainLines) {
     standin::SetConsoleIsTerminal(false);
     standin::ClearProgressRecord();

@@ -17,6 +17,7 @@
 #include "standin/core/codepage.h"
 #include "standin/core/host_paths.h"
 #include "standin/fault.h"
+#include "standin/file_replace.h"
 
 namespace {
 
@@ -349,4 +350,25 @@ TEST_F(Files, ReadAndWriteFaultsNameTheFileByItsPath) {
         }
     }
     std::remove(otherPath.c_str());
+}
+
+// Every name gets temporary names that fit the directory's limit and belong
+// to it alone, also where the name is too long to be put in whole.
+TEST(FileReplaceTest, TemporaryNamesFitAndBelongToOneFileEach) {
+    for (std::size_t length : {1u, 200u, 234u, 235u, 245u, 250u, 255u}) {
+        for (char c : {'a', 'b'}) {
+            const std::string base = std::string(length - 1, 'd') + c;
+            const std::string prefix = standin::TemporaryPrefix(base, 255);
+            EXPECT_LE(prefix.size() + 6, 255u) << length;
+            EXPECT_TRUE(standin::IsTemporaryOf(prefix + "Ab12Cd", base, 255)) << length;
+            const std::string other = std::string(length - 1, 'd') + (c == 'a' ? 'b' : 'a');
+            EXPECT_FALSE(standin::IsTemporaryOf(prefix + "Ab12Cd", other, 255)) << length;
+            for (const std::string& near : {prefix + "Ab12C", prefix + "Ab12Cd7", prefix + "Ab-2Cd"})
+                EXPECT_FALSE(standin::IsTemporaryOf(near, base, 255)) << near;
+        }
+    }
+    // A cut name does not end in the middle of a character.
+    const std::string accented = std::string(236, 'd') + "\xc3\xa9\xc3\xa9\xc3\xa9.json";
+    const std::string prefix = standin::TemporaryPrefix(accented, 255);
+    EXPECT_EQ(standin::FromUtf8(prefix).find(u'\xFFFD'), std::u16string::npos) << prefix;
 }

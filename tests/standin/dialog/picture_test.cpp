@@ -1,6 +1,7 @@
 // The picture of a dialog (SVG), read back as XML: the template's layout
 // scaled to pixels, each control with its state, and the picture action.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -178,6 +179,22 @@ TEST_F(PictureActionTest, ScriptActionWritesThePictureAndReportsAFailureWithItsL
     EXPECT_TRUE(script.failed());
     EXPECT_NE(script.failure().find("p.dlg, line 3: cannot write"), std::string::npos) << script.failure();
     std::remove(path.c_str());
+
+    // A path that is no regular file is refused, not renamed over.
+    const std::string fifo = TempPath("fifo.svg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    standin::dialog::ScriptDriver toFifo("f.dlg", {"picture " + fifo, "press ok"});
+    standin::SetUiDriver(&toFifo);
+    testing::internal::CaptureStdout();
+    SampleDialog again;
+    again.DoModal();
+    testing::internal::GetCapturedStdout();
+    standin::SetUiDriver(nullptr);
+    EXPECT_NE(toFifo.failure().find("f.dlg, line 1: cannot write " + fifo + ": not a regular file"), std::string::npos)
+        << toFifo.failure();
+    struct stat st {};
+    EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    std::remove(fifo.c_str());
 
     standin::dialog::DialogAction a;
     std::string why;
