@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
 shift || true
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 case "$kind" in
   normal)   dir=build;      flags=() ;;
   sanitize) dir=build-asan; flags=(-DHALVORN_SANITIZE=ON) ;;
