@@ -36,7 +36,8 @@ struct History {
     std::vector<HistoryStatePart> parts;
     std::deque<Step> undo;  // the last command last
     std::deque<Step> redo;  // the next to redo last
-    int depth = 0;          // commands running
+    std::size_t forgotten = 0;  // steps dropped from the front of undo since the drawing opened
+    int depth = 0;              // commands running
 };
 
 History& State() {
@@ -84,8 +85,12 @@ void Trim() {
     History& h = State();
     while (h.undo.size() + h.redo.size() > 1 &&
            (h.undo.size() + h.redo.size() > kMaxSteps || KeptBytes() > kMaxBytes)) {
-        if (h.undo.size() > 1 || h.redo.empty()) h.undo.pop_front();
-        else h.redo.pop_front();
+        if (h.undo.size() > 1 || h.redo.empty()) {
+            h.undo.pop_front();
+            ++h.forgotten;
+        } else {
+            h.redo.pop_front();
+        }
     }
 }
 
@@ -109,6 +114,7 @@ void PushUnrecorded(const std::string& name, const std::string& why) {
     const bool known = h.undo.empty() || h.undo.back().before.text;
     h.undo.clear();
     h.redo.clear();
+    h.forgotten = 0;
     h.undo.push_back(Step{name, {}, {}, why});
     if (known)
         ConsoleWrite("warning: " + name + " cannot be undone: its drawing could not be recorded (" +
@@ -202,6 +208,12 @@ bool RunAsCommandStep(const std::string& name, const std::function<bool()>& comm
 bool UndoCommandStep(std::string* done, std::string* error) {
     History& h = State();
     if (h.depth > 0) return Refuse(error, "undo cannot run inside a command");
+    if (h.undo.empty() && h.forgotten > 0)
+        return Refuse(error, "there is nothing more to undo: the " + std::to_string(h.forgotten) +
+                                 " earlier step(s) are no longer kept (the history keeps at most " +
+                                 std::to_string(kMaxSteps) + " steps and " +
+                                 std::to_string(kMaxBytes >> 20) +
+                                 " MiB of drawing states, and always the last command)");
     if (h.undo.empty()) return Refuse(error, "there is nothing to undo");
     Step& last = h.undo.back();
     if (!last.before.text)
@@ -238,6 +250,7 @@ std::size_t RedoableStepCount() { return State().redo.size(); }
 void ClearCommandHistory() {
     State().undo.clear();
     State().redo.clear();
+    State().forgotten = 0;
 }
 
 }  // namespace standin
