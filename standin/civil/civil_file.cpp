@@ -129,41 +129,7 @@ const char* StateText(HostObjectState s) {
 // Reads and writes the civil section with access to the objects' state.
 struct CivilFileAccess {
     static json Save(const CivilDocument& doc) {
-        json out = json::object();
-        json lists = json::array();
-        for (PartsList* list : doc.partsLists()) {
-            json families = json::array();
-            for (PartFamily* f : list->families()) {
-                json sizes = json::array();
-                for (PartSize* s : f->sizes()) {
-                    json data = json::object();
-                    for (const auto& [field, value] : s->data()) {
-                        if (field == kFieldPartId) continue;  // always the family's part id
-                        if (const double* d = std::get_if<double>(&value))
-                            data[Utf8(field)] = *d;
-                        else
-                            data[Utf8(field)] = Utf8(std::get<std::u16string>(value));
-                    }
-                    sizes.push_back(json{{"name", Utf8(s->name())}, {"data", std::move(data)}});
-                }
-                json family{{"partId", Utf8(f->partId())},
-                            {"domain", DomainText(f->domain())},
-                            {"shape", Utf8(f->shape())},
-                            {"sizes", std::move(sizes)}};
-                if (!f->description().empty()) family["description"] = Utf8(f->description());
-                families.push_back(std::move(family));
-            }
-            lists.push_back(json{{"name", Utf8(list->name())}, {"families", std::move(families)}});
-        }
-        out["partsLists"] = std::move(lists);
-        for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure}) {
-            json names = json::array();
-            for (Style* s : doc.styles(kind)) names.push_back(Utf8(s->name()));
-            bool pipe = kind == StyleKind::Pipe;
-            out[pipe ? "pipeStyles" : "structureStyles"] = std::move(names);
-            if (Style* d = doc.defaultStyle(kind))
-                out[pipe ? "defaultPipeStyle" : "defaultStructureStyle"] = Utf8(d->name());
-        }
+        json out = SaveCatalog(doc);
         json networks = json::array();
         for (Network* n : doc.networks()) {
             json structures = json::array();
@@ -199,6 +165,46 @@ struct CivilFileAccess {
                                     {"pipes", std::move(pipes)}});
         }
         out["networks"] = std::move(networks);
+        return out;
+    }
+
+    // The parts lists, the styles and their defaults.
+    static json SaveCatalog(const CivilDocument& doc) {
+        json out = json::object();
+        json lists = json::array();
+        for (PartsList* list : doc.partsLists()) {
+            json families = json::array();
+            for (PartFamily* f : list->families()) {
+                json sizes = json::array();
+                for (PartSize* s : f->sizes()) {
+                    json data = json::object();
+                    for (const auto& [field, value] : s->data()) {
+                        if (field == kFieldPartId) continue;  // always the family's part id
+                        if (const double* d = std::get_if<double>(&value))
+                            data[Utf8(field)] = *d;
+                        else
+                            data[Utf8(field)] = Utf8(std::get<std::u16string>(value));
+                    }
+                    sizes.push_back(json{{"name", Utf8(s->name())}, {"data", std::move(data)}});
+                }
+                json family{{"partId", Utf8(f->partId())},
+                            {"domain", DomainText(f->domain())},
+                            {"shape", Utf8(f->shape())},
+                            {"sizes", std::move(sizes)}};
+                if (!f->description().empty()) family["description"] = Utf8(f->description());
+                families.push_back(std::move(family));
+            }
+            lists.push_back(json{{"name", Utf8(list->name())}, {"families", std::move(families)}});
+        }
+        out["partsLists"] = std::move(lists);
+        for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure}) {
+            json names = json::array();
+            for (Style* s : doc.styles(kind)) names.push_back(Utf8(s->name()));
+            bool pipe = kind == StyleKind::Pipe;
+            out[pipe ? "pipeStyles" : "structureStyles"] = std::move(names);
+            if (Style* d = doc.defaultStyle(kind))
+                out[pipe ? "defaultPipeStyle" : "defaultStructureStyle"] = Utf8(d->name());
+        }
         return out;
     }
 
@@ -450,6 +456,12 @@ private:
         return true;
     }
 };
+
+json SaveCivilCatalog(const CivilDocument& doc) { return CivilFileAccess::SaveCatalog(doc); }
+
+bool LoadCivilCatalog(const json& value, CivilDocument* doc, std::string* error) {
+    return CivilFileAccess::Load(value, doc, error);
+}
 
 namespace {
 

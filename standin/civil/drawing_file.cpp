@@ -37,6 +37,7 @@ constexpr int kMaxDepth = 200;
 
 struct DrawingState {
     std::vector<DrawingSection> sections;
+    std::vector<std::string> capturedApart;  // keys left out of CaptureDrawing
     json unknownSections = json::object();  // kept from the last opened file
 };
 
@@ -189,11 +190,19 @@ const DrawingSection* FindSection(const std::string& key) {
     return nullptr;
 }
 
-json SaveAll() {
+bool CapturedApart(const char* key) {
+    const std::vector<std::string>& apart = State().capturedApart;
+    return std::find(apart.begin(), apart.end(), key) != apart.end();
+}
+
+// Every section's value; for a capture, without the sections that the
+// command history keeps apart.
+json SaveAll(bool forCapture = false) {
     json root = json::object();
     for (auto it = State().unknownSections.begin(); it != State().unknownSections.end(); ++it)
         root[it.key()] = it.value();
     for (const DrawingSection& s : State().sections) {
+        if (forCapture && CapturedApart(s.key)) continue;
         json value;
         s.save(value);
         root[s.key] = std::move(value);
@@ -392,9 +401,13 @@ void RefuseDrawingSave(const std::string& reason) {
 
 std::string DrawingText() { return Dump(SaveAll()); }
 
+void CaptureSectionApart(const char* key) {
+    if (key && !CapturedApart(key)) State().capturedApart.emplace_back(key);
+}
+
 bool CaptureDrawing(std::string* text, std::string* why) {
     SaveRefusal().clear();
-    const json root = SaveAll();
+    const json root = SaveAll(true);
     if (!SaveRefusal().empty()) {
         *why = SaveRefusal();
         SaveRefusal().clear();

@@ -22,7 +22,8 @@ class Network;
 class Pipe;
 class PipeCollectionObject;
 class StructureCollectionObject;
-struct CivilFileAccess;  // the drawing file's reader and writer
+struct CivilFileAccess;     // the drawing file's reader and writer
+struct CivilHistoryAccess;  // the command history's snapshots
 
 class Structure final : public CountedObject<IStructure> {
 public:
@@ -76,6 +77,7 @@ public:
 
 private:
     friend struct CivilFileAccess;
+    friend struct CivilHistoryAccess;
     friend class Network;
     friend class Pipe;
     Network* network_;
@@ -143,6 +145,7 @@ public:
 
 private:
     friend struct CivilFileAccess;
+    friend struct CivilHistoryAccess;
     friend class Network;
     friend class Structure;
     Network* network_;
@@ -193,6 +196,7 @@ public:
 
 private:
     friend struct CivilFileAccess;
+    friend struct CivilHistoryAccess;
     friend class CivilDocument;
     friend class Pipe;
     friend class Structure;

@@ -57,6 +57,17 @@ Snapshot Capture(std::string* why) {
     return s;
 }
 
+// Whether the parts that can tell are the same in both snapshots.
+bool SameParts(const Snapshot& a, const Snapshot& b) {
+    const std::vector<HistoryStatePart>& parts = State().parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].same) continue;
+        if (i >= a.parts.size() || i >= b.parts.size() || !parts[i].same(a.parts[i], b.parts[i]))
+            return false;
+    }
+    return true;
+}
+
 bool Restore(const Snapshot& s, std::string* why) {
     FaultPause pause;
     if (!RestoreDrawing(*s.text, why)) return false;
@@ -66,12 +77,16 @@ bool Restore(const Snapshot& s, std::string* why) {
     return true;
 }
 
-// Snapshot text kept, each shared text once.
+// Snapshot text and parts' states kept, each shared one once.
 std::size_t KeptBytes() {
-    std::set<const std::string*> seen;
+    std::set<const void*> seen;
     std::size_t bytes = 0;
+    const std::vector<HistoryStatePart>& parts = State().parts;
     auto add = [&](const Snapshot& s) {
         if (s.text && seen.insert(s.text.get()).second) bytes += s.text->size();
+        for (std::size_t i = 0; i < parts.size() && i < s.parts.size(); ++i)
+            if (parts[i].bytes && s.parts[i] && seen.insert(s.parts[i].get()).second)
+                bytes += parts[i].bytes(s.parts[i]);
     };
     for (const std::deque<Step>* steps : {&State().undo, &State().redo})
         for (const Step& step : *steps) {
@@ -200,7 +215,7 @@ bool RunAsCommandStep(const std::string& name, const std::function<bool()>& comm
     }
     std::string afterWhy;
     Snapshot after = Capture(&afterWhy);
-    if (after.text && *after.text == *before.text) return ok;
+    if (after.text && *after.text == *before.text && SameParts(before, after)) return ok;
     PushStep(Step{name, std::move(before), std::move(after), afterWhy});
     return ok;
 }
