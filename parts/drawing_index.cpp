@@ -8,13 +8,15 @@
 
 namespace {
 
-// Cells are twice the tolerance wide, so the coordinates within the
-// tolerance of a value span two cells (three where rounding falls so).
-constexpr double kCellWidth = 2 * kPlanTolerance;
+// Cells are 25 tolerances wide: the coordinates within the tolerance of a
+// value mostly lie in one cell and at most in two (three where rounding
+// falls so), so a lookup touches few cells, and items this close together
+// are rare (the candidates of a cell are tested before any is read).
+constexpr double kCellWidth = 25 * kPlanTolerance;
 // From this magnitude on doubles are integers two or more apart, so only
 // the same value lies within the tolerance: such a coordinate is its own
 // cell, numbered by its bits beyond every grid number (|v| / kCellWidth
-// stays below 2^59 under the limit, and the bits of |v| are at least 2^62).
+// stays below 2^55 under the limit, and the bits of |v| are at least 2^62).
 constexpr double kExactFrom = 9007199254740992.0;  // 2^53
 
 // The cell number of a coordinate; nothing for infinities and NaN, which

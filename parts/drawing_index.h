@@ -96,9 +96,9 @@ private:
 // units and folds nothing (no case, accents, ligatures or ignorable
 // characters), so two names match exactly when their texts are equal and
 // every name, in any script, is one lookup. Positions are filed by cell of
-// a grid twice the tolerance wide, pipes by the pair of cells of their
-// ends, so that many items at one point stay apart by their other end and
-// a lookup touches a few cells whatever the coordinates.
+// a grid, pipes by the pair of cells of their ends, so that many pipes at
+// one point stay apart by their other end, and a lookup touches a few
+// cells whatever the coordinates.
 template <class Item>
 class ItemTable {
 public:

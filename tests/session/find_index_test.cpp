@@ -289,8 +289,8 @@ TEST(DrawingIndexTest, ALookupProposesOnlyTheItemsThatMayMatch) {
     const Case cases[] = {
         {"ASCII near the origin", u"BN", {5000, 5000}, {3, 1}},
         {"accented prefix", u"B\u00C9", {5000, 5000}, {3, 1}},
-        {"accent first", u"\u00C9", {-20, 7}, {0.05, 0}},
-        {"outside the basic plane", u"\U0001F6B0", {0, 0}, {0, 0.05}},
+        {"accent first", u"\u00C9", {-20, 7}, {0.6, 0}},
+        {"outside the basic plane", u"\U0001F6B0", {0, 0}, {0, 0.6}},
         {"far from the origin", u"S", {1e15, -1e15}, {0.25, 0.125}},
         {"beyond 2^53", u"S", {1e17, 3e300}, {16, 1e290}},
     };
