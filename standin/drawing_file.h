@@ -19,6 +19,12 @@ struct DrawingSection {
 
 // Called by each subsystem at static initialisation of libtelvane.
 bool RegisterDrawingSection(const DrawingSection& section);
+// A registered section may also write its value as text itself, faster
+// than through JSON values: write appends what the text of SaveDrawing
+// holds after the section's key (nested two spaces deep, as the JSON
+// writer lays it out), exactly what save gives, or returns false with
+// nothing appended to have save's value written instead.
+bool RegisterSectionWriter(const char* key, bool (*write)(std::string& out));
 
 // Opens a drawing file: every section is reset and loaded. On failure nothing
 // of the current drawing changes and error names the file and the reason.
