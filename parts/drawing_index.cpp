@@ -68,15 +68,7 @@ std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
-void InsertKey(KeyBucket& bucket, WalkKey key) {
-    auto it = std::lower_bound(bucket.begin(), bucket.end(), key);
-    if (it == bucket.end() || *it != key) bucket.insert(it, key);
-}
-
-void EraseKey(KeyBucket& bucket, WalkKey key) {
-    auto it = std::lower_bound(bucket.begin(), bucket.end(), key);
-    if (it != bucket.end() && *it == key) bucket.erase(it);
-}
+std::size_t NameHash(const std::u16string& name) { return std::hash<std::u16string>{}(name); }
 
 }  // namespace
 
@@ -92,12 +84,37 @@ std::size_t CellPairHash::operator()(const CellPair& c) const noexcept {
     return static_cast<std::size_t>(Mix(s ^ (e * 0x94D049BB133111EBull)));
 }
 
+void KeyBucket::Insert(WalkKey key) {
+    if (more_.empty()) {
+        if (one_ == kNone || one_ == key) {
+            one_ = key;
+            return;
+        }
+        more_.push_back(one_);
+        one_ = kNone;
+    }
+    auto it = std::lower_bound(more_.begin(), more_.end(), key);
+    if (it == more_.end() || *it != key) more_.insert(it, key);
+}
+
+void KeyBucket::Erase(WalkKey key) {
+    if (more_.empty()) {
+        if (one_ == key) one_ = kNone;
+        return;
+    }
+    auto it = std::lower_bound(more_.begin(), more_.end(), key);
+    if (it != more_.end() && *it == key) more_.erase(it);
+}
+
+WalkKey KeyBucket::AtOrAfter(WalkKey key) const {
+    if (more_.empty()) return one_ >= key ? one_ : kNone;
+    auto it = std::lower_bound(more_.begin(), more_.end(), key);
+    return it == more_.end() ? kNone : *it;
+}
+
 std::optional<std::uint32_t> Candidates::Next() {
     WalkKey best = end_;
-    for (const KeyBucket* bucket : buckets_) {
-        auto it = std::lower_bound(bucket->begin(), bucket->end(), next_);
-        if (it != bucket->end() && *it < best) best = *it;
-    }
+    for (const KeyBucket* bucket : buckets_) best = std::min(best, bucket->AtOrAfter(next_));
     if (loose_) {
         auto it = loose_->lower_bound(next_);
         if (it != loose_->end() && *it < best) best = *it;
@@ -119,6 +136,14 @@ WalkKey ItemTable<Item>::KeyOf(std::uint32_t id) const {
 
 template <class Item>
 std::uint32_t ItemTable<Item>::Add(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref) {
+    const std::uint32_t id = AddToRead(network, slot, std::move(ref));
+    looseNames_.insert(KeyOf(id));
+    loosePoints_.insert(KeyOf(id));
+    return id;
+}
+
+template <class Item>
+std::uint32_t ItemTable<Item>::AddToRead(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref) {
     const auto id = static_cast<std::uint32_t>(items_.size());
     Entry entry;
     entry.network = network;
@@ -128,8 +153,6 @@ std::uint32_t ItemTable<Item>::Add(std::uint32_t network, std::uint32_t slot, Au
     std::vector<std::uint32_t>& slots = ids_[network];
     if (slots.size() <= slot) slots.resize(slot + 1, id);
     slots[slot] = id;
-    looseNames_.insert(KeyOf(id));
-    loosePoints_.insert(KeyOf(id));
     SetRef(id, std::move(ref));
     return id;
 }
@@ -145,9 +168,9 @@ void ItemTable<Item>::SetName(std::uint32_t id, std::optional<std::u16string> na
     Entry& entry = items_[id];
     const WalkKey key = KeyOf(id);
     if (entry.name && name && *entry.name == *name) return;
-    if (entry.name) EraseKey(byName_[*entry.name], key);
+    if (entry.name) byName_[NameHash(*entry.name)].Erase(key);
     else looseNames_.erase(key);
-    if (name) InsertKey(byName_[*name], key);
+    if (name) byName_[NameHash(*name)].Insert(key);
     else looseNames_.insert(key);
     entry.name = std::move(name);
 }
@@ -157,9 +180,9 @@ void ItemTable<Item>::File(std::uint32_t id, const std::optional<CellPair>& cell
     Entry& entry = items_[id];
     if (entry.filedAt == cells) return;
     const WalkKey key = KeyOf(id);
-    if (entry.filedAt) EraseKey(byCell_[*entry.filedAt], key);
+    if (entry.filedAt) byCell_[*entry.filedAt].Erase(key);
     if (cells) {
-        InsertKey(byCell_[*cells], key);
+        byCell_[*cells].Insert(key);
         starts_.insert(cells->start);
     }
     entry.filedAt = cells;
@@ -213,7 +236,7 @@ template <class Item>
 Candidates ItemTable<Item>::NameCandidates(const std::u16string& name,
                                            std::optional<std::uint32_t> network) const {
     Candidates c = Start(looseNames_);
-    if (auto it = byName_.find(name); it != byName_.end()) c.buckets_.push_back(&it->second);
+    if (auto it = byName_.find(NameHash(name)); it != byName_.end()) c.buckets_.push_back(&it->second);
     if (network) {
         c.next_ = static_cast<WalkKey>(*network) << 32;
         c.end_ = (static_cast<WalkKey>(*network) + 1) << 32;
@@ -277,9 +300,13 @@ void FillTable(DrawingIndex& index, ItemTable<Item>& table, const Pick& pick, co
         for (std::int32_t i = 0; i < count; ++i) {
             AutoRef<Item> item;
             FetchItem(collection, i, item);
-            const bool fetched = static_cast<bool>(item);
-            const std::uint32_t id = table.Add(k, static_cast<std::uint32_t>(i), std::move(item));
-            if (fetched) reads(table, id);
+            const auto slot = static_cast<std::uint32_t>(i);
+            if (!item) {
+                table.Add(k, slot, std::move(item));
+                continue;
+            }
+            // The reads set the name and the points, known or not.
+            reads(table, table.AddToRead(k, slot, std::move(item)));
         }
     }
 }

@@ -22,8 +22,20 @@
 // Position of an item in walk order: its network in the high half, its
 // index in the network's collection in the low half.
 using WalkKey = std::uint64_t;
-// Walk keys in ascending order, each at most once.
-using KeyBucket = std::vector<WalkKey>;
+// Walk keys in ascending order, each at most once. Most buckets hold one
+// key, which is kept in place; more go to a vector.
+class KeyBucket {
+public:
+    void Insert(WalkKey key);
+    void Erase(WalkKey key);
+    // The least key not below key, or ~0 when there is none.
+    WalkKey AtOrAfter(WalkKey key) const;
+
+private:
+    static constexpr WalkKey kNone = ~WalkKey{0};
+    WalkKey one_ = kNone;        // the only key, while more_ is empty
+    std::vector<WalkKey> more_;  // all keys, once there were two
+};
 
 // One network with the collections of its pipes and structures.
 struct IndexedNetwork {
@@ -106,7 +118,11 @@ public:
     // An item of a pipe needs both ends known to be placed on the grid.
     explicit ItemTable(bool needsEnd) : needsEnd_(needsEnd) {}
 
+    // An item whose name and points are not known (until set).
     std::uint32_t Add(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref);
+    // An item whose name and points are set next (by SetName and
+    // SetPoints, before any lookup).
+    std::uint32_t AddToRead(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref);
     void SetRef(std::uint32_t id, AutoRef<Item> ref);
     void SetName(std::uint32_t id, std::optional<std::u16string> name);
     void SetPoints(std::uint32_t id, std::optional<PlanPoint> start, std::optional<PlanPoint> end);
@@ -134,7 +150,9 @@ private:
     bool needsEnd_;
     std::vector<Entry> items_;
     std::vector<std::vector<std::uint32_t>> ids_;  // by network and slot
-    std::unordered_map<std::u16string, KeyBucket> byName_;
+    // By the hash of the name: names of one hash share a bucket, and
+    // the lookup's cached test tells them apart.
+    std::unordered_map<std::size_t, KeyBucket> byName_;
     std::set<WalkKey> looseNames_;  // name not known
     std::unordered_map<CellPair, KeyBucket, CellPairHash> byCell_;
     std::unordered_set<GridCell, GridCellHash> starts_;  // start cells of byCell_'s keys
