@@ -51,14 +51,22 @@ bool CellRange(double v, std::int64_t& low, std::int64_t& high) {
     return true;
 }
 
-// The cells within the tolerance of p, appended to cells unless there.
-void AddCellsNear(PlanPoint p, std::vector<GridCell>& cells) {
+// Cells near one or two points: at most three a side each.
+struct NearCells {
+    std::array<GridCell, 18> cells;
+    std::size_t count = 0;
+    const GridCell* begin() const { return cells.data(); }
+    const GridCell* end() const { return cells.data() + count; }
+};
+
+// The cells within the tolerance of p, added to near unless there.
+void AddCellsNear(PlanPoint p, NearCells& near) {
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     if (!CellRange(p.x, x0, x1) || !CellRange(p.y, y0, y1)) return;
     for (std::int64_t x = x0; x <= x1; ++x)
         for (std::int64_t y = y0; y <= y1; ++y)
-            if (std::find(cells.begin(), cells.end(), GridCell{x, y}) == cells.end())
-                cells.push_back({x, y});
+            if (std::find(near.begin(), near.end(), GridCell{x, y}) == near.end())
+                near.cells[near.count++] = {x, y};
 }
 
 std::uint64_t Mix(std::uint64_t h) {
@@ -114,7 +122,8 @@ WalkKey KeyBucket::AtOrAfter(WalkKey key) const {
 
 std::optional<std::uint32_t> Candidates::Next() {
     WalkKey best = end_;
-    for (const KeyBucket* bucket : buckets_) best = std::min(best, bucket->AtOrAfter(next_));
+    for (std::size_t i = 0; i < bucketCount_; ++i) best = std::min(best, buckets_[i]->AtOrAfter(next_));
+    for (const KeyBucket* bucket : moreBuckets_) best = std::min(best, bucket->AtOrAfter(next_));
     if (loose_) {
         auto it = loose_->lower_bound(next_);
         if (it != loose_->end() && *it < best) best = *it;
@@ -122,6 +131,11 @@ std::optional<std::uint32_t> Candidates::Next() {
     if (best >= end_) return std::nullopt;
     next_ = best + 1;
     return (*ids_)[best >> 32][best & 0xFFFFFFFFu];
+}
+
+void Candidates::AddBucket(const KeyBucket* bucket) {
+    if (bucketCount_ < buckets_.size()) buckets_[bucketCount_++] = bucket;
+    else moreBuckets_.push_back(bucket);
 }
 
 void Candidates::SkipNetwork(std::uint32_t network) {
@@ -236,7 +250,7 @@ template <class Item>
 Candidates ItemTable<Item>::NameCandidates(const std::u16string& name,
                                            std::optional<std::uint32_t> network) const {
     Candidates c = Start(looseNames_);
-    if (auto it = byName_.find(NameHash(name)); it != byName_.end()) c.buckets_.push_back(&it->second);
+    if (auto it = byName_.find(NameHash(name)); it != byName_.end()) c.AddBucket(&it->second);
     if (network) {
         c.next_ = static_cast<WalkKey>(*network) << 32;
         c.end_ = (static_cast<WalkKey>(*network) + 1) << 32;
@@ -247,11 +261,10 @@ Candidates ItemTable<Item>::NameCandidates(const std::u16string& name,
 template <class Item>
 Candidates ItemTable<Item>::PointCandidates(PlanPoint p) const {
     Candidates c = Start(loosePoints_);
-    std::vector<GridCell> cells;
+    NearCells cells;
     AddCellsNear(p, cells);
     for (GridCell cell : cells)
-        if (auto it = byCell_.find({cell, {}}); it != byCell_.end())
-            c.buckets_.push_back(&it->second);
+        if (auto it = byCell_.find({cell, {}}); it != byCell_.end()) c.AddBucket(&it->second);
     return c;
 }
 
@@ -259,14 +272,13 @@ template <class Item>
 Candidates ItemTable<Item>::EndCandidates(PlanPoint a, PlanPoint b) const {
     // Each end of a pipe found lies near a or near b.
     Candidates c = Start(loosePoints_);
-    std::vector<GridCell> cells;
+    NearCells cells;
     AddCellsNear(a, cells);
     AddCellsNear(b, cells);
     for (GridCell s : cells) {
         if (!starts_.contains(s)) continue;
         for (GridCell e : cells)
-            if (auto it = byCell_.find({s, e}); it != byCell_.end())
-                c.buckets_.push_back(&it->second);
+            if (auto it = byCell_.find({s, e}); it != byCell_.end()) c.AddBucket(&it->second);
     }
     return c;
 }

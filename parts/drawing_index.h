@@ -6,6 +6,7 @@
 // the session confirms each with the host before it answers, and reads
 // what the index does not know (an item the host could not hand out, a
 // name or position it could not read, an item changed since) afresh.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -95,8 +96,12 @@ public:
 private:
     template <class>
     friend class ItemTable;
+    void AddBucket(const KeyBucket* bucket);
     const std::vector<std::vector<std::uint32_t>>* ids_ = nullptr;  // by network and slot
-    std::vector<const KeyBucket*> buckets_;
+    // The buckets to merge: a few in place, more (rare) in a vector.
+    std::array<const KeyBucket*, 8> buckets_{};
+    std::size_t bucketCount_ = 0;
+    std::vector<const KeyBucket*> moreBuckets_;
     const std::set<WalkKey>* loose_ = nullptr;
     WalkKey next_ = 0;
     WalkKey end_ = ~WalkKey{0};
