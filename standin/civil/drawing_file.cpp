@@ -81,6 +81,8 @@ bool ReadFile(const std::string& path, std::string* text, std::string* why) {
         return false;
     }
     text->clear();
+    // Room for the whole file at once: growing by chunks copies it again and again.
+    text->reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
