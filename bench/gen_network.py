@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a synthetic dendritic storm network as an exchange file.
 
-usage: gen_network.py [--format qlx|txt] [--seed N] [--name NAME] [--prefix P] PIPES OUTPUT
+usage: gen_network.py [--format qlx|txt] [--seed N] [--name NAME] [--prefix P]
+                      [--manhole-prefix M] [--offset D] [--shape tree|star|twin] PIPES OUTPUT
 
 The network is a tree draining to one outfall: every new manhole lies 20 to
 80 m upstream of a manhole already placed, so branches grow away from the
@@ -10,7 +11,14 @@ numbered per branch ("3.000" at the head of branch 3, counting downstream),
 manholes after the pipe that leaves them ("S3.0"), the outfall is "O1".
 Diameters grow with the number of pipes upstream; inverts fall towards the
 outfall, soffits match at junctions, cover levels keep 1.2 to 5 m of depth.
-The same seed gives the same file."""
+The same seed gives the same file.
+
+Other shapes test the drawing index: --shape star drains every pipe into
+the outfall (one manhole with PIPES pipes), --shape twin puts every pipe
+between two points (each pipe with a manhole of its own at either end, so
+2 * PIPES manholes at two points). --manhole-prefix puts M before every
+manhole name, --offset adds D to every easting and northing (1e15 puts the
+network where doubles lie 0.125 apart)."""
 import argparse
 import math
 import random
@@ -66,6 +74,19 @@ def grow(count, rnd):
         if at in tips:
             tips.remove(at)
         tips.append(len(nodes) - 1)
+    return nodes
+
+
+def grow_star(count, rnd):
+    """The outfall and count manholes around it, each draining straight to it."""
+    nodes = [Node(5000.0, 5000.0, 100.0, None)]
+    for i in range(count):
+        angle = 2 * math.pi * i / count
+        radius = 30.0 + 20.0 * (i % 7) + rnd.uniform(0, 5)
+        node = Node(5000.0 + radius * math.cos(angle), 5000.0 + radius * math.sin(angle),
+                    101.0, 0)
+        nodes.append(node)
+        nodes[0].upstream.append(len(nodes) - 1)
     return nodes
 
 
@@ -171,6 +192,24 @@ def write_qlx(out, nodes, branches, name, prefix):
     out.write('    </Pipes>\n   </Network>\n  </Networks>\n </Site>\n</Quenlow>\n')
 
 
+def write_twin_qlx(out, count, name, prefix, manhole_prefix, offset):
+    """count pipes, each from a manhole of its own at one point to one of its
+    own at another."""
+    out.write('<?xml version="1.0" encoding="windows-1252"?>\n'
+              f'<!-- {count} pipes between two points (bench/gen_network.py --shape twin). -->\n'
+              '<Quenlow Version="2.4">\n <Site Name="Bench">\n  <Networks>\n'
+              f'   <Network Name="{name}" PipePrefix="{prefix}">\n    <Pipes>\n')
+    a = (5000.0 + offset, 5000.0 + offset)
+    b = (5040.0 + offset, 5030.0 + offset)
+    for i in range(count):
+        out.write(f'     <Pipe PipeNumber="1.{i:06d}" USIL="98.500" Fall="0.250" Diameter="300">\n')
+        for tag, at, cover, kind in (("USManhole", a, 101.0, "U"), ("DSManhole", b, 100.8, "D")):
+            out.write(f'      <{tag} Name="{manhole_prefix}{kind}{i}" Diameter="1200" '
+                      f'Easting="{at[0]:.2f}" Northing="{at[1]:.2f}" CoverLevel="{cover:.2f}"/>\n')
+        out.write('     </Pipe>\n')
+    out.write('    </Pipes>\n   </Network>\n  </Networks>\n </Site>\n</Quenlow>\n')
+
+
 def write_text(out, nodes, branches, name):
     out.write("INTERNATIONAL SWS-FWS\n" + name + "\n" + "\n" * (TEXT_HEADER_LINES - 2))
     for path in branches:
@@ -196,15 +235,30 @@ def main():
     parser.add_argument("--seed", type=int, default=20261218)
     parser.add_argument("--name", default="Bench Network", help="network name (qlx only)")
     parser.add_argument("--prefix", default="BN", help="pipe prefix (qlx only)")
+    parser.add_argument("--manhole-prefix", default="", help="put before every manhole name")
+    parser.add_argument("--offset", type=float, default=0.0, help="add to every coordinate")
+    parser.add_argument("--shape", choices=("tree", "star", "twin"), default="tree")
     args = parser.parse_args()
     if args.pipes < 1:
         parser.error("PIPES must be at least 1")
+    if args.shape == "twin":
+        if args.format != "qlx":
+            parser.error("--shape twin writes qlx only")
+        with open(args.output, "w", encoding="cp1252", newline="\n") as out:
+            write_twin_qlx(out, args.pipes, args.name, args.prefix, args.manhole_prefix,
+                           args.offset)
+        return
     rnd = random.Random(args.seed)
-    nodes = grow(args.pipes, rnd)
+    nodes = grow_star(args.pipes, rnd) if args.shape == "star" else grow(args.pipes, rnd)
+    for node in nodes:
+        node.x += args.offset
+        node.y += args.offset
     order = order_upstream_first(nodes)
     height = size_pipes(nodes, order)
     set_levels(nodes, order, rnd)
     branches = name_branches(nodes, height)
+    for node in nodes:
+        node.name = args.manhole_prefix + node.name
     with open(args.output, "w", encoding="cp1252", newline="\n") as out:
         if args.format == "qlx":
             write_qlx(out, nodes, branches, args.name, args.prefix)

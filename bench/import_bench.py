@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times qlimport on generated networks of growing size through telvane.
 
-usage: import_bench.py [--build DIR] [--seed N] [--sizes 1000,2000,...] [--keep]
+usage: import_bench.py [--build DIR] [--seed N] [--sizes 1000,2000,...]
+                       [--cases tree,...] [--keep]
 
 For each size, bench/gen_network.py writes a network of that many pipes;
 telvane imports it into a copy of examples/drawings/site.json as a new
@@ -10,7 +11,14 @@ finds every item and updates it in place (the update). Each run is timed
 as a whole (start-up, drawing load and save included); the host calls of
 the command alone are counted with telvane's host.calls before and after
 it and given per imported item (pipes plus structures). The growth
-exponent is the least-squares slope of log(time) over log(pipes). Run it
+exponent is the least-squares slope of log(time) over log(pipes); the
+peak resident memory of each telvane run is printed beside its time.
+
+The cases are shapes of network that the drawing index must keep fast:
+tree (the plain dendritic network), accented (pipe prefix "B\u00C9"),
+accented-manholes (manhole names beginning with "\u00C9"), far (coordinates
+beyond 1e15), star (every pipe into one manhole) and twin (every pipe
+between two points, two manholes per pipe). Run it
 from any directory; the build directory defaults to build-rel (a Release
 build with telvane and Halvorn.tvx)."""
 import argparse
@@ -43,18 +51,35 @@ def run_qlimport(telvane, drawing, dialog_text, scratch, label):
     cmd = [telvane, "--registry", "examples/registry/halvorn.reg",
            "--registry", "examples/registry/civil.reg", "--drawing", drawing,
            "--dialog", dialog, "host.calls", "qlimport", "host.calls", "civil.summary"]
-    start = time.monotonic()
-    done = subprocess.run(cmd, cwd=ROOT, capture_output=True, text=True)
-    wall = time.monotonic() - start
-    with open(os.path.join(scratch, label + ".out"), "w") as f:
-        f.write(done.stdout + done.stderr)
-    if done.returncode != 0:
-        sys.exit(f"import_bench.py: telvane failed ({label}, status {done.returncode}); "
-                 f"see {scratch}/{label}.out")
-    calls = [int(c) for c in re.findall(r"^Host calls: (\d+)$", done.stdout, re.M)]
+    out_path = os.path.join(scratch, label + ".out")
+    with open(out_path, "w") as out:
+        start = time.monotonic()
+        child = subprocess.Popen(cmd, cwd=ROOT, stdout=out, stderr=subprocess.STDOUT)
+        # wait4 gives this child's own peak resident set (in KiB on Linux).
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+    with open(out_path) as f:
+        stdout = f.read()
+    if child.returncode != 0:
+        sys.exit(f"import_bench.py: telvane failed ({label}, status {child.returncode}); "
+                 f"see {out_path}")
+    calls = [int(c) for c in re.findall(r"^Host calls: (\d+)$", stdout, re.M)]
     if len(calls) != 2:
-        sys.exit(f"import_bench.py: no host call counts in {scratch}/{label}.out")
-    return wall, calls[1] - calls[0], done.stdout
+        sys.exit(f"import_bench.py: no host call counts in {out_path}")
+    return wall, calls[1] - calls[0], usage.ru_maxrss / 1024.0
+
+
+# Arguments of gen_network.py per case, and the items (pipes plus manholes)
+# of a network of n pipes.
+CASES = {
+    "tree": ([], lambda n: 2 * n + 1),
+    "accented": (["--prefix", "B\u00C9"], lambda n: 2 * n + 1),
+    "accented-manholes": (["--manhole-prefix", "\u00C9"], lambda n: 2 * n + 1),
+    "far": (["--offset", "1e15"], lambda n: 2 * n + 1),
+    "star": (["--shape", "star"], lambda n: 2 * n + 1),
+    "twin": (["--shape", "twin"], lambda n: 3 * n),
+}
 
 
 def fit_exponent(sizes, times):
@@ -70,41 +95,54 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
     parser.add_argument("--seed", type=int, default=20261218)
     parser.add_argument("--sizes", default="1000,2000,5000,10000,20000")
+    parser.add_argument("--cases", default="tree",
+                        help="comma-separated: " + ", ".join(CASES))
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     args = parser.parse_args()
     telvane = os.path.join(os.path.abspath(args.build), "telvane")
     if not os.access(telvane, os.X_OK):
         sys.exit(f"import_bench.py: no {telvane} (build it first)")
     sizes = [int(s) for s in args.sizes.split(",")]
+    cases = args.cases.split(",")
+    for case in cases:
+        if case not in CASES:
+            sys.exit(f"import_bench.py: unknown case '{case}' (one of {', '.join(CASES)})")
     scratch = tempfile.mkdtemp(prefix="import_bench.")
-    rows = []
     try:
-        print(f"{'pipes':>6} {'items':>6} {'import s':>9} {'calls/item':>10} "
-              f"{'update s':>9} {'calls/item':>10}", flush=True)
-        for pipes in sizes:
-            network = os.path.join(scratch, f"network_{pipes}.qlx")
-            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "gen_network.py"),
-                            "--seed", str(args.seed), str(pipes), network], check=True)
-            drawing = os.path.join(scratch, f"site_{pipes}.json")
-            shutil.copyfile(os.path.join(ROOT, "examples", "drawings", "site.json"), drawing)
-            items = 2 * pipes + 1  # every pipe with the manhole it leaves, and the outfall
-            imp = run_qlimport(telvane, drawing, IMPORT_DIALOG.format(file=network), scratch,
-                               f"import_{pipes}")
-            upd = run_qlimport(telvane, drawing, UPDATE_DIALOG.format(file=network), scratch,
-                               f"update_{pipes}")
-            rows.append((pipes, imp[0], upd[0]))
-            print(f"{pipes:>6} {items:>6} {imp[0]:>9.2f} {imp[1] / items:>10.1f} "
-                  f"{upd[0]:>9.2f} {upd[1] / items:>10.1f}", flush=True)
-        if len(rows) > 1:
-            sizes_done = [r[0] for r in rows]
-            print(f"growth exponent {sizes_done[0]}..{sizes_done[-1]} pipes: "
-                  f"import {fit_exponent(sizes_done, [r[1] for r in rows]):.2f}, "
-                  f"update {fit_exponent(sizes_done, [r[2] for r in rows]):.2f}")
+        for case in cases:
+            bench_case(case, sizes, telvane, scratch, args.seed)
     finally:
         if args.keep:
             print(f"scratch: {scratch}")
         else:
             shutil.rmtree(scratch, ignore_errors=True)
+
+
+def bench_case(case, sizes, telvane, scratch, seed):
+    gen_args, count_items = CASES[case]
+    rows = []
+    print(f"case {case}")
+    print(f"{'pipes':>6} {'items':>6} {'import s':>9} {'peak MB':>8} {'calls/item':>10} "
+          f"{'update s':>9} {'peak MB':>8} {'calls/item':>10}", flush=True)
+    for pipes in sizes:
+        network = os.path.join(scratch, f"network_{case}_{pipes}.qlx")
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "gen_network.py"),
+                        "--seed", str(seed), *gen_args, str(pipes), network], check=True)
+        drawing = os.path.join(scratch, f"site_{case}_{pipes}.json")
+        shutil.copyfile(os.path.join(ROOT, "examples", "drawings", "site.json"), drawing)
+        items = count_items(pipes)
+        imp = run_qlimport(telvane, drawing, IMPORT_DIALOG.format(file=network), scratch,
+                           f"import_{case}_{pipes}")
+        upd = run_qlimport(telvane, drawing, UPDATE_DIALOG.format(file=network), scratch,
+                           f"update_{case}_{pipes}")
+        rows.append((pipes, imp[0], upd[0]))
+        print(f"{pipes:>6} {items:>6} {imp[0]:>9.2f} {imp[2]:>8.0f} {imp[1] / items:>10.1f} "
+              f"{upd[0]:>9.2f} {upd[2]:>8.0f} {upd[1] / items:>10.1f}", flush=True)
+    if len(rows) > 1:
+        sizes_done = [r[0] for r in rows]
+        print(f"growth exponent {sizes_done[0]}..{sizes_done[-1]} pipes: "
+              f"import {fit_exponent(sizes_done, [r[1] for r in rows]):.2f}, "
+              f"update {fit_exponent(sizes_done, [r[2] for r in rows]):.2f}")
 
 
 if __name__ == "__main__":

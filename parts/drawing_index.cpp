@@ -1,19 +1,31 @@
 #include "parts/drawing_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "parts/collection_reads.h"
 
 namespace {
 
-// Coordinates this far from the origin or further are not put on the grid
-// (their cell number would not fit); such items are always candidates.
-constexpr double kGridLimit = 1e15;
+// Cells are 25 tolerances wide: the coordinates within the tolerance of a
+// value mostly lie in one cell and at most in two (three where rounding
+// falls so), so a lookup touches few cells, and items this close together
+// are rare (the candidates of a cell are tested before any is read).
+constexpr double kCellWidth = 25 * kPlanTolerance;
+// From this magnitude on doubles are integers two or more apart, so only
+// the same value lies within the tolerance: such a coordinate is its own
+// cell, numbered by its bits beyond every grid number (|v| / kCellWidth
+// stays below 2^55 under the limit, and the bits of |v| are at least 2^62).
+constexpr double kExactFrom = 9007199254740992.0;  // 2^53
 
+// The cell number of a coordinate; nothing for infinities and NaN, which
+// match no coordinate.
 std::optional<std::int64_t> CellNumber(double v) {
-    if (!std::isfinite(v) || std::fabs(v) >= kGridLimit) return std::nullopt;
-    return static_cast<std::int64_t>(std::floor(v / kPlanTolerance));
+    if (!std::isfinite(v)) return std::nullopt;
+    if (std::fabs(v) < kExactFrom) return static_cast<std::int64_t>(std::floor(v / kCellWidth));
+    const auto bits = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(std::fabs(v)));
+    return v < 0 ? -bits : bits;
 }
 
 std::optional<GridCell> CellOf(PlanPoint p) {
@@ -28,37 +40,133 @@ std::optional<GridCell> CellOf(PlanPoint p) {
 // strictly between v - t and v + t (rounding is monotonic and t is a
 // double), so c is at least the double nearest to v - t and at most the one
 // nearest to v + t; division and floor being monotonic too, its cell lies
-// between the cells of those two doubles. No margin is needed.
+// between the cells of those two doubles. No margin is needed. From 2^53
+// on v - t and v + t round to v itself, so the range is v's own cell.
 bool CellRange(double v, std::int64_t& low, std::int64_t& high) {
     std::optional<std::int64_t> lo = CellNumber(v - kPlanTolerance);
     std::optional<std::int64_t> hi = CellNumber(v + kPlanTolerance);
-    if (!lo || !hi) return false;
+    if (!lo || !hi || *hi < *lo || *hi > *lo + 2) return false;
     low = *lo;
     high = *hi;
     return true;
 }
 
-}  // namespace
+// Cells near one or two points: at most three a side each.
+struct NearCells {
+    std::array<GridCell, 18> cells;
+    std::size_t count = 0;
+    const GridCell* begin() const { return cells.data(); }
+    const GridCell* end() const { return cells.data() + count; }
+};
 
-bool IsPlainName(const std::u16string& name) {
-    return std::all_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
+// The cells within the tolerance of p, added to near unless there.
+void AddCellsNear(PlanPoint p, NearCells& near) {
+    std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!CellRange(p.x, x0, x1) || !CellRange(p.y, y0, y1)) return;
+    for (std::int64_t x = x0; x <= x1; ++x)
+        for (std::int64_t y = y0; y <= y1; ++y)
+            if (std::find(near.begin(), near.end(), GridCell{x, y}) == near.end())
+                near.cells[near.count++] = {x, y};
 }
+
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+std::size_t NameHash(const std::u16string& name) { return std::hash<std::u16string>{}(name); }
+
+}  // namespace
 
 std::size_t GridCellHash::operator()(const GridCell& c) const noexcept {
     const std::uint64_t x = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
     const std::uint64_t y = static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<std::size_t>(x ^ (y >> 29) ^ (y << 35));
+    return static_cast<std::size_t>(Mix(x ^ (y >> 29) ^ (y << 35)));
+}
+
+std::size_t CellPairHash::operator()(const CellPair& c) const noexcept {
+    const std::uint64_t s = GridCellHash{}(c.start);
+    const std::uint64_t e = GridCellHash{}(c.end);
+    return static_cast<std::size_t>(Mix(s ^ (e * 0x94D049BB133111EBull)));
+}
+
+void KeyBucket::Insert(WalkKey key) {
+    if (more_.empty()) {
+        if (one_ == kNone || one_ == key) {
+            one_ = key;
+            return;
+        }
+        more_.push_back(one_);
+        one_ = kNone;
+    }
+    auto it = std::lower_bound(more_.begin(), more_.end(), key);
+    if (it == more_.end() || *it != key) more_.insert(it, key);
+}
+
+void KeyBucket::Erase(WalkKey key) {
+    if (more_.empty()) {
+        if (one_ == key) one_ = kNone;
+        return;
+    }
+    auto it = std::lower_bound(more_.begin(), more_.end(), key);
+    if (it != more_.end() && *it == key) more_.erase(it);
+}
+
+WalkKey KeyBucket::AtOrAfter(WalkKey key) const {
+    if (more_.empty()) return one_ >= key ? one_ : kNone;
+    auto it = std::lower_bound(more_.begin(), more_.end(), key);
+    return it == more_.end() ? kNone : *it;
+}
+
+std::optional<std::uint32_t> Candidates::Next() {
+    WalkKey best = end_;
+    for (std::size_t i = 0; i < bucketCount_; ++i) best = std::min(best, buckets_[i]->AtOrAfter(next_));
+    for (const KeyBucket* bucket : moreBuckets_) best = std::min(best, bucket->AtOrAfter(next_));
+    if (loose_) {
+        auto it = loose_->lower_bound(next_);
+        if (it != loose_->end() && *it < best) best = *it;
+    }
+    if (best >= end_) return std::nullopt;
+    next_ = best + 1;
+    return (*ids_)[best >> 32][best & 0xFFFFFFFFu];
+}
+
+void Candidates::AddBucket(const KeyBucket* bucket) {
+    if (bucketCount_ < buckets_.size()) buckets_[bucketCount_++] = bucket;
+    else moreBuckets_.push_back(bucket);
+}
+
+void Candidates::SkipNetwork(std::uint32_t network) {
+    const WalkKey after = (static_cast<WalkKey>(network) + 1) << 32;
+    if (after > next_) next_ = after;
+}
+
+template <class Item>
+WalkKey ItemTable<Item>::KeyOf(std::uint32_t id) const {
+    return (static_cast<WalkKey>(items_[id].network) << 32) | items_[id].slot;
 }
 
 template <class Item>
 std::uint32_t ItemTable<Item>::Add(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref) {
+    const std::uint32_t id = AddToRead(network, slot, std::move(ref));
+    looseNames_.insert(KeyOf(id));
+    loosePoints_.insert(KeyOf(id));
+    return id;
+}
+
+template <class Item>
+std::uint32_t ItemTable<Item>::AddToRead(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref) {
     const auto id = static_cast<std::uint32_t>(items_.size());
     Entry entry;
     entry.network = network;
     entry.slot = slot;
     items_.push_back(std::move(entry));
-    looseNames_.insert(id);
-    loosePoints_.insert(id);
+    if (ids_.size() <= network) ids_.resize(network + 1);
+    std::vector<std::uint32_t>& slots = ids_[network];
+    if (slots.size() <= slot) slots.resize(slot + 1, id);
+    slots[slot] = id;
     SetRef(id, std::move(ref));
     return id;
 }
@@ -72,36 +180,55 @@ void ItemTable<Item>::SetRef(std::uint32_t id, AutoRef<Item> ref) {
 template <class Item>
 void ItemTable<Item>::SetName(std::uint32_t id, std::optional<std::u16string> name) {
     Entry& entry = items_[id];
-    const bool wasKeyed = entry.name && !looseNames_.contains(id);
-    const bool keyed = name && IsPlainName(*name);
-    if (keyed && !(wasKeyed && *entry.name == *name)) byName_[*name].push_back(id);
-    if (keyed) looseNames_.erase(id);
-    else looseNames_.insert(id);
+    const WalkKey key = KeyOf(id);
+    if (entry.name && name && *entry.name == *name) return;
+    if (entry.name) byName_[NameHash(*entry.name)].Erase(key);
+    else looseNames_.erase(key);
+    if (name) byName_[NameHash(*name)].Insert(key);
+    else looseNames_.insert(key);
     entry.name = std::move(name);
+}
+
+template <class Item>
+void ItemTable<Item>::File(std::uint32_t id, const std::optional<CellPair>& cells) {
+    Entry& entry = items_[id];
+    if (entry.filedAt == cells) return;
+    const WalkKey key = KeyOf(id);
+    if (entry.filedAt) byCell_[*entry.filedAt].Erase(key);
+    if (cells) {
+        byCell_[*cells].Insert(key);
+        starts_.insert(cells->start);
+    }
+    entry.filedAt = cells;
 }
 
 template <class Item>
 void ItemTable<Item>::SetPoints(std::uint32_t id, std::optional<PlanPoint> start,
                                 std::optional<PlanPoint> end) {
     Entry& entry = items_[id];
-    const std::optional<GridCell> before =
-        entry.start && !loosePoints_.contains(id) ? CellOf(*entry.start) : std::nullopt;
-    const bool known = start && (end || !needsEnd_);
-    const std::optional<GridCell> cell = known ? CellOf(*start) : std::nullopt;
-    if (cell && !(before && *before == *cell)) byCell_[*cell].push_back(id);
-    if (cell) loosePoints_.erase(id);
-    else loosePoints_.insert(id);
     entry.start = start;
     entry.end = end;
+    const WalkKey key = KeyOf(id);
+    if (!start || (needsEnd_ && !end)) {
+        // Not known: a candidate of every lookup. It may stay filed where
+        // it was; the lookups give it once.
+        loosePoints_.insert(key);
+        return;
+    }
+    loosePoints_.erase(key);
+    // A known position with an infinite or NaN coordinate matches nothing
+    // and is filed nowhere.
+    std::optional<CellPair> cells;
+    const std::optional<GridCell> s = CellOf(*start);
+    const std::optional<GridCell> e = needsEnd_ ? CellOf(*end) : std::optional(GridCell{});
+    if (s && e) cells = CellPair{*s, *e};
+    File(id, cells);
 }
 
 template <class Item>
 void ItemTable<Item>::Forget(std::uint32_t id) {
-    items_[id].name.reset();
-    items_[id].start.reset();
-    items_[id].end.reset();
-    looseNames_.insert(id);
-    loosePoints_.insert(id);
+    SetName(id, std::nullopt);
+    SetPoints(id, std::nullopt, std::nullopt);
 }
 
 template <class Item>
@@ -112,53 +239,48 @@ std::optional<std::uint32_t> ItemTable<Item>::IdOf(const void* object) const {
 }
 
 template <class Item>
-void ItemTable<Item>::SortInWalkOrder(std::vector<std::uint32_t>& ids) const {
-    std::sort(ids.begin(), ids.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const Entry& x = items_[a];
-        const Entry& y = items_[b];
-        return x.network != y.network ? x.network < y.network : x.slot < y.slot;
-    });
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+Candidates ItemTable<Item>::Start(const std::set<WalkKey>& loose) const {
+    Candidates c;
+    c.ids_ = &ids_;
+    c.loose_ = &loose;
+    return c;
 }
 
 template <class Item>
-std::vector<std::uint32_t> ItemTable<Item>::NameCandidates(
-    const std::u16string& name, std::optional<std::uint32_t> network) const {
-    std::vector<std::uint32_t> ids;
-    if (IsPlainName(name)) {
-        ids.assign(looseNames_.begin(), looseNames_.end());
-        if (auto it = byName_.find(name); it != byName_.end())
-            ids.insert(ids.end(), it->second.begin(), it->second.end());
-    } else {
-        // Any name may compare equal to this one under the host's rules.
-        ids.resize(items_.size());
-        for (std::uint32_t id = 0; id < ids.size(); ++id) ids[id] = id;
+Candidates ItemTable<Item>::NameCandidates(const std::u16string& name,
+                                           std::optional<std::uint32_t> network) const {
+    Candidates c = Start(looseNames_);
+    if (auto it = byName_.find(NameHash(name)); it != byName_.end()) c.AddBucket(&it->second);
+    if (network) {
+        c.next_ = static_cast<WalkKey>(*network) << 32;
+        c.end_ = (static_cast<WalkKey>(*network) + 1) << 32;
     }
-    if (network)
-        std::erase_if(ids, [&](std::uint32_t id) { return items_[id].network != *network; });
-    SortInWalkOrder(ids);
-    return ids;
+    return c;
 }
 
 template <class Item>
-std::vector<std::uint32_t> ItemTable<Item>::PointCandidates(
-    std::initializer_list<PlanPoint> points) const {
-    std::vector<std::uint32_t> ids(loosePoints_.begin(), loosePoints_.end());
-    for (PlanPoint p : points) {
-        std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        if (!CellRange(p.x, x0, x1) || !CellRange(p.y, y0, y1)) {
-            // A point off the grid: every item is a candidate.
-            ids.resize(items_.size());
-            for (std::uint32_t id = 0; id < ids.size(); ++id) ids[id] = id;
-            break;
-        }
-        for (std::int64_t x = x0; x <= x1; ++x)
-            for (std::int64_t y = y0; y <= y1; ++y)
-                if (auto it = byCell_.find({x, y}); it != byCell_.end())
-                    ids.insert(ids.end(), it->second.begin(), it->second.end());
+Candidates ItemTable<Item>::PointCandidates(PlanPoint p) const {
+    Candidates c = Start(loosePoints_);
+    NearCells cells;
+    AddCellsNear(p, cells);
+    for (GridCell cell : cells)
+        if (auto it = byCell_.find({cell, {}}); it != byCell_.end()) c.AddBucket(&it->second);
+    return c;
+}
+
+template <class Item>
+Candidates ItemTable<Item>::EndCandidates(PlanPoint a, PlanPoint b) const {
+    // Each end of a pipe found lies near a or near b.
+    Candidates c = Start(loosePoints_);
+    NearCells cells;
+    AddCellsNear(a, cells);
+    AddCellsNear(b, cells);
+    for (GridCell s : cells) {
+        if (!starts_.contains(s)) continue;
+        for (GridCell e : cells)
+            if (auto it = byCell_.find({s, e}); it != byCell_.end()) c.AddBucket(&it->second);
     }
-    SortInWalkOrder(ids);
-    return ids;
+    return c;
 }
 
 template class ItemTable<IStructure>;
@@ -190,9 +312,13 @@ void FillTable(DrawingIndex& index, ItemTable<Item>& table, const Pick& pick, co
         for (std::int32_t i = 0; i < count; ++i) {
             AutoRef<Item> item;
             FetchItem(collection, i, item);
-            const bool fetched = static_cast<bool>(item);
-            const std::uint32_t id = table.Add(k, static_cast<std::uint32_t>(i), std::move(item));
-            if (fetched) reads(table, id);
+            const auto slot = static_cast<std::uint32_t>(i);
+            if (!item) {
+                table.Add(k, slot, std::move(item));
+                continue;
+            }
+            // The reads set the name and the points, known or not.
+            reads(table, table.AddToRead(k, slot, std::move(item)));
         }
     }
 }

@@ -1,28 +1,42 @@
 #pragma once
 // What the session knows of the drawing's networks, structures and pipes:
 // each item with the name and plan position the host last gave for it,
-// looked up by exact name and by cell of the 0.01 grid. The index only
+// looked up by name and by cell of a grid. The index only
 // proposes candidates in walk order (network order, then collection order);
 // the session confirms each with the host before it answers, and reads
 // what the index does not know (an item the host could not hand out, a
 // name or position it could not read, an item changed since) afresh.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/automation.h"
 #include "host/civil.h"
 #include "parts/plan_match.h"
 
-// True when the host's name comparison tells the text apart from every
-// other text: printable ASCII only. Other texts (accents, ligatures,
-// ignorable characters) may compare equal to a text of other code units.
-bool IsPlainName(const std::u16string& name);
+// Position of an item in walk order: its network in the high half, its
+// index in the network's collection in the low half.
+using WalkKey = std::uint64_t;
+// Walk keys in ascending order, each at most once. Most buckets hold one
+// key, which is kept in place; more go to a vector.
+class KeyBucket {
+public:
+    void Insert(WalkKey key);
+    void Erase(WalkKey key);
+    // The least key not below key, or ~0 when there is none.
+    WalkKey AtOrAfter(WalkKey key) const;
+
+private:
+    static constexpr WalkKey kNone = ~WalkKey{0};
+    WalkKey one_ = kNone;        // the only key, while more_ is empty
+    std::vector<WalkKey> more_;  // all keys, once there were two
+};
 
 // One network with the collections of its pipes and structures.
 struct IndexedNetwork {
@@ -32,17 +46,6 @@ struct IndexedNetwork {
     std::optional<std::u16string> name;  // absent: not readable
     std::int32_t pipeCount = 0;
     std::int32_t structureCount = 0;
-};
-
-// One structure or pipe. A structure has its position in start.
-template <class Item>
-struct IndexedItem {
-    std::uint32_t network = 0;
-    std::uint32_t slot = 0;  // index in the network's collection
-    AutoRef<Item> ref;       // null: the host did not hand it out
-    std::optional<std::u16string> name;
-    std::optional<PlanPoint> start;
-    std::optional<PlanPoint> end;
 };
 
 // Cell of the grid a coordinate pair lies in.
@@ -55,7 +58,64 @@ struct GridCellHash {
     std::size_t operator()(const GridCell& c) const noexcept;
 };
 
-// The items of one kind over all networks.
+// Where an item is filed on the grid: the cell of its position (a
+// structure) or the cells of its two ends (a pipe; a structure's end is
+// always the zero cell).
+struct CellPair {
+    GridCell start;
+    GridCell end;
+    bool operator==(const CellPair&) const = default;
+};
+struct CellPairHash {
+    std::size_t operator()(const CellPair& c) const noexcept;
+};
+
+// One structure or pipe. A structure has its position in start.
+template <class Item>
+struct IndexedItem {
+    std::uint32_t network = 0;
+    std::uint32_t slot = 0;  // index in the network's collection
+    AutoRef<Item> ref;       // null: the host did not hand it out
+    std::optional<std::u16string> name;
+    std::optional<PlanPoint> start;
+    std::optional<PlanPoint> end;
+    std::optional<CellPair> filedAt;  // the grid bucket that holds it, if any
+};
+
+// The ids a lookup proposes, in walk order, one at a time. Each step
+// searches the table's buckets afresh, so the table may change between
+// steps (a read that refiles an item) without disturbing the order; an
+// item filed in two places comes once.
+class Candidates {
+public:
+    // The next id in walk order, or nothing.
+    std::optional<std::uint32_t> Next();
+    // Passes over the remaining ids of this network.
+    void SkipNetwork(std::uint32_t network);
+
+private:
+    template <class>
+    friend class ItemTable;
+    void AddBucket(const KeyBucket* bucket);
+    const std::vector<std::vector<std::uint32_t>>* ids_ = nullptr;  // by network and slot
+    // The buckets to merge: a few in place, more (rare) in a vector.
+    std::array<const KeyBucket*, 8> buckets_{};
+    std::size_t bucketCount_ = 0;
+    std::vector<const KeyBucket*> moreBuckets_;
+    const std::set<WalkKey>* loose_ = nullptr;
+    WalkKey next_ = 0;
+    WalkKey end_ = ~WalkKey{0};
+};
+
+// The items of one kind over all networks. Names are filed by their text
+// as it is: the session compares names with the host's comparison without
+// the ignore-case flag, which tells strings apart by their UTF-16 code
+// units and folds nothing (no case, accents, ligatures or ignorable
+// characters), so two names match exactly when their texts are equal and
+// every name, in any script, is one lookup. Positions are filed by cell of
+// a grid, pipes by the pair of cells of their ends, so that many pipes at
+// one point stay apart by their other end, and a lookup touches a few
+// cells whatever the coordinates.
 template <class Item>
 class ItemTable {
 public:
@@ -63,7 +123,11 @@ public:
     // An item of a pipe needs both ends known to be placed on the grid.
     explicit ItemTable(bool needsEnd) : needsEnd_(needsEnd) {}
 
+    // An item whose name and points are not known (until set).
     std::uint32_t Add(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref);
+    // An item whose name and points are set next (by SetName and
+    // SetPoints, before any lookup).
+    std::uint32_t AddToRead(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref);
     void SetRef(std::uint32_t id, AutoRef<Item> ref);
     void SetName(std::uint32_t id, std::optional<std::u16string> name);
     void SetPoints(std::uint32_t id, std::optional<PlanPoint> start, std::optional<PlanPoint> end);
@@ -73,26 +137,31 @@ public:
 
     const Entry& at(std::uint32_t id) const { return items_[id]; }
     std::size_t size() const { return items_.size(); }
-    bool NameKnown(std::uint32_t id) const { return !looseNames_.contains(id); }
-    bool PointsKnown(std::uint32_t id) const { return !loosePoints_.contains(id); }
 
-    // Ids that may carry the name (every item whose name is not known or
-    // not plain, and those of exactly this name), in walk order; only of
-    // one network when given.
-    std::vector<std::uint32_t> NameCandidates(const std::u16string& name,
-                                              std::optional<std::uint32_t> network) const;
-    // Ids whose (start) point may lie within the tolerance of one of the
-    // points, in walk order.
-    std::vector<std::uint32_t> PointCandidates(std::initializer_list<PlanPoint> points) const;
+    // Ids that may carry the name (every item whose name is not known, and
+    // those of this name), in walk order; only of one network when given.
+    Candidates NameCandidates(const std::u16string& name,
+                              std::optional<std::uint32_t> network) const;
+    // Ids whose position may lie within the tolerance of p, in walk order.
+    Candidates PointCandidates(PlanPoint p) const;
+    // Ids of pipes whose ends may each lie within the tolerance of a or of
+    // b, in walk order.
+    Candidates EndCandidates(PlanPoint a, PlanPoint b) const;
 
 private:
-    void SortInWalkOrder(std::vector<std::uint32_t>& ids) const;
+    Candidates Start(const std::set<WalkKey>& loose) const;
+    WalkKey KeyOf(std::uint32_t id) const;
+    void File(std::uint32_t id, const std::optional<CellPair>& cells);
     bool needsEnd_;
     std::vector<Entry> items_;
-    std::unordered_map<std::u16string, std::vector<std::uint32_t>> byName_;
-    std::set<std::uint32_t> looseNames_;  // unknown or not plain
-    std::unordered_map<GridCell, std::vector<std::uint32_t>, GridCellHash> byCell_;
-    std::set<std::uint32_t> loosePoints_;  // unknown or beyond the grid
+    std::vector<std::vector<std::uint32_t>> ids_;  // by network and slot
+    // By the hash of the name: names of one hash share a bucket, and
+    // the lookup's cached test tells them apart.
+    std::unordered_map<std::size_t, KeyBucket> byName_;
+    std::set<WalkKey> looseNames_;  // name not known
+    std::unordered_map<CellPair, KeyBucket, CellPairHash> byCell_;
+    std::unordered_set<GridCell, GridCellHash> starts_;  // start cells of byCell_'s keys
+    std::set<WalkKey> loosePoints_;                       // position not known
     std::unordered_map<const void*, std::uint32_t> byObject_;
 };
 

@@ -9,24 +9,21 @@
 #include "parts/collection_reads.h"
 
 struct IndexedFind {
-    // The first of ids (from position `from` on) that the host confirms:
-    // an item whose cached value fails the test is passed over; any other
-    // is fetched when the index has no reference to it, then read afresh
-    // and tested. Its position in ids, or nothing.
+    // The first of the candidates that the host confirms: an item whose
+    // cached value fails the test is passed over; any other is fetched
+    // when the index has no reference to it, then read afresh and tested.
     template <class Item, class Cached, class Confirm, class Fetch>
-    static std::optional<std::size_t> FirstConfirmed(ItemTable<Item>& table,
-                                                     const std::vector<std::uint32_t>& ids,
-                                                     std::size_t from, const Cached& cached,
-                                                     const Confirm& confirm, const Fetch& fetch) {
-        for (std::size_t i = from; i < ids.size(); ++i) {
-            const std::uint32_t id = ids[i];
-            if (!cached(table.at(id))) continue;
-            if (!table.at(id).ref) {
+    static std::optional<std::uint32_t> FirstConfirmed(ItemTable<Item>& table, Candidates& ids,
+                                                       const Cached& cached, const Confirm& confirm,
+                                                       const Fetch& fetch) {
+        while (std::optional<std::uint32_t> id = ids.Next()) {
+            if (!cached(table.at(*id))) continue;
+            if (!table.at(*id).ref) {
                 AutoRef<Item> item;
-                if (!fetch(table.at(id), item)) continue;
-                table.SetRef(id, std::move(item));
+                if (!fetch(table.at(*id), item)) continue;
+                table.SetRef(*id, std::move(item));
             }
-            if (confirm(table, id)) return i;
+            if (confirm(table, *id)) return id;
         }
         return std::nullopt;
     }
@@ -35,20 +32,16 @@ struct IndexedFind {
     // network current, or 0 with the last network selected, as the walk
     // leaves it. A network that cannot be selected is passed over whole.
     template <class Item, class Cached, class Confirm, class Fetch>
-    static std::int32_t All(CivilSession& s, ItemTable<Item>& table,
-                            const std::vector<std::uint32_t>& ids, std::int32_t count,
-                            AutoRef<Item>& out, const Cached& cached, const Confirm& confirm,
-                            const Fetch& fetch) {
-        std::size_t from = 0;
-        while (std::optional<std::size_t> at =
-                   FirstConfirmed(table, ids, from, cached, confirm, fetch)) {
-            const std::uint32_t k = table.at(ids[*at]).network;
+    static std::int32_t All(CivilSession& s, ItemTable<Item>& table, Candidates ids,
+                            std::int32_t count, AutoRef<Item>& out, const Cached& cached,
+                            const Confirm& confirm, const Fetch& fetch) {
+        while (std::optional<std::uint32_t> id = FirstConfirmed(table, ids, cached, confirm, fetch)) {
+            const std::uint32_t k = table.at(*id).network;
             if (s.SelectIndexed(k)) {
-                out = table.at(ids[*at]).ref;
+                out = table.at(*id).ref;
                 return 1;
             }
-            from = *at;
-            while (from < ids.size() && table.at(ids[from]).network == k) ++from;
+            ids.SkipNetwork(k);
         }
         s.SelectIndexed(static_cast<std::uint32_t>(count - 1));
         return 0;
@@ -147,7 +140,7 @@ std::int32_t CivilSession::FindStructureAt(PlanPoint p, AutoRef<IStructure>& str
     auto confirm = [p](StructureTable& t, std::uint32_t id) {
         return ReadStructurePosition(t, id) && NearPlan(*t.at(id).start, p);
     };
-    return IndexedFind::All(*this, table, table.PointCandidates({p}), *count, structure, cached,
+    return IndexedFind::All(*this, table, table.PointCandidates(p), *count, structure, cached,
                             confirm, IndexedFind::StructureFetch(*this));
 }
 
@@ -178,7 +171,7 @@ std::int32_t CivilSession::FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPip
         ReadPipeEnds(t, id);
         return EndsJoin(t.at(id).start, t.at(id).end, a, b);
     };
-    return IndexedFind::All(*this, table, table.PointCandidates({a, b}), *count, pipe, cached,
+    return IndexedFind::All(*this, table, table.EndCandidates(a, b), *count, pipe, cached,
                             confirm, IndexedFind::PipeFetch(*this));
 }
 
@@ -208,11 +201,11 @@ std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& n
     }
     StructureTable& table = IndexedStructures();
     auto [cached, confirm] = StructureNameTests(name);
-    const std::vector<std::uint32_t> ids = table.NameCandidates(name, *k);
-    std::optional<std::size_t> at = IndexedFind::FirstConfirmed(table, ids, 0, cached, confirm,
-                                                                IndexedFind::StructureFetch(*this));
+    Candidates ids = table.NameCandidates(name, *k);
+    std::optional<std::uint32_t> at = IndexedFind::FirstConfirmed(
+        table, ids, cached, confirm, IndexedFind::StructureFetch(*this));
     if (!at) return 0;
-    structure = table.at(ids[*at]).ref;
+    structure = table.at(*at).ref;
     return 1;
 }
 
@@ -229,11 +222,11 @@ std::int32_t CivilSession::FindPipeInCurrentNetwork(const std::u16string& name,
     }
     PipeTable& table = IndexedPipes();
     auto [cached, confirm] = PipeNameTests(name);
-    const std::vector<std::uint32_t> ids = table.NameCandidates(name, *k);
-    std::optional<std::size_t> at =
-        IndexedFind::FirstConfirmed(table, ids, 0, cached, confirm, IndexedFind::PipeFetch(*this));
+    Candidates ids = table.NameCandidates(name, *k);
+    std::optional<std::uint32_t> at =
+        IndexedFind::FirstConfirmed(table, ids, cached, confirm, IndexedFind::PipeFetch(*this));
     if (!at) return 0;
-    pipe = table.at(ids[*at]).ref;
+    pipe = table.at(*at).ref;
     return 1;
 }
 

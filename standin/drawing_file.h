@@ -19,6 +19,12 @@ struct DrawingSection {
 
 // Called by each subsystem at static initialisation of libtelvane.
 bool RegisterDrawingSection(const DrawingSection& section);
+// A registered section may also write its value as text itself, faster
+// than through JSON values: write appends what the text of SaveDrawing
+// holds after the section's key (nested two spaces deep, as the JSON
+// writer lays it out), exactly what save gives, or returns false with
+// nothing appended to have save's value written instead.
+bool RegisterSectionWriter(const char* key, bool (*write)(std::string& out));
 
 // Opens a drawing file: every section is reset and loaded. On failure nothing
 // of the current drawing changes and error names the file and the reason.
@@ -31,8 +37,11 @@ void NewDrawing();
 // The drawing as JSON text, as SaveDrawing would write it.
 std::string DrawingText();
 // The drawing's state as compact text, for undo: every section as a save
-// would write it. False with the reason when a section refused to save.
+// would write it, except those captured apart. False with the reason when a section refused to save.
 bool CaptureDrawing(std::string* text, std::string* why);
+// Leaves a section out of CaptureDrawing's text: its subsystem keeps its
+// state for the command history itself (RestoreDrawing resets it).
+void CaptureSectionApart(const char* key);
 // Puts back a state that CaptureDrawing gave: every section is reset and
 // loaded. On failure the drawing stays as it was and why gives the reason.
 bool RestoreDrawing(const std::string& text, std::string* why);

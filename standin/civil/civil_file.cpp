@@ -1,7 +1,9 @@
 // The civil document and the host settings in the drawing file: the
 // sections "civil" and "host".
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
 
 #include "standin/civil/civil_internal.h"
 #include "standin/civil/host_application.h"
@@ -129,41 +131,7 @@ const char* StateText(HostObjectState s) {
 // Reads and writes the civil section with access to the objects' state.
 struct CivilFileAccess {
     static json Save(const CivilDocument& doc) {
-        json out = json::object();
-        json lists = json::array();
-        for (PartsList* list : doc.partsLists()) {
-            json families = json::array();
-            for (PartFamily* f : list->families()) {
-                json sizes = json::array();
-                for (PartSize* s : f->sizes()) {
-                    json data = json::object();
-                    for (const auto& [field, value] : s->data()) {
-                        if (field == kFieldPartId) continue;  // always the family's part id
-                        if (const double* d = std::get_if<double>(&value))
-                            data[Utf8(field)] = *d;
-                        else
-                            data[Utf8(field)] = Utf8(std::get<std::u16string>(value));
-                    }
-                    sizes.push_back(json{{"name", Utf8(s->name())}, {"data", std::move(data)}});
-                }
-                json family{{"partId", Utf8(f->partId())},
-                            {"domain", DomainText(f->domain())},
-                            {"shape", Utf8(f->shape())},
-                            {"sizes", std::move(sizes)}};
-                if (!f->description().empty()) family["description"] = Utf8(f->description());
-                families.push_back(std::move(family));
-            }
-            lists.push_back(json{{"name", Utf8(list->name())}, {"families", std::move(families)}});
-        }
-        out["partsLists"] = std::move(lists);
-        for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure}) {
-            json names = json::array();
-            for (Style* s : doc.styles(kind)) names.push_back(Utf8(s->name()));
-            bool pipe = kind == StyleKind::Pipe;
-            out[pipe ? "pipeStyles" : "structureStyles"] = std::move(names);
-            if (Style* d = doc.defaultStyle(kind))
-                out[pipe ? "defaultPipeStyle" : "defaultStructureStyle"] = Utf8(d->name());
-        }
+        json out = SaveCatalog(doc);
         json networks = json::array();
         for (Network* n : doc.networks()) {
             json structures = json::array();
@@ -199,6 +167,46 @@ struct CivilFileAccess {
                                     {"pipes", std::move(pipes)}});
         }
         out["networks"] = std::move(networks);
+        return out;
+    }
+
+    // The parts lists, the styles and their defaults.
+    static json SaveCatalog(const CivilDocument& doc) {
+        json out = json::object();
+        json lists = json::array();
+        for (PartsList* list : doc.partsLists()) {
+            json families = json::array();
+            for (PartFamily* f : list->families()) {
+                json sizes = json::array();
+                for (PartSize* s : f->sizes()) {
+                    json data = json::object();
+                    for (const auto& [field, value] : s->data()) {
+                        if (field == kFieldPartId) continue;  // always the family's part id
+                        if (const double* d = std::get_if<double>(&value))
+                            data[Utf8(field)] = *d;
+                        else
+                            data[Utf8(field)] = Utf8(std::get<std::u16string>(value));
+                    }
+                    sizes.push_back(json{{"name", Utf8(s->name())}, {"data", std::move(data)}});
+                }
+                json family{{"partId", Utf8(f->partId())},
+                            {"domain", DomainText(f->domain())},
+                            {"shape", Utf8(f->shape())},
+                            {"sizes", std::move(sizes)}};
+                if (!f->description().empty()) family["description"] = Utf8(f->description());
+                families.push_back(std::move(family));
+            }
+            lists.push_back(json{{"name", Utf8(list->name())}, {"families", std::move(families)}});
+        }
+        out["partsLists"] = std::move(lists);
+        for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure}) {
+            json names = json::array();
+            for (Style* s : doc.styles(kind)) names.push_back(Utf8(s->name()));
+            bool pipe = kind == StyleKind::Pipe;
+            out[pipe ? "pipeStyles" : "structureStyles"] = std::move(names);
+            if (Style* d = doc.defaultStyle(kind))
+                out[pipe ? "defaultPipeStyle" : "defaultStructureStyle"] = Utf8(d->name());
+        }
         return out;
     }
 
@@ -264,6 +272,169 @@ struct CivilFileAccess {
             if (!LoadNetwork((*networks)[i], Index("networks", i), doc, r)) return false;
         return true;
     }
+
+    // Appends the civil section as the drawing file's text has it at the top
+    // level (nested two spaces deep): the parts lists and styles through the
+    // JSON writer, the networks, which are nearly all of a large drawing,
+    // written straight from the objects in the same layout, keys in the
+    // same order and numbers in the same digits. False, with nothing
+    // written, when a number is not finite (the JSON path names it).
+    static bool WriteText(const CivilDocument& doc, std::string& out) {
+        if (!SavedNumbersFinite(doc)) return false;
+        json catalog = SaveCatalog(doc);
+        catalog["networks"] = nullptr;
+        const std::string text = catalog.dump(2, ' ', false, json::error_handler_t::replace);
+        const std::string placeholder = "\n  \"networks\": null";
+        const std::size_t at = text.find(placeholder);
+        if (at == std::string::npos) return false;
+        const std::size_t valueAt = at + placeholder.size() - 4;
+        AppendIndented(out, std::string_view(text).substr(0, valueAt));
+        TextWriter w{out};
+        w.Networks(doc, 2);
+        AppendIndented(out, std::string_view(text).substr(valueAt + 4));
+        return true;
+    }
+
+    // Text nested one level deeper: two spaces after every line break.
+    static void AppendIndented(std::string& out, std::string_view text) {
+        for (char c : text) {
+            out += c;
+            if (c == '\n') out += "  ";
+        }
+    }
+
+    // Writes values as json::dump(2) lays them out.
+    struct TextWriter {
+        std::string& out;
+
+        void Line(int level) {
+            out += '\n';
+            out.append(static_cast<std::size_t>(2 * level), ' ');
+        }
+        void Key(int level, const char* key, bool first = false) {
+            if (!first) out += ',';
+            Line(level);
+            out += '"';
+            out += key;
+            out += "\": ";
+        }
+        void Number(double d) {
+            char buffer[64];
+            const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
+            out.append(buffer, static_cast<std::size_t>(end - buffer));
+        }
+        void Text(const std::u16string& s) {
+            const bool plain = std::all_of(s.begin(), s.end(), [](char16_t c) {
+                return c >= 0x20 && c <= 0x7E && c != u'"' && c != u'\\';
+            });
+            if (!plain) {
+                out += json(Utf8(s)).dump(-1, ' ', false, json::error_handler_t::replace);
+                return;
+            }
+            out += '"';
+            for (char16_t c : s) out += static_cast<char>(c);
+            out += '"';
+        }
+        void Point(const TvGePoint3d& p, int level) {
+            out += '[';
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0) out += ',';
+                Line(level + 1);
+                Number(i == 0 ? p.x : i == 1 ? p.y : p.z);
+            }
+            Line(level);
+            out += ']';
+        }
+        // The keys in the order of the JSON writer's objects (sorted).
+        void WriteStructure(const civil::Structure& s, int level) {
+            out += '{';
+            Key(level + 1, "bottom", true);
+            Number(s.bottomLevel());
+            Key(level + 1, "location");
+            Point(s.position(), level + 1);
+            Key(level + 1, "name");
+            Text(s.name());
+            Key(level + 1, "partId");
+            Text(s.partId());
+            Key(level + 1, "partsList");
+            Text(s.size()->partsListName());
+            Key(level + 1, "rotation");
+            Number(s.rotation());
+            Key(level + 1, "size");
+            Text(s.size()->name());
+            if (s.style()) {
+                Key(level + 1, "style");
+                Text(s.style()->name());
+            }
+            Line(level);
+            out += '}';
+        }
+        void WritePipe(const civil::Pipe& p, const Network& n, int level) {
+            auto connected = [&](int e) -> const civil::Structure* {
+                const civil::Structure* s = p.connection(e);
+                return s && s->network() == &n ? s : nullptr;
+            };
+            out += '{';
+            Key(level + 1, "end", true);
+            Point(p.end(), level + 1);
+            if (const civil::Structure* s = connected(1)) {
+                Key(level + 1, "endStructure");
+                Text(s->name());
+            }
+            Key(level + 1, "name");
+            Text(p.name());
+            Key(level + 1, "partId");
+            Text(p.partId());
+            Key(level + 1, "partsList");
+            Text(p.size()->partsListName());
+            if (p.resetOption()) {
+                Key(level + 1, "resetOption");
+                out += std::to_string(*p.resetOption());
+            }
+            Key(level + 1, "size");
+            Text(p.size()->name());
+            Key(level + 1, "start");
+            Point(p.start(), level + 1);
+            if (const civil::Structure* s = connected(0)) {
+                Key(level + 1, "startStructure");
+                Text(s->name());
+            }
+            if (p.style()) {
+                Key(level + 1, "style");
+                Text(p.style()->name());
+            }
+            Line(level);
+            out += '}';
+        }
+        template <class Item, class Write>
+        void Array(const std::vector<AutoRef<Item>>& items, int level, const Write& write) {
+            if (items.empty()) {
+                out += "[]";
+                return;
+            }
+            out += '[';
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (i > 0) out += ',';
+                Line(level + 1);
+                write(*items[i].get(), level + 1);
+            }
+            Line(level);
+            out += ']';
+        }
+        void Networks(const CivilDocument& doc, int level) {
+            Array(doc.networks_, level, [this](const Network& n, int l) {
+                out += '{';
+                Key(l + 1, "name", true);
+                Text(n.name());
+                Key(l + 1, "pipes");
+                Array(n.pipes_, l + 1, [&](const civil::Pipe& p, int m) { WritePipe(p, n, m); });
+                Key(l + 1, "structures");
+                Array(n.structures_, l + 1, [&](const civil::Structure& s, int m) { WriteStructure(s, m); });
+                Line(l);
+                out += '}';
+            });
+        }
+    };
 
 private:
     static bool LoadPartsList(const json& v, const std::string& path, CivilDocument* doc, Reader& r) {
@@ -451,6 +622,12 @@ private:
     }
 };
 
+json SaveCivilCatalog(const CivilDocument& doc) { return CivilFileAccess::SaveCatalog(doc); }
+
+bool LoadCivilCatalog(const json& value, CivilDocument* doc, std::string* error) {
+    return CivilFileAccess::Load(value, doc, error);
+}
+
 namespace {
 
 void ResetCivil() { ResetActiveDocument(); }
@@ -471,6 +648,8 @@ bool LoadCivil(const json& value, std::string* error) {
 }
 
 void SaveCivil(json& value) { value = CivilFileAccess::Save(ActiveDocument()); }
+
+bool WriteCivil(std::string& out) { return CivilFileAccess::WriteText(ActiveDocument(), out); }
 
 void ResetHost() { SetHostSettings(HostSettings{}); }
 
@@ -513,7 +692,8 @@ void SaveHost(json& value) {
 }
 
 [[maybe_unused]] const bool kCivilSection =
-    RegisterDrawingSection({"civil", &ResetCivil, &LoadCivil, &SaveCivil});
+    RegisterDrawingSection({"civil", &ResetCivil, &LoadCivil, &SaveCivil}) &&
+    RegisterSectionWriter("civil", &WriteCivil);
 [[maybe_unused]] const bool kHostSection =
     RegisterDrawingSection({"host", &ResetHost, &LoadHost, &SaveHost});
 

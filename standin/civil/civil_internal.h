@@ -2,6 +2,7 @@
 // Helpers shared by the civil document's sources: points, indexes, the
 // rules for part sizes and names.
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ std::string FamilyProblem(PartDomain domain, const std::u16string& shape);
 
 // Default depth of a new structure of the size (metres).
 double DefaultStructureDepth(const PartSize& size);
+
+// The parts lists, styles and style defaults of a document as the civil
+// section of the drawing file holds them (without the networks), and
+// loading such a value into an empty document (false with the element and
+// the reason).
+nlohmann::json SaveCivilCatalog(const CivilDocument& doc);
+bool LoadCivilCatalog(const nlohmann::json& value, CivilDocument* doc, std::string* error);
 
 // "Base - (n)" with the least n >= 1 for which taken(name) is false.
 template <class Taken>

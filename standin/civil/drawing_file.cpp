@@ -36,8 +36,15 @@ constexpr std::int64_t kMaxFileSize = std::int64_t{256} << 20;
 // Deeper nesting is refused (writing it back would recurse that deep).
 constexpr int kMaxDepth = 200;
 
+struct SectionWriter {
+    std::string key;
+    bool (*write)(std::string& out);
+};
+
 struct DrawingState {
     std::vector<DrawingSection> sections;
+    std::vector<SectionWriter> writers;
+    std::vector<std::string> capturedApart;  // keys left out of CaptureDrawing
     json unknownSections = json::object();  // kept from the last opened file
 };
 
@@ -75,6 +82,8 @@ bool ReadFile(const std::string& path, std::string* text, std::string* why) {
         return false;
     }
     text->clear();
+    // Room for the whole file at once: growing by chunks copies it again and again.
+    text->reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -190,11 +199,30 @@ const DrawingSection* FindSection(const std::string& key) {
     return nullptr;
 }
 
-json SaveAll() {
+bool CapturedApart(const char* key) {
+    const std::vector<std::string>& apart = State().capturedApart;
+    return std::find(apart.begin(), apart.end(), key) != apart.end();
+}
+
+bool HasWriter(const char* key) {
+    for (const SectionWriter& w : State().writers)
+        if (w.key == key) return true;
+    return false;
+}
+
+// Every section's value (null for those that write themselves when
+// forWriters is set); for a capture, without the sections that the
+// command history keeps apart.
+json SaveAll(bool forCapture = false, bool forWriters = false) {
     json root = json::object();
     for (auto it = State().unknownSections.begin(); it != State().unknownSections.end(); ++it)
         root[it.key()] = it.value();
     for (const DrawingSection& s : State().sections) {
+        if (forCapture && CapturedApart(s.key)) continue;
+        if (forWriters && HasWriter(s.key)) {
+            root[s.key] = nullptr;
+            continue;
+        }
         json value;
         s.save(value);
         root[s.key] = std::move(value);
@@ -266,6 +294,53 @@ bool LoadAll(const json& root, std::string* error) {
 }
 
 std::string Dump(const json& root) { return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+// The file's text of root, in which the sections that write themselves
+// are null: each such null is replaced by the section's own text (a
+// section that declines is written from its value).
+// False with the reason when why is given and a section that declined
+// holds a number the file cannot keep.
+bool DumpWithWriters(const json& root, std::string* result, std::string* why) {
+    std::vector<const SectionWriter*> direct;
+    for (const SectionWriter& w : State().writers)
+        if (auto it = root.find(w.key); it != root.end() && it->is_null()) direct.push_back(&w);
+    const std::string text = Dump(root);
+    std::string out;
+    std::size_t from = 0;
+    // Top-level keys are the only ones two spaces deep, and a key's text
+    // holds no line break, so each placeholder is found once.
+    std::vector<std::pair<std::size_t, const SectionWriter*>> places;
+    for (const SectionWriter* w : direct) {
+        const std::string placeholder = "\n  " + json(w->key).dump() + ": null";
+        if (std::size_t at = text.find(placeholder); at != std::string::npos)
+            places.emplace_back(at + placeholder.size() - 4, w);
+    }
+    std::sort(places.begin(), places.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.reserve(text.size());
+    for (const auto& [at, w] : places) {
+        out.append(text, from, at - from);
+        if (!w->write(out)) {
+            json value;
+            FindSection(w->key)->save(value);
+            if (std::string e = why ? NonFiniteElement(value) : std::string(); !e.empty()) {
+                *why = "section \"" + w->key + "\": " + e + ": not a finite number";
+                return false;
+            }
+            json wrapper = json::object();
+            wrapper[w->key] = std::move(value);
+            // The value nested as at the top level: the wrapper's text
+            // without its braces and key.
+            const std::string nested = wrapper.dump(2, ' ', false, json::error_handler_t::replace);
+            const std::size_t start = nested.find(": ") + 2;
+            out.append(nested, start, nested.size() - start - 2);
+        }
+        from = at + 4;
+    }
+    out.append(text, from, std::string::npos);
+    *result = std::move(out);
+    return true;
+}
 
 bool WriteAll(int fd, const std::string& text, std::string* why) {
     std::size_t done = 0;
@@ -366,7 +441,7 @@ std::string& SaveRefusal() {
 // refused to save or a value cannot be written.
 bool TextToSave(std::string* text, std::string* why) {
     SaveRefusal().clear();
-    const json root = SaveAll();
+    const json root = SaveAll(false, true);
     if (!SaveRefusal().empty()) {
         *why = SaveRefusal();
         SaveRefusal().clear();
@@ -379,8 +454,7 @@ bool TextToSave(std::string* text, std::string* why) {
             *why = "section \"" + it.key() + "\": " + e + ": not a finite number";
             return false;
         }
-    *text = Dump(root);
-    return true;
+    return DumpWithWriters(root, text, why);
 }
 }  // namespace
 
@@ -388,11 +462,25 @@ void RefuseDrawingSave(const std::string& reason) {
     if (SaveRefusal().empty()) SaveRefusal() = reason.empty() ? "a section could not be saved" : reason;
 }
 
-std::string DrawingText() { return Dump(SaveAll()); }
+std::string DrawingText() {
+    std::string text;
+    DumpWithWriters(SaveAll(false, true), &text, nullptr);
+    return text;
+}
+
+bool RegisterSectionWriter(const char* key, bool (*write)(std::string& out)) {
+    if (!key || !write || !FindSection(key) || HasWriter(key)) return false;
+    State().writers.push_back({key, write});
+    return true;
+}
+
+void CaptureSectionApart(const char* key) {
+    if (key && !CapturedApart(key)) State().capturedApart.emplace_back(key);
+}
 
 bool CaptureDrawing(std::string* text, std::string* why) {
     SaveRefusal().clear();
-    const json root = SaveAll();
+    const json root = SaveAll(true);
     if (!SaveRefusal().empty()) {
         *why = SaveRefusal();
         SaveRefusal().clear();

@@ -22,7 +22,8 @@ class Network;
 class Pipe;
 class PipeCollectionObject;
 class StructureCollectionObject;
-struct CivilFileAccess;  // the drawing file's reader and writer
+struct CivilFileAccess;     // the drawing file's reader and writer
+struct CivilHistoryAccess;  // the command history's snapshots
 
 class Structure final : public CountedObject<IStructure> {
 public:
@@ -77,6 +78,7 @@ public:
 
 private:
     friend struct CivilFileAccess;
+    friend struct CivilHistoryAccess;
     friend class Network;
     friend class Pipe;
     Network* network_;
@@ -148,6 +150,7 @@ public:
 
 private:
     friend struct CivilFileAccess;
+    friend struct CivilHistoryAccess;
     friend class Network;
     friend class Structure;
     Network* network_;
@@ -198,6 +201,7 @@ public:
 
 private:
     friend struct CivilFileAccess;
+    friend struct CivilHistoryAccess;
     friend class CivilDocument;
     friend class Pipe;
     friend class Structure;

@@ -78,7 +78,7 @@ PartSize::PartSize(std::u16string partsList, std::u16string partId, PartDomain d
 
 PartSize::~PartSize() = default;
 
-std::optional<double> PartSize::number(const std::u16string& field) const {
+std::optional<double> PartSize::number(std::u16string_view field) const {
     auto it = data_.find(field);
     if (it == data_.end()) return std::nullopt;
     if (const double* d = std::get_if<double>(&it->second)) return *d;
@@ -124,6 +124,12 @@ PartFamily::~PartFamily() = default;
 
 std::vector<PartSize*> PartFamily::sizes() const { return Pointers(sizes_); }
 
+bool PartFamily::hasSize(const PartSize* size) const {
+    for (const auto& s : sizes_)
+        if (s.get() == size) return true;
+    return false;
+}
+
 PartSize* PartFamily::findSize(const std::u16string& name) const {
     return FindItem(sizes_, &PartSize::name, name);
 }
@@ -163,8 +169,7 @@ PartFamily* PartsList::addFamily(const std::u16string& partId, PartDomain domain
 
 bool PartsList::contains(const PartSize* size) const {
     for (const auto& f : families_)
-        for (const PartSize* s : f->sizes())
-            if (s == size) return true;
+        if (f->hasSize(size)) return true;
     return false;
 }
 

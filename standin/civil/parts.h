@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -41,7 +42,9 @@ enum class StyleKind { Pipe, Structure };
 
 // A part data value: a number or a text.
 using PartFieldValue = std::variant<double, std::u16string>;
-using PartData = std::map<std::u16string, PartFieldValue>;
+// Looked up by any text (std::less<>), so that a field named by a constant
+// is found without making a string of it.
+using PartData = std::map<std::u16string, PartFieldValue, std::less<>>;
 
 class Style final : public CountedObject<IStyle> {
 public:
@@ -72,7 +75,7 @@ public:
     // All fields, "PrtID" included.
     const PartData& data() const { return data_; }
     // A numeric field, or nothing.
-    std::optional<double> number(const std::u16string& field) const;
+    std::optional<double> number(std::u16string_view field) const;
     std::u16string faultName() const override { return name_; }
     // Hands out the part data record (the same object while it is held).
     HostStatus giveRecord(IPartDataRecord** record);
@@ -97,6 +100,8 @@ public:
     const std::u16string& shape() const { return shape_; }
     const std::u16string& description() const { return description_; }
     std::vector<PartSize*> sizes() const;
+    // Whether the size is one of the family's (without listing them).
+    bool hasSize(const PartSize* size) const;
     PartSize* findSize(const std::u16string& name) const;
     // Adds a size; "PrtID" is set to the family's part id. Null when the
     // name is empty or taken, a dimension field of the shape is missing or

@@ -36,7 +36,8 @@ struct History {
     std::vector<HistoryStatePart> parts;
     std::deque<Step> undo;  // the last command last
     std::deque<Step> redo;  // the next to redo last
-    int depth = 0;          // commands running
+    std::size_t forgotten = 0;  // steps dropped from the front of undo since the drawing opened
+    int depth = 0;              // commands running
 };
 
 History& State() {
@@ -56,6 +57,17 @@ Snapshot Capture(std::string* why) {
     return s;
 }
 
+// Whether the parts that can tell are the same in both snapshots.
+bool SameParts(const Snapshot& a, const Snapshot& b) {
+    const std::vector<HistoryStatePart>& parts = State().parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].same) continue;
+        if (i >= a.parts.size() || i >= b.parts.size() || !parts[i].same(a.parts[i], b.parts[i]))
+            return false;
+    }
+    return true;
+}
+
 bool Restore(const Snapshot& s, std::string* why) {
     FaultPause pause;
     if (!RestoreDrawing(*s.text, why)) return false;
@@ -65,12 +77,16 @@ bool Restore(const Snapshot& s, std::string* why) {
     return true;
 }
 
-// Snapshot text kept, each shared text once.
+// Snapshot text and parts' states kept, each shared one once.
 std::size_t KeptBytes() {
-    std::set<const std::string*> seen;
+    std::set<const void*> seen;
     std::size_t bytes = 0;
+    const std::vector<HistoryStatePart>& parts = State().parts;
     auto add = [&](const Snapshot& s) {
         if (s.text && seen.insert(s.text.get()).second) bytes += s.text->size();
+        for (std::size_t i = 0; i < parts.size() && i < s.parts.size(); ++i)
+            if (parts[i].bytes && s.parts[i] && seen.insert(s.parts[i].get()).second)
+                bytes += parts[i].bytes(s.parts[i]);
     };
     for (const std::deque<Step>* steps : {&State().undo, &State().redo})
         for (const Step& step : *steps) {
@@ -84,8 +100,12 @@ void Trim() {
     History& h = State();
     while (h.undo.size() + h.redo.size() > 1 &&
            (h.undo.size() + h.redo.size() > kMaxSteps || KeptBytes() > kMaxBytes)) {
-        if (h.undo.size() > 1 || h.redo.empty()) h.undo.pop_front();
-        else h.redo.pop_front();
+        if (h.undo.size() > 1 || h.redo.empty()) {
+            h.undo.pop_front();
+            ++h.forgotten;
+        } else {
+            h.redo.pop_front();
+        }
     }
 }
 
@@ -109,6 +129,7 @@ void PushUnrecorded(const std::string& name, const std::string& why) {
     const bool known = h.undo.empty() || h.undo.back().before.text;
     h.undo.clear();
     h.redo.clear();
+    h.forgotten = 0;
     h.undo.push_back(Step{name, {}, {}, why});
     if (known)
         ConsoleWrite("warning: " + name + " cannot be undone: its drawing could not be recorded (" +
@@ -194,7 +215,7 @@ bool RunAsCommandStep(const std::string& name, const std::function<bool()>& comm
     }
     std::string afterWhy;
     Snapshot after = Capture(&afterWhy);
-    if (after.text && *after.text == *before.text) return ok;
+    if (after.text && *after.text == *before.text && SameParts(before, after)) return ok;
     PushStep(Step{name, std::move(before), std::move(after), afterWhy});
     return ok;
 }
@@ -202,6 +223,12 @@ bool RunAsCommandStep(const std::string& name, const std::function<bool()>& comm
 bool UndoCommandStep(std::string* done, std::string* error) {
     History& h = State();
     if (h.depth > 0) return Refuse(error, "undo cannot run inside a command");
+    if (h.undo.empty() && h.forgotten > 0)
+        return Refuse(error, "there is nothing more to undo: the " + std::to_string(h.forgotten) +
+                                 " earlier step(s) are no longer kept (the history keeps at most " +
+                                 std::to_string(kMaxSteps) + " steps and " +
+                                 std::to_string(kMaxBytes >> 20) +
+                                 " MiB of drawing states, and always the last command)");
     if (h.undo.empty()) return Refuse(error, "there is nothing to undo");
     Step& last = h.undo.back();
     if (!last.before.text)
@@ -238,6 +265,7 @@ std::size_t RedoableStepCount() { return State().redo.size(); }
 void ClearCommandHistory() {
     State().undo.clear();
     State().redo.clear();
+    State().forgotten = 0;
 }
 
 }  // namespace standin

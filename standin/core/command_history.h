@@ -15,13 +15,20 @@
 namespace standin {
 
 // State that the drawing's text does not hold (the database's erased
-// objects and its own undo steps), kept with each snapshot.
+// objects and its own undo steps; the civil document, kept as records
+// that snapshots share), kept with each snapshot.
 struct HistoryStatePart {
     std::string name;
     // The part's state now.
     std::function<std::shared_ptr<const void>()> capture;
     // Puts a captured state back, after the drawing's text was restored.
     std::function<void(const std::shared_ptr<const void>& state)> restore;
+    // Optional. Whether two captured states are the same (a command that
+    // leaves the text and every such part the same makes no step), and the
+    // bytes a state holds beyond those it shares with others, counted
+    // against the history's memory budget.
+    std::function<bool(const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b)> same;
+    std::function<std::size_t(const std::shared_ptr<const void>& state)> bytes;
 };
 // Called at static initialisation; false for an unnamed or incomplete part.
 bool RegisterHistoryStatePart(HistoryStatePart part);

@@ -371,7 +371,7 @@ void RestoreHistoryState(const std::shared_ptr<const void>& kept) {
 }
 
 const bool kHistoryStateRegistered =
-    RegisterHistoryStatePart({"objects", &CaptureHistoryState, &RestoreHistoryState});
+    RegisterHistoryStatePart({"objects", &CaptureHistoryState, &RestoreHistoryState, {}, {}});
 }  // namespace
 
 }  // namespace standin::db

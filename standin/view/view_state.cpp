@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 #include "standin/view/vec.h"
@@ -56,6 +57,18 @@ void EnsureLayout() {
 bool Finite(const TvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const TvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// An axis that is a unit vector but for rounding is taken as it is, any
+// other is normalised: normalising a unit vector again can move its last
+// digits, and a UCS restored from its saved axes must be the very one saved.
+bool KeptOrUnit(const TvGeVector3d& v, TvGeVector3d* out) {
+    const double squared = Dot(v, v);
+    if (std::isfinite(squared) && std::fabs(squared - 1.0) <= 8 * std::numeric_limits<double>::epsilon()) {
+        *out = v;
+        return true;
+    }
+    return Unit(v, out);
+}
+
 }  // namespace
 
 void ResetViewState() { TheState() = State{}; }
@@ -83,8 +96,10 @@ bool SetUcs(const TvGePoint3d& origin, const TvGeVector3d& xAxis, const TvGeVect
     CoordSystem& u = TheState().ucs;
     u.origin = origin;
     u.xAxis = x;
-    u.zAxis = z;
     u.yAxis = Cross(z, x);
+    // z as a restore computes it from the saved x and y, so that undo, redo
+    // and a reopened drawing give this very system back.
+    u.zAxis = Cross(u.xAxis, u.yAxis);
     return true;
 }
 
@@ -290,7 +305,7 @@ bool RestoreSnapshot(const ViewSnapshot& snap, std::string* error) {
         const CoordSystem& u = snap.ucs;
         if (!Finite(u.origin) || !Finite(u.xAxis) || !Finite(u.yAxis)) return fail("ucs: a value is not a finite number");
         TvGeVector3d x, y;
-        if (!Unit(u.xAxis, &x) || !Unit(u.yAxis, &y)) return fail("ucs: an axis has zero length");
+        if (!KeptOrUnit(u.xAxis, &x) || !KeptOrUnit(u.yAxis, &y)) return fail("ucs: an axis has zero length");
         if (std::fabs(Dot(x, y)) > 1e-6) return fail("ucs: the axes are not perpendicular");
         next.ucs.origin = u.origin;
         next.ucs.xAxis = x;

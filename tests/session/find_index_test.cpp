@@ -1,9 +1,11 @@
 // The session's finds from its drawing index against the walk over every
 // collection, side by side on seeded random drawings: positions within, at
 // and just beyond the tolerance, duplicate names, several networks,
-// reversed pipes, reads that fail, and items moved, renamed and added on
-// the way. Both must give the same result, the same item and leave the
-// same network current after every query.
+// reversed pipes, names outside ASCII (composed and decomposed forms that
+// the host tells apart), coordinates far from the origin, crowded points,
+// reads that fail, and items moved, renamed and added on the way. Both
+// must give the same result, the same item and leave the same network
+// current after every query.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,10 @@ namespace {
 
 constexpr double kOffsets[] = {0.0,   0.004,  -0.006,  0.0099, -0.0099, 0.01,
                                -0.01, 0.0101, -0.0101, 0.015,  -0.02,   0.0};
-const std::u16string kNames[] = {u"S1", u"S2", u"S3", u"MH 4", u"Stra\u00DFe", u"S1 ", u"s1", u"X"};
+const std::u16string kNames[] = {u"S1",          u"S2",      u"S3",          u"MH 4",
+                                 u"Stra\u00DFe", u"S1 ",     u"s1",          u"X",
+                                 u"B\u00C9 1",   u"\u00C91", u"E\u03011",    u"\u00E91",
+                                 u"\u00C9",      u"\U0001F6B0", u"N\u200B1"};
 const std::u16string kNetworkNames[] = {u"Storm", u"Foul", u"storm", u"Combined"};
 
 struct RandomDrawing : testhost::StandardParts {
@@ -32,10 +37,13 @@ struct RandomDrawing : testhost::StandardParts {
     std::mt19937 rng;
 
     explicit RandomDrawing(unsigned seed) : rng(seed) {
-        // Bases next to cell boundaries of the grid, one far off it.
+        // Bases next to cell boundaries of the grid, and far from the
+        // origin, where doubles lie further apart than the tolerance.
         for (double b : {100.005, 100.015, 250.01, -3.0051, 0.0, 7.9999})
             bases.push_back({b, b / 2});
         bases.push_back({2e15, -2e15});
+        bases.push_back({9007199254740991.0, 9007199254740992.0});
+        bases.push_back({-1e17, 3e300});
     }
 
     std::size_t Pick(std::size_t n) {
@@ -255,6 +263,95 @@ TEST_F(FindIndexTest, AFindCostsAFewHostCallsWhateverTheDrawingsSize) {
     }
     // A walk reads every structure: thousands of calls per find.
     EXPECT_LT(standin::FaultTotalCallCount() - before, 200 * 20);
+}
+
+namespace {
+
+std::vector<std::uint32_t> Drain(Candidates c) {
+    std::vector<std::uint32_t> ids;
+    while (std::optional<std::uint32_t> id = c.Next()) ids.push_back(*id);
+    return ids;
+}
+
+}  // namespace
+
+// A lookup proposes the items that may match, not every item, for names in
+// any script, coordinates of any magnitude and many items at one point; and
+// an item that is unknown is proposed to every lookup.
+TEST(DrawingIndexTest, ALookupProposesOnlyTheItemsThatMayMatch) {
+    constexpr std::uint32_t kCount = 500;
+    struct Case {
+        const char* desc;
+        std::u16string prefix;
+        PlanPoint origin;
+        PlanPoint step;
+    };
+    const Case cases[] = {
+        {"ASCII near the origin", u"BN", {5000, 5000}, {3, 1}},
+        {"accented prefix", u"B\u00C9", {5000, 5000}, {3, 1}},
+        {"accent first", u"\u00C9", {-20, 7}, {0.6, 0}},
+        {"outside the basic plane", u"\U0001F6B0", {0, 0}, {0, 0.6}},
+        {"far from the origin", u"S", {1e15, -1e15}, {0.25, 0.125}},
+        {"beyond 2^53", u"S", {1e17, 3e300}, {16, 1e290}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        StructureTable structures(false);
+        PipeTable pipes(true);
+        auto name = [&](std::uint32_t i) {
+            const std::string digits = std::to_string(i);
+            return c.prefix + std::u16string(digits.begin(), digits.end());
+        };
+        auto at = [&](std::uint32_t i) {
+            return PlanPoint{c.origin.x + i * c.step.x, c.origin.y + i * c.step.y};
+        };
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            const std::uint32_t network = i % 2;
+            structures.Add(network, i / 2, {});
+            structures.SetName(i, name(i));
+            structures.SetPoints(i, at(i), std::nullopt);
+            // Every pipe leaves structure 0.
+            pipes.Add(network, i / 2, {});
+            pipes.SetName(i, name(i));
+            pipes.SetPoints(i, at(0), at(i + 1));
+        }
+        for (std::uint32_t i : {0u, 7u, 250u, kCount - 1}) {
+            EXPECT_EQ(Drain(structures.NameCandidates(name(i), std::nullopt)),
+                      std::vector<std::uint32_t>{i});
+            EXPECT_EQ(Drain(structures.NameCandidates(name(i), i % 2)), std::vector<std::uint32_t>{i});
+            EXPECT_TRUE(Drain(structures.NameCandidates(name(i), 1 - i % 2)).empty());
+            EXPECT_EQ(Drain(structures.PointCandidates(at(i))), std::vector<std::uint32_t>{i});
+            EXPECT_EQ(Drain(pipes.EndCandidates(at(i + 1), at(0))), std::vector<std::uint32_t>{i});
+        }
+        // Forgotten items are proposed to every lookup, in walk order.
+        structures.Forget(9);
+        structures.Forget(4);
+        EXPECT_EQ(Drain(structures.NameCandidates(name(7), std::nullopt)),
+                  (std::vector<std::uint32_t>{4, 7, 9}));
+        EXPECT_EQ(Drain(structures.PointCandidates(at(7))), (std::vector<std::uint32_t>{4, 7, 9}));
+    }
+}
+
+// Many items at one point: the lookup gives the first in walk order at
+// once, and skipping a network goes on with the next network's items.
+TEST(DrawingIndexTest, ACrowdedPointGivesItsItemsInWalkOrder) {
+    StructureTable structures(false);
+    const std::uint32_t networks[] = {2, 0, 1, 0, 2, 1};
+    std::uint32_t slots[3] = {};
+    for (std::uint32_t i = 0; i < std::size(networks); ++i) {
+        structures.Add(networks[i], slots[networks[i]]++, {});
+        structures.SetPoints(i, PlanPoint{12.0, 12.0}, std::nullopt);
+    }
+    Candidates c = structures.PointCandidates({12.005, 11.995});
+    EXPECT_EQ(c.Next(), 1u);
+    c.SkipNetwork(0);
+    EXPECT_EQ(c.Next(), 2u);
+    EXPECT_EQ(c.Next(), 5u);
+    EXPECT_EQ(c.Next(), 0u);
+    // Moving an item refiles it; the cursor goes on where it was.
+    structures.SetPoints(4, PlanPoint{40.0, 40.0}, std::nullopt);
+    EXPECT_EQ(c.Next(), std::nullopt);
+    EXPECT_EQ(Drain(structures.PointCandidates({40, 40})), std::vector<std::uint32_t>{4});
 }
 
 TEST_F(FindIndexTest, SelectionByNameFollowsANetworkRenamedThroughItsOwnObject) {

@@ -155,3 +155,39 @@ TEST_F(RoundTrip, AValueThatBecameInfiniteIsNotSavedAndTheOldFileStays) {
 }
 
 }  // namespace
+
+// The civil section, which writes its text itself, writes what the JSON
+// writer writes for the same values: names with quotes, backslashes,
+// control characters and letters beyond ASCII, numbers of every form,
+// empty networks, pipes with and without connections and reset options.
+TEST_F(RoundTrip, TheCivilSectionsOwnTextIsTheJsonWritersText) {
+    SmallDrawing d = BuildSmallDrawing();
+    PartSize* pipe = d.circular->sizes()[0];
+    PartSize* manhole = d.manhole->sizes()[0];
+    const double numbers[] = {0.0, -0.0, 0.1, 1e-5, 12.5, -3.75e-7, 123456789.123, 1e15, 1.5e16, 2e21,
+                              -4.9406564584124654e-320, 1e300, 7.0, 100.0, 0.30000000000000004};
+    const std::u16string names[] = {u"Plain", u"With \"quotes\"", u"Back\\slash", u"Tab\there",
+                                    u"Line\nbreak", u"\u00C9t\u00E9 \u00DF", u"\U0001F6B0 pipe", u"\x01\x1F\x7F"};
+    int i = 0;
+    for (const std::u16string& name : names) {
+        const double a = numbers[i % std::size(numbers)];
+        const double b = numbers[(i + 3) % std::size(numbers)];
+        Structure* s = d.net->addStructure(manhole, {a, b, 20.0}, numbers[(i + 5) % std::size(numbers)], name);
+        ASSERT_NE(s, nullptr);
+        Pipe* p = d.net->addPipe(pipe, {a, b, 19.0}, {a + 1, b, 18.5}, u"P " + name);
+        ASSERT_NE(p, nullptr);
+        if (i % 2 == 0) p->connect(0, s);
+        if (i % 3 == 0) p->setResetOption(-i);
+        if (i % 4 == 1) p->setStyle(nullptr);
+        ++i;
+    }
+    d.doc->addNetwork(u"Empty");
+    d.doc->addNetwork(u"\u00C9mpty \"2\"");
+    const std::string text = standin::DrawingText();
+    EXPECT_EQ(json::parse(text).dump(2, ' ', false, json::error_handler_t::replace) + "\n", text);
+    std::string error;
+    ASSERT_TRUE(standin::SaveDrawing(a_, &error)) << error;
+    EXPECT_EQ(Slurp(a_), text);
+    ASSERT_TRUE(standin::OpenDrawing(a_, &error)) << error;
+    EXPECT_EQ(standin::DrawingText(), text);
+}

@@ -15,6 +15,7 @@
 #include "standin/drawing_file.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
+#include "standin/view/view_state.h"
 
 namespace db = standin::db;
 
@@ -181,8 +182,10 @@ TEST_F(CommandHistoryTest, TheOldestStepsAreForgottenBeyondTheBound) {
         ASSERT_EQ(Command("view.set", {"height=" + std::to_string(i + 1)}), "") << i;
     EXPECT_EQ(standin::UndoableStepCount(), 100u);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(Command("undo"), "undone: view.set\n") << i;
-    EXPECT_EQ(Command("undo"), "error: there is nothing to undo");
-    // The oldest step kept is the 21st: undo ends in the state before it.
+    const std::string refused = Command("undo");
+    EXPECT_NE(refused.find("the 10 earlier step(s) are no longer kept"), std::string::npos) << refused;
+    // Heights up to 10 leave the view as it is (no step), so the 110 steps
+    // made lost their 10 oldest; undo ends in the state before the 21st.
     const nlohmann::json view = nlohmann::json::parse(standin::DrawingText())["view"];
     EXPECT_EQ(view["model"]["height"], 20.0) << view.dump();
 }
@@ -237,4 +240,56 @@ TEST_F(CommandHistoryTest, ShowingTheDrawingLeavesTheHistoryAsItWas) {
     }
     Brittle::broken = false;
     EXPECT_EQ(Command("undo"), "undone: db.add-point\n");
+}
+
+// Undo and redo give back the very state a command left, down to the last
+// bit: the UCS (all three axes) and views made relative to it, so that the
+// commands that follow compute what they computed without the round trip.
+TEST_F(CommandHistoryTest, RedoGivesBackTheVeryNumbersTheCommandLeft) {
+    auto state = [] {
+        const standin::view::CoordSystem u = standin::view::CurrentUcs();
+        const double v[] = {u.origin.x, u.origin.y, u.origin.z, u.xAxis.x, u.xAxis.y, u.xAxis.z,
+                            u.yAxis.x,  u.yAxis.y,  u.yAxis.z,  u.zAxis.x, u.zAxis.y, u.zAxis.z};
+        return std::vector<double>(std::begin(v), std::end(v));
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"view.ucs", "37", "10", "0", "3"},
+        {"view.set", "center=1072.77,2219.73", "height=275.4"},
+        {"view.ucs", "-5.5", "1e6", "2", "71.3"},
+        {"view.set", "center=3,4", "dir=0.3,-0.2,1"},
+    };
+    for (const std::vector<std::string>& c : commands) {
+        ASSERT_EQ(Command(c[0], {c.begin() + 1, c.end()}), "") << c[0];
+        const std::vector<double> left = state();
+        const std::string text = standin::DrawingText();
+        ASSERT_EQ(Command("undo"), "undone: " + c[0] + "\n");
+        ASSERT_EQ(Command("redo"), "redone: " + c[0] + "\n");
+        EXPECT_EQ(state(), left) << c[0];
+        EXPECT_EQ(standin::DrawingText(), text) << c[0];
+    }
+    // A view set relative to the UCS after the round trips is the one set
+    // without them.
+    ASSERT_EQ(Command("view.set", {"center=12.5,-7.25"}), "");
+    const std::string withRoundTrips = standin::DrawingText();
+    standin::NewDrawing();
+    for (const std::vector<std::string>& c : commands)
+        ASSERT_EQ(Command(c[0], {c.begin() + 1, c.end()}), "");
+    ASSERT_EQ(Command("view.set", {"center=12.5,-7.25"}), "");
+    EXPECT_EQ(standin::DrawingText(), withRoundTrips);
+}
+
+// Undo past the steps kept says that earlier steps were forgotten and why,
+// not that nothing ran.
+TEST_F(CommandHistoryTest, UndoBeyondTheKeptStepsSaysTheyWereForgotten) {
+    EXPECT_EQ(Command("undo"), "error: there is nothing to undo");
+    for (int i = 0; i < 101; ++i)
+        ASSERT_EQ(Command("view.set", {"height=" + std::to_string(i + 1000)}), "");
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(Command("undo"), "undone: view.set\n") << i;
+    const std::string refused = Command("undo");
+    EXPECT_NE(refused.find("no longer kept"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("100 steps"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("64 MiB"), std::string::npos) << refused;
+    // A new drawing has no history, forgotten or not.
+    standin::NewDrawing();
+    EXPECT_EQ(Command("undo"), "error: there is nothing to undo");
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "host/editor.h"
 #include "standin/drawing_file.h"
@@ -148,3 +149,31 @@ TEST_F(ViewKeep, AViewWhoseWidthWouldOverflowIsNotTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> UcsNumbers() {
+    const CoordSystem u = CurrentUcs();
+    return {u.origin.x, u.origin.y, u.origin.z, u.xAxis.x, u.xAxis.y, u.xAxis.z,
+            u.yAxis.x,  u.yAxis.y,  u.yAxis.z,  u.zAxis.x, u.zAxis.y, u.zAxis.z};
+}
+
+}  // namespace
+
+// A UCS set by a command, saved and opened again, is the very system that
+// was saved (all three axes to the last bit), and saves the same text.
+TEST_F(ViewKeep, AUcsSetBeforeTheSaveOpensAsTheVerySystem) {
+    const double angles[] = {3.0, 71.3, -179.99, 45.0, 1e-7, 123.456789};
+    for (double degrees : angles) {
+        SCOPED_TRACE(degrees);
+        standin::NewDrawing();
+        std::string error;
+        ASSERT_TRUE(SetUcsRotatedAboutZ({37, 10, 0}, degrees * std::acos(-1.0) / 180, &error));
+        const std::vector<double> set = UcsNumbers();
+        ASSERT_TRUE(standin::SaveDrawing(a_, &error)) << error;
+        ASSERT_TRUE(standin::OpenDrawing(a_, &error)) << error;
+        EXPECT_EQ(UcsNumbers(), set);
+        ASSERT_TRUE(standin::SaveDrawing(b_, &error)) << error;
+        EXPECT_EQ(Slurp(b_), Slurp(a_));
+    }
+}
