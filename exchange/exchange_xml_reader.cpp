@@ -8,6 +8,7 @@
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
+#include "exchange/encoded_xml_text.h"
 #include "exchange/given_number.h"
 #include "exchange/xml_file_text.h"
 #include "host/files.h"
@@ -147,7 +148,38 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // Descends from the root through the first Site, Networks, Network and
 // Pipes; takes the network's name and prefix on the way, then reads every
 // child of Pipes as a pipe.
-ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model)
+// The chosen Network child, located by the cursor; every Network child's
+// name goes to the model's list. Null when the choice names none.
+const XmlNode* ChosenNetwork(const XmlNode& networks, const ExchangeNetworkChoice& choice,
+                             XmlLineCursor& cursor, ExchangeModel& model)
+{
+    const XmlNode* chosen = nullptr;
+    for (const XmlNode* child : networks.GetChildren()) {
+        if (!SameNameIgnoringCase(child->Name(), u"Network"))
+            continue;
+        const int index = static_cast<int>(model.networkNames.size());
+        model.networkNames.push_back(AttributeOrEmpty(*child, u"Name"));
+        const bool wanted = choice.byName ? model.networkNames.back() == choice.name
+                                          : index == choice.index;
+        if (!chosen && wanted) {
+            chosen = child;
+            model.networkIndex = index;
+        }
+    }
+    if (!chosen)
+        return nullptr;
+    for (const XmlNode* child : networks.GetChildren()) {
+        if (child == chosen) {
+            cursor.Locate(*child);
+            break;
+        }
+        cursor.Pass(*child);
+    }
+    return chosen;
+}
+
+ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model,
+                               const ExchangeNetworkChoice& choice)
 {
     if (!SameNameIgnoringCase(root.Name(), u"Quenlow"))
         return Failed(
@@ -160,7 +192,7 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
     const XmlNode* networks = FirstChildNamed(*site, u"Networks", cursor);
     if (!networks)
         return MissingChild(*site, u"Networks");
-    const XmlNode* network = FirstChildNamed(*networks, u"Network", cursor);
+    const XmlNode* network = ChosenNetwork(*networks, choice, cursor, model);
     if (!network)
         return MissingChild(*networks, u"Network");
     model.networkName = AttributeOrEmpty(*network, u"Name");
@@ -221,24 +253,35 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
     }
 }
 
-ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model)
+ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model,
+                                       const ExchangeNetworkChoice& choice)
 {
     ExchangeReadResult result;
     HostFileContent content;
     if (!ReadFileBytes(path, content, result))
         return result;
     XmlNode root;
-    XmlFileText text;
-    XmlParseResult parse = text.Parse(content.View(), root, DefaultParseInfo);
+    EncodedXmlText text;
+    XmlDecoding decoding;
+    XmlParseResult parse = text.Parse(content.View(), XmlUndeclaredEncoding::Ansi, false, root,
+                                      DefaultParseInfo, decoding);
+    if (!decoding.known) {
+        result = Failed(ExchangeReadStatus::UnknownEncoding,
+                        u"The encoding " + decoding.encoding.name + u" cannot be read.");
+        result.encoding = decoding.encoding.name;
+        return result;
+    }
     // A text that breaks off or holds an error is read as far as the parser
     // built the tree; the break is what the result reports.
     XmlLineCursor cursor = text.Cursor();
-    result = ReadNetwork(root, cursor, model);
+    result = ReadNetwork(root, cursor, model, choice);
     if (!parse) {
         result.status = ExchangeReadStatus::XmlError;
         result.line = parse.line;
         result.column = parse.column;
         result.description = parse.Description();
     }
+    result.encoding = decoding.encoding.name;
+    result.encodingFallback = decoding.fellBack;
     return result;
 }

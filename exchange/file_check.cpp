@@ -21,6 +21,20 @@ std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16st
     }
 }
 
+std::u16string NotExchangeFileMessage(const ExchangeReadResult& read, const std::u16string& path)
+{
+    switch (read.found) {
+    case ExchangeFileKind::XmlRoot:
+        return FormatText(msgText(kMsgNotExchangeXmlRoot), {path, read.foundName});
+    case ExchangeFileKind::Binary: return FormatText(msgText(kMsgNotExchangeBinary), {path});
+    case ExchangeFileKind::TextNoHeader:
+        return FormatText(msgText(kMsgNotExchangeText), {path, read.foundName});
+    case ExchangeFileKind::XmlNoRoot: return FormatText(msgText(kMsgNotExchangeXmlNoRoot), {path});
+    case ExchangeFileKind::Unknown: break;
+    }
+    return FormatText(msgText(kMsgNoPipes), {path});
+}
+
 // The message that refuses a file that was not read to its end; empty for
 // a file read to its end.
 std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16string& path)
@@ -38,6 +52,15 @@ std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16
             return FormatText(msgText(kMsgFileHeaderCutOff), {path, kTextSkippedLines + 1});
         return FormatText(msgText(kMsgFileRecordCutOff), {path, read.line, kTextRecordLines});
     case ExchangeReadStatus::NotExchangeFile:
+        if (read.found != ExchangeFileKind::Unknown)
+            return NotExchangeFileMessage(read, path);
+        break;
+    case ExchangeReadStatus::UnknownEncoding:
+        return FormatText(msgText(kMsgFileUnknownEncoding), {path, read.encoding});
+    case ExchangeReadStatus::EntityDeclarations:
+        return FormatText(msgText(kMsgFileEntityDeclarations), {path});
+    case ExchangeReadStatus::NoNetwork:
+        return FormatText(msgText(kMsgFileNoNetwork), {path});
     case ExchangeReadStatus::MissingElement: break;
     }
     return FormatText(msgText(kMsgNoPipes), {path});
@@ -45,7 +68,7 @@ std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16
 
 std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
 {
-    const bool xml = format == ExchangeFormat::Xml;
+    const bool xml = format != ExchangeFormat::Text;
     switch (r.kind) {
     case IncompleteKind::PipeValues:
         return FormatText(msgText(xml ? kMsgIncompleteXmlPipe : kMsgIncompleteTextPipe),

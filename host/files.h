@@ -51,3 +51,25 @@ std::uint32_t TvAnsiCodePage();
 std::u16string TvAnsiToWide(std::string_view bytes);
 // Wide text to the ANSI code page; characters it cannot hold become '?'.
 std::string TvWideToAnsi(std::u16string_view text);
+
+// Conversion through a code page named by number, as the host's code-page
+// functions offer it: the single-byte pages it knows, 20127 (US-ASCII),
+// 65001 (UTF-8), 1200 and 1201 (UTF-16 little and big endian).
+bool TvIsValidCodePage(std::uint32_t codePage);
+
+// Status of a code-page conversion; 0 is success.
+enum TvCodePageStatus : int {
+    TvCodePageOk = 0,
+    TvCodePageUnknown = 1,       // the host has no such code page
+    TvCodePageInvalidBytes = 2,  // bytes that the page does not define (strict only)
+};
+
+// Bytes of the code page to wide text. With strict, a byte sequence that the
+// page does not define fails the call and leaves text untouched; otherwise it
+// becomes U+FFFD.
+int TvMultiByteToWide(std::uint32_t codePage, std::string_view bytes, bool strict,
+                      std::u16string* text);
+// Wide text to bytes of the code page. A character the page cannot hold
+// becomes '?', and *lossy (when not null) is set.
+int TvWideToMultiByte(std::uint32_t codePage, std::u16string_view text, std::string* bytes,
+                      bool* lossy);

@@ -83,6 +83,27 @@ inline constexpr int kMsgIncompleteTextStructure = 1116;
 inline constexpr int kMsgIncompletePipeEnd = 1117;
 inline constexpr int kMsgIncompleteStructureInvert = 1118;
 inline constexpr int kMsgIncompleteMore = 1119;
+// What a file that is not an exchange file holds, and files that cannot be read as declared.
+inline constexpr int kMsgNotExchangeXmlRoot = 1120;
+inline constexpr int kMsgNotExchangeBinary = 1121;
+inline constexpr int kMsgNotExchangeText = 1122;
+inline constexpr int kMsgNotExchangeXmlNoRoot = 1123;
+inline constexpr int kMsgFileUnknownEncoding = 1124;
+inline constexpr int kMsgFileEntityDeclarations = 1125;
+inline constexpr int kMsgFileNoNetwork = 1126;
+// Notes on a file that was read: its encoding, its units, records the
+// reader left out or completed (exchange/exchange_model.h, QlReadNoteKind).
+inline constexpr int kMsgFileEncodingFallback = 1127;
+inline constexpr int kMsgFileNoUnits = 1128;
+inline constexpr int kMsgNoteDanglingStructure = 1130;
+inline constexpr int kMsgNoteSelfLoop = 1131;
+inline constexpr int kMsgNoteDuplicatePipe = 1132;
+inline constexpr int kMsgNoteDuplicateStructure = 1133;
+inline constexpr int kMsgNoteNoSection = 1134;
+inline constexpr int kMsgNoteDerivedInvert = 1135;
+inline constexpr int kMsgNoteDanglingInvert = 1136;
+inline constexpr int kMsgNoteCurvedPipe = 1137;
+inline constexpr int kMsgNoteShapeMapped = 1138;
 
 // Progress meter labels.
 inline constexpr int kMsgAnalysisMeter = 1201;
