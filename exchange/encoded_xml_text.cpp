@@ -91,13 +91,11 @@ XmlParseResult EncodedXmlText::Parse(std::string_view bytes, XmlUndeclaredEncodi
     }
     const std::string_view text = body.substr(0, body.find('\0'));
     if (TvMultiByteToWide(codePage, text, true, &wide_) != TvCodePageOk) {
-        if (codePage == 65001 && !decoding.encoding.declared && !decoding.encoding.bom) {
-            decoding.fellBack = true;
-            wide_ = TvAnsiToWide(text);
-        } else {
-            // Bytes that the declared encoding does not define become U+FFFD.
-            TvMultiByteToWide(codePage, text, false, &wide_);
-        }
+        // Bytes that the encoding does not define (a file declared or
+        // marked as UTF-8 but saved in the ANSI code page, most often) are
+        // read in the ANSI code page, and the result says so.
+        decoding.fellBack = true;
+        wide_ = TvAnsiToWide(text);
     }
     return ParseWide(root, info, blankDoctype, decoding);
 }

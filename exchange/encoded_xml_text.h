@@ -16,7 +16,7 @@
 struct XmlDecoding {
     XmlEncoding encoding;
     bool known = true;        // false: the declared encoding cannot be converted; nothing parsed
-    bool fellBack = false;    // undeclared UTF-8 that was not UTF-8, read in the ANSI code page
+    bool fellBack = false;    // bytes the encoding does not define: read in the ANSI code page
     bool doctype = false;     // a document type declaration was blanked out before parsing
     bool entities = false;    // it declares entities; nothing parsed
 };

@@ -5,6 +5,23 @@
 #include "exchange/exchange_reader_internal.h"
 #include "shell/format.h"
 
+namespace {
+
+std::u16string NotExchangeFileDescription(const ExchangeFileKindFound& kind)
+{
+    switch (kind.found) {
+    case ExchangeFileKind::XmlRoot:
+        return u"The root element is <" + kind.foundName + u">, not <Quenlow> or <LandXML>.";
+    case ExchangeFileKind::Binary: return u"The file holds bytes that are no text.";
+    case ExchangeFileKind::TextNoHeader: return u"The first line is not \"INTERNATIONAL SWS-FWS\".";
+    case ExchangeFileKind::XmlNoRoot: return u"No element found.";
+    case ExchangeFileKind::Unknown: break;
+    }
+    return u"The file is not an exchange file.";
+}
+
+}  // namespace
+
 ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path)
 {
     return ReadExchangeFile(path, ExchangeNetworkChoice{});
@@ -38,7 +55,7 @@ ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path,
         result.status = ExchangeReadStatus::NotExchangeFile;
         result.found = kind.found;
         result.foundName = kind.foundName;
-        result.description = u"The file is not an exchange file.";
+        result.description = NotExchangeFileDescription(kind);
         return result;
     }
     switch (kind.format) {
