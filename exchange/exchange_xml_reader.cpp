@@ -60,32 +60,6 @@ double NumberAttribute(const XmlNode& node, std::u16string_view name, bool& give
     return number;
 }
 
-// A pipe number without a '.' is written with three decimals. One with a
-// single '.' and one or two characters after it is padded to three by
-// appending "00" or "0"; any other value stays as it is. The name is built
-// from the trimmed value, so blanks around a number never end up inside a
-// name (" 2.5 " gives 2.500, not " 2.5 00").
-std::u16string NormalisedPipeNumber(const std::u16string& value)
-{
-    if (value.find(u'.') == std::u16string::npos)
-        return FormatText(u"%.3f", {ReadNumber(value)});
-    const std::u16string trimmed = TrimSpace(value);
-    std::vector<std::u16string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = trimmed.find(u'.', start);
-        parts.push_back(TrimSpace(std::u16string_view(trimmed).substr(start, dot - start)));
-        if (dot == std::u16string::npos)
-            break;
-        start = dot + 1;
-    }
-    if (parts.size() == 2 && parts[1].size() == 1)
-        return trimmed + u"00";
-    if (parts.size() == 2 && parts[1].size() == 2)
-        return trimmed + u"0";
-    return trimmed;
-}
-
 // Links one end of the pipe to the structure the manhole element names,
 // creating the structure when it is new.
 // An end without a Name attribute gets a generated name: "NoName_<n>"
@@ -211,6 +185,32 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
 }
 
 }  // namespace
+
+// A pipe number without a '.' is written with three decimals. One with a
+// single '.' and one or two characters after it is padded to three by
+// appending "00" or "0"; any other value stays as it is. The name is built
+// from the trimmed value, so blanks around a number never end up inside a
+// name (" 2.5 " gives 2.500, not " 2.5 00").
+std::u16string NormalisedPipeNumber(const std::u16string& value)
+{
+    if (value.find(u'.') == std::u16string::npos)
+        return FormatText(u"%.3f", {ReadNumber(value)});
+    const std::u16string trimmed = TrimSpace(value);
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t dot = trimmed.find(u'.', start);
+        parts.push_back(TrimSpace(std::u16string_view(trimmed).substr(start, dot - start)));
+        if (dot == std::u16string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() == 2 && parts[1].size() == 1)
+        return trimmed + u"00";
+    if (parts.size() == 2 && parts[1].size() == 2)
+        return trimmed + u"0";
+    return trimmed;
+}
 
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
                  XmlLineCursor* cursor, std::vector<QlClash>* repeated)
