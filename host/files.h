@@ -45,6 +45,12 @@ bool TvFilePutWide(TvFile* file, std::u16string_view text);
 // cannot take it (a full disk, for instance).
 bool TvFileFlush(TvFile* file);
 
+// Renames a file, replacing a file of the new name in one step (as the
+// system's replace-on-rename does); false when it cannot.
+bool TvFileRename(const char16_t* from, const char16_t* to);
+// Deletes a file; false when it cannot.
+bool TvFileRemove(const char16_t* path);
+
 // The system's ANSI code page (the stand-in's default is 1252).
 std::uint32_t TvAnsiCodePage();
 // Bytes of the ANSI code page to wide text; every byte gives one character.

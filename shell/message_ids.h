@@ -151,3 +151,24 @@ inline constexpr int kMsgLogStructureCounts = 1604;
 inline constexpr int kMsgLogPipeCounts = 1605;
 inline constexpr int kMsgRecordNotCreated = 1606;
 inline constexpr int kMsgRecordCutShort = 1607;
+
+// The qlexport command: its prompts, and the command-line report of what it
+// wrote and what it left out or changed.
+inline constexpr int kMsgExportNetworkPrompt = 1700;
+inline constexpr int kMsgExportFilePrompt = 1701;
+inline constexpr int kMsgExportFileFilter = 1702;
+inline constexpr int kMsgExportNoNetworks = 1703;
+inline constexpr int kMsgExportNetworkMissing = 1704;
+inline constexpr int kMsgExportUnknownSuffix = 1705;
+inline constexpr int kMsgExportPipeOpen = 1706;
+inline constexpr int kMsgExportPipeLoop = 1707;
+inline constexpr int kMsgExportStructureAlone = 1708;
+inline constexpr int kMsgExportTooFewStructures = 1709;
+inline constexpr int kMsgExportNameReplaced = 1710;
+inline constexpr int kMsgExportPipeNumber = 1711;
+inline constexpr int kMsgExportSectionNotHeld = 1712;
+inline constexpr int kMsgExportBoxNotHeld = 1713;
+inline constexpr int kMsgExportWritten = 1714;
+inline constexpr int kMsgExportCannotWrite = 1715;
+inline constexpr int kMsgExportUnread = 1716;
+inline constexpr int kMsgExportNothingWritten = 1717;
