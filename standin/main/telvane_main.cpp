@@ -104,7 +104,7 @@ void PrintHelp() {
         "  TELVANE_REGISTRY      REGEDIT files to load first, separated by ':' (set, even\n"
         "                        empty: the installation's registry is not loaded)\n"
         "  TELVANE_DRIVE_X       directory that stands for drive X: in host paths\n"
-        "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591 or 65001\n"
+        "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591, 28605 or 65001\n"
         "  TELVANE_FAULTS        faults to inject, as for --fault\n"
         "\nexit status: 0 success, 1 a command or shut-down step failed, 2 bad options,\n"
         "registry file, module or start-up step, 3 the host aborted, 4 every command ran\n"
