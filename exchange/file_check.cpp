@@ -99,6 +99,49 @@ std::u16string IncompleteMessage(int heading, const std::u16string& path,
     return text;
 }
 
+int NoteMessage(QlReadNoteKind kind)
+{
+    switch (kind) {
+    case QlReadNoteKind::DanglingStructure: return kMsgNoteDanglingStructure;
+    case QlReadNoteKind::SelfLoop: return kMsgNoteSelfLoop;
+    case QlReadNoteKind::DuplicatePipe: return kMsgNoteDuplicatePipe;
+    case QlReadNoteKind::DuplicateStructure: return kMsgNoteDuplicateStructure;
+    case QlReadNoteKind::NoSection: return kMsgNoteNoSection;
+    case QlReadNoteKind::DerivedInvert: return kMsgNoteDerivedInvert;
+    case QlReadNoteKind::DanglingInvert: return kMsgNoteDanglingInvert;
+    case QlReadNoteKind::CurvedPipe: return kMsgNoteCurvedPipe;
+    case QlReadNoteKind::ShapeMapped: return kMsgNoteShapeMapped;
+    }
+    return kMsgNoteNoSection;
+}
+
+// What the reader noted about an accepted file: its encoding, its units and
+// the records it left out or completed (the first ones, then how many more).
+std::u16string ReadNotesMessage(const ExchangeModel& model, const ExchangeReadResult& read,
+                                const std::u16string& path)
+{
+    std::u16string text;
+    auto line = [&text](std::u16string next) {
+        if (!text.empty())
+            text += u'\n';
+        text += next;
+    };
+    if (read.encodingFallback)
+        line(FormatText(msgText(kMsgFileEncodingFallback), {path}));
+    if (model.unitsNote == QlUnitsNote::NoUnits)
+        line(FormatText(msgText(kMsgFileNoUnits), {path}));
+    const int count = static_cast<int>(model.readNotes.size());
+    for (int i = 0; i < count && i < kListedIncompleteRecords; ++i) {
+        const QlReadNote& note = model.readNotes[static_cast<std::size_t>(i)];
+        line(note.detail.empty() ? FormatText(msgText(NoteMessage(note.kind)), {note.line, note.item})
+                                 : FormatText(msgText(NoteMessage(note.kind)),
+                                              {note.line, note.item, note.detail}));
+    }
+    if (count > kListedIncompleteRecords)
+        line(FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords}));
+    return text;
+}
+
 void Refuse(ExchangeModel& model, ExchangeFileCheck& check, std::u16string message)
 {
     model.pipes.RemoveAll();
@@ -130,5 +173,8 @@ ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& 
     if (!check.setAside.empty())
         check.message =
             IncompleteMessage(kMsgIncompleteLeftOut, path, check.setAside, check.read.format);
+    const std::u16string notes = ReadNotesMessage(model, check.read, path);
+    if (!notes.empty())
+        check.message += (check.message.empty() ? u"" : u"\n") + notes;
     return check;
 }

@@ -187,3 +187,26 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileCheckTest, AnAcceptedLandXmlFileNamesWhatItsReaderLeftOutOrAssumed) {
+    const std::string structs =
+        "<Struct name=\"A\" elevRim=\"10\"><Center>0 0</Center><CircStruct diameter=\"1\"/>"
+        "<Invert elev=\"9\" flowDir=\"out\" refPipe=\"1\"/></Struct>\n"
+        "<Struct name=\"B\" elevRim=\"10\"><Center>0 9</Center><CircStruct diameter=\"1\"/>"
+        "<Invert elev=\"8\" flowDir=\"in\" refPipe=\"1\"/></Struct>\n";
+    const std::string pipes =
+        "<Pipe name=\"1\" refStart=\"A\" refEnd=\"B\"><CircPipe diameter=\"0.3\"/></Pipe>\n"
+        "<Pipe name=\"2\" refStart=\"A\" refEnd=\"C\"><CircPipe diameter=\"0.3\"/></Pipe>\n";
+    const std::u16string path =
+        Write("n.xml", "<LandXML>\n<PipeNetworks><PipeNetwork name=\"N\">\n<Structs>\n" + structs +
+                           "</Structs><Pipes>\n" + pipes + "</Pipes></PipeNetwork></PipeNetworks></LandXML>\n");
+    ExchangeModel model;
+    const ExchangeFileCheck check = CheckExchangeFile(model, path);
+    EXPECT_TRUE(check.accepted);
+    EXPECT_EQ(check.message, path + u": no units\nline 8 pipe 2: no structure C");
+    EXPECT_EQ(model.pipes.GetCount(), 1);
+}
+
+}  // namespace
