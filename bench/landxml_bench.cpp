@@ -90,7 +90,8 @@ std::string NetworkFile(int pipes)
     std::vector<QlStruct*> structs;
     for (int i = 0; i <= pipes; ++i) {
         auto s = std::make_unique<QlStruct>();
-        s->name = u"MH" + std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+        const std::string number = std::to_string(i);
+        s->name = u"MH" + std::u16string(number.begin(), number.end());
         s->easting = 1000 + (i % 500) * 12.5;
         s->northing = 2000 + (i / 500) * 15.0;
         s->coverLevel = 100 - i * 0.0001;

@@ -3,8 +3,10 @@
 // millimetres. Element names are compared by their local part (any
 // namespace prefix, or none), case-sensitively as XML names are.
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -31,23 +33,29 @@ bool Is(const XmlNode& node, std::u16string_view local)
     return node.Kind() == XmlNodeKind::Element && LocalName(node.Name()) == local;
 }
 
-std::optional<std::u16string> Attribute(const XmlNode& node, std::u16string_view name)
+// The attribute's value with its references decoded: a view of the tree
+// when it holds none, else the decoded text kept in scratch.
+std::optional<std::u16string_view> AttributeView(const XmlNode& node, std::u16string_view name,
+                                                 std::u16string& scratch)
 {
     std::optional<std::u16string_view> value = node.GetAttributeValue(name);
-    if (!value)
-        return std::nullopt;
-    return DecodeXmlReferences(*value);
+    if (!value || value->find(u'&') == std::u16string_view::npos)
+        return value;
+    scratch = DecodeXmlReferences(*value);
+    return std::u16string_view(scratch);
 }
 
 std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
 {
-    return Attribute(node, name).value_or(std::u16string());
+    std::u16string scratch;
+    return std::u16string(AttributeView(node, name, scratch).value_or(std::u16string_view()));
 }
 
 // The attribute's number times factor; false when it holds no finite number.
 bool Number(const XmlNode& node, std::u16string_view name, double factor, double& value)
 {
-    std::optional<std::u16string> text = Attribute(node, name);
+    std::u16string scratch;
+    std::optional<std::u16string_view> text = AttributeView(node, name, scratch);
     double number = 0;
     if (!text || !ReadGivenNumber(*text, number))
         return false;
@@ -63,19 +71,38 @@ const XmlNode* FirstChild(const XmlNode& node, std::u16string_view local)
     return nullptr;
 }
 
+// Attribute values as views: of the tree while it lives, or of a decoded
+// copy kept here for values that held references.
+class ValueStore {
+public:
+    std::u16string_view Value(const XmlNode& node, std::u16string_view name)
+    {
+        std::optional<std::u16string_view> value = node.GetAttributeValue(name);
+        if (!value)
+            return {};
+        if (value->find(u'&') == std::u16string_view::npos)
+            return *value;
+        decoded_.push_back(DecodeXmlReferences(*value));
+        return decoded_.back();
+    }
+
+private:
+    std::deque<std::u16string> decoded_;
+};
+
 // One Invert of a structure.
 struct LandInvert {
     double elev = 0;
     bool given = false;
-    std::u16string flowDir;
-    std::u16string refPipe;
+    std::u16string_view flowDir;
+    std::u16string_view refPipe;
     int line = 0;
 };
 
 // A structure as read, with what the pipes need of it.
 struct LandStruct {
     QlStruct* record = nullptr;
-    std::vector<LandInvert> inverts;
+    std::span<const LandInvert> inverts;  // in the network's list of all inverts
     double sump = 0;
     bool sumpGiven = false;
 };
@@ -85,21 +112,21 @@ struct LandStruct {
 struct LocatedNode {
     const XmlNode* node;
     int line;
+    std::size_t firstInvert = 0;  // for a structure: its inverts in NetworkNodes::inverts
+    std::size_t invertCount = 0;
 };
 
 struct NetworkNodes {
     std::vector<LocatedNode> structs;
     std::vector<LocatedNode> pipes;
-    std::vector<const XmlNode*> inverts;  // per structure, in order
-    std::vector<int> invertLines;
+    std::vector<LocatedNode> inverts;  // of every structure, in order
     const XmlNode* structUnits = nullptr;
     const XmlNode* pipeUnits = nullptr;
 };
 
 // Walks the network's children in document order, locating every Struct,
 // its Inverts, and every Pipe by line.
-void LocateNetwork(const XmlNode& network, XmlLineCursor& cursor, NetworkNodes& nodes,
-                   std::vector<std::vector<LocatedNode>>& structInverts)
+void LocateNetwork(const XmlNode& network, XmlLineCursor& cursor, NetworkNodes& nodes)
 {
     for (const XmlNode* group : network.GetChildren()) {
         const bool structs = Is(*group, u"Structs");
@@ -125,17 +152,17 @@ void LocateNetwork(const XmlNode& network, XmlLineCursor& cursor, NetworkNodes& 
                 cursor.PassDescendants(*item);
                 continue;
             }
-            nodes.structs.push_back({item, line});
-            std::vector<LocatedNode> inverts;
+            LocatedNode located{item, line, nodes.inverts.size(), 0};
             for (const XmlNode* part : item->GetChildren()) {
                 if (Is(*part, u"Invert")) {
-                    inverts.push_back({part, cursor.Locate(*part)});
+                    nodes.inverts.push_back({part, cursor.Locate(*part)});
                     cursor.PassDescendants(*part);
                 } else {
                     cursor.Pass(*part);
                 }
             }
-            structInverts.push_back(std::move(inverts));
+            located.invertCount = nodes.inverts.size() - located.firstInvert;
+            nodes.structs.push_back(located);
         }
     }
 }
@@ -187,10 +214,12 @@ void ReadStructShape(const XmlNode& element, const LandXmlUnits& units, QlStruct
     }
 }
 
-void ReadStructs(const NetworkNodes& nodes, const std::vector<std::vector<LocatedNode>>& inverts,
-                 const LandXmlUnits& units, ExchangeModel& model,
-                 std::unordered_map<std::u16string, LandStruct>& byName)
+void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeModel& model,
+                 ValueStore& values, std::vector<LandInvert>& allInverts,
+                 std::unordered_map<std::u16string_view, LandStruct>& byName)
 {
+    allInverts.clear();
+    allInverts.reserve(nodes.inverts.size());
     for (std::size_t i = 0; i < nodes.structs.size(); ++i) {
         const XmlNode& element = *nodes.structs[i].node;
         auto s = std::make_unique<QlStruct>();
@@ -211,20 +240,24 @@ void ReadStructs(const NetworkNodes& nodes, const std::vector<std::vector<Locate
         ReadStructShape(element, units, *s);
         LandStruct land;
         land.sumpGiven = Number(element, u"elevSump", units.elevation, land.sump);
-        for (const LocatedNode& invert : inverts[i]) {
+        const std::size_t first = allInverts.size();
+        const LocatedNode& at = nodes.structs[i];
+        for (std::size_t k = at.firstInvert; k < at.firstInvert + at.invertCount; ++k) {
+            const LocatedNode& invert = nodes.inverts[k];
             LandInvert read;
             read.given = Number(*invert.node, u"elev", units.elevation, read.elev);
-            read.flowDir = AttributeOrEmpty(*invert.node, u"flowDir");
-            read.refPipe = AttributeOrEmpty(*invert.node, u"refPipe");
+            read.flowDir = values.Value(*invert.node, u"flowDir");
+            read.refPipe = values.Value(*invert.node, u"refPipe");
             read.line = invert.line;
-            land.inverts.push_back(std::move(read));
+            allInverts.push_back(read);
         }
+        land.inverts = std::span<const LandInvert>(allInverts.data() + first, allInverts.size() - first);
         land.record = model.structs.Add(std::move(s));
-        byName.emplace(land.record->name, std::move(land));
+        byName.emplace(std::u16string_view(land.record->name), std::move(land));
     }
 }
 
-const LandInvert* InvertFor(const LandStruct& s, const std::u16string& pipe)
+const LandInvert* InvertFor(const LandStruct& s, std::u16string_view pipe)
 {
     for (const LandInvert& invert : s.inverts)
         if (invert.refPipe == pipe)
@@ -252,6 +285,17 @@ bool EndInvert(const LandStruct& s, const LandInvert* own, double& invert, bool&
         return true;
     }
     return false;
+}
+
+// The structure as a pipe end reaches it: its invert level becomes the
+// lowest invert given at it (as QlStructArray::ReachEnd keeps it).
+QlStruct* Reach(QlStruct& s, double invert, bool given)
+{
+    if (given && (!s.given.invertLevel || invert < s.invertLevel)) {
+        s.invertLevel = invert;
+        s.given.invertLevel = true;
+    }
+    return &s;
 }
 
 // The section of a pipe: its shape code and inner size in millimetres.
@@ -297,32 +341,35 @@ bool ReadSection(const XmlNode& element, const LandXmlUnits& units, QlPipe& pipe
 }
 
 void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeModel& model,
-               std::unordered_map<std::u16string, LandStruct>& structs)
+               ValueStore& values, std::unordered_map<std::u16string_view, LandStruct>& structs)
 {
-    std::unordered_set<std::u16string> names;
+    std::unordered_set<std::u16string_view> names;
+    names.reserve(nodes.pipes.size());
     for (const LocatedNode& located : nodes.pipes) {
         const XmlNode& element = *located.node;
         auto pipe = std::make_unique<QlPipe>();
-        pipe->name = AttributeOrEmpty(element, u"name");
+        const std::u16string_view name = values.Value(element, u"name");
+        pipe->name = name;
         pipe->given.name = !pipe->name.empty();
         pipe->line = located.line;
         auto note = [&](QlReadNoteKind kind, std::u16string detail) {
             model.readNotes.push_back({kind, pipe->name, pipe->line, std::move(detail)});
         };
-        if (!names.insert(pipe->name).second) {
+        if (!names.insert(name).second) {
             note(QlReadNoteKind::DuplicatePipe, {});
             continue;
         }
-        const std::u16string start = AttributeOrEmpty(element, u"refStart");
-        const std::u16string end = AttributeOrEmpty(element, u"refEnd");
+        const std::u16string_view start = values.Value(element, u"refStart");
+        const std::u16string_view end = values.Value(element, u"refEnd");
         auto startIt = structs.find(start);
         auto endIt = structs.find(end);
         if (startIt == structs.end() || endIt == structs.end()) {
-            note(QlReadNoteKind::DanglingStructure, startIt == structs.end() ? start : end);
+            note(QlReadNoteKind::DanglingStructure,
+                 std::u16string(startIt == structs.end() ? start : end));
             continue;
         }
         if (start == end) {
-            note(QlReadNoteKind::SelfLoop, start);
+            note(QlReadNoteKind::SelfLoop, std::u16string(start));
             continue;
         }
         std::u16string mappedFrom;
@@ -350,10 +397,8 @@ void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeMod
             EndInvert(downstream, reversed ? atStart : atEnd, pipe->dsInvert, derived);
         if (derived)
             note(QlReadNoteKind::DerivedInvert, downstream.record->name);
-        pipe->usStruct = model.structs.ReachEnd(upstream.record->name, pipe->usInvert,
-                                                pipe->given.usInvert);
-        pipe->dsStruct = model.structs.ReachEnd(downstream.record->name, pipe->dsInvert,
-                                                pipe->given.dsInvert);
+        pipe->usStruct = Reach(*upstream.record, pipe->usInvert, pipe->given.usInvert);
+        pipe->dsStruct = Reach(*downstream.record, pipe->dsInvert, pipe->given.dsInvert);
         model.pipes.Add(std::move(pipe));
     }
     // Inverts that name no pipe of the network are reported; a sump stands
@@ -366,7 +411,7 @@ void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeMod
         for (const LandInvert& invert : s.inverts)
             if (!names.count(invert.refPipe))
                 model.readNotes.push_back({QlReadNoteKind::DanglingInvert, s.record->name,
-                                           invert.line, invert.refPipe});
+                                           invert.line, std::u16string(invert.refPipe)});
         if (!s.record->given.invertLevel && s.sumpGiven) {
             s.record->invertLevel = s.sump;
             s.record->given.invertLevel = true;
@@ -454,17 +499,19 @@ ExchangeReadResult ReadTree(const XmlNode& root, XmlLineCursor& cursor, Exchange
             break;
     }
     NetworkNodes nodes;
-    std::vector<std::vector<LocatedNode>> inverts;
-    LocateNetwork(*chosen, cursor, nodes, inverts);
+    LocateNetwork(*chosen, cursor, nodes);
     const LandXmlUnits structUnits =
         nodes.structUnits ? ReadLandXmlUnits(*nodes.structUnits, units) : units;
     const LandXmlUnits pipeUnits =
         nodes.pipeUnits ? ReadLandXmlUnits(*nodes.pipeUnits, units) : units;
     if (!structUnits.declared || !pipeUnits.declared)
         model.unitsNote = QlUnitsNote::NoUnits;
-    std::unordered_map<std::u16string, LandStruct> structs;
-    ReadStructs(nodes, inverts, structUnits, model, structs);
-    ReadPipes(nodes, pipeUnits, model, structs);
+    std::unordered_map<std::u16string_view, LandStruct> structs;
+    structs.reserve(nodes.structs.size());
+    ValueStore values;
+    std::vector<LandInvert> inverts;
+    ReadStructs(nodes, structUnits, model, values, inverts, structs);
+    ReadPipes(nodes, pipeUnits, model, values, structs);
     ExchangeReadResult result;
     result.pipeCount = model.pipes.GetCount();
     return result;
