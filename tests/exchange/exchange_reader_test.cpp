@@ -870,3 +870,38 @@ TEST(ExchangeReader, FileFailuresAreNamed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead)
+{
+    TempDir dir;
+    const std::string xml =
+        "<Quenlow><Site><Networks>"
+        "<Network Name=\"East\" PipePrefix=\"E\"><Pipes><Pipe PipeNumber=\"1\"/></Pipes></Network>"
+        "<network Name=\"West\" PipePrefix=\"W\"><Pipes><Pipe PipeNumber=\"1\"/><Pipe PipeNumber=\"2\"/>"
+        "</Pipes></network></Networks></Site></Quenlow>";
+    const std::u16string path = dir.Write("two.qlx", xml);
+    struct {
+        ExchangeNetworkChoice choice;
+        int pipes, index;
+        const char16_t* name;
+    } cases[] = {
+        {{}, 1, 0, u"East"},
+        {{1, u"", false}, 2, 1, u"West"},
+        {{0, u"West", true}, 2, 1, u"West"},
+    };
+    for (const auto& c : cases) {
+        ExchangeModel model;
+        EXPECT_EQ(model.ReadExchangeFile(path, c.choice).pipeCount, c.pipes);
+        EXPECT_EQ(model.networkNames, (std::vector<std::u16string>{u"East", u"West"}));
+        EXPECT_EQ(model.networkIndex, c.index);
+        EXPECT_EQ(model.networkName, c.name);
+    }
+    ExchangeModel model;
+    const ExchangeReadResult missing = model.ReadExchangeFile(path, {5, u"", false});
+    EXPECT_EQ(static_cast<int>(missing.status), static_cast<int>(ExchangeReadStatus::MissingElement));
+    EXPECT_EQ(model.networkIndex, -1);
+}
+
+}  // namespace
