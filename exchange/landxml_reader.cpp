@@ -222,14 +222,16 @@ void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeM
     allInverts.reserve(nodes.inverts.size());
     for (std::size_t i = 0; i < nodes.structs.size(); ++i) {
         const XmlNode& element = *nodes.structs[i].node;
-        auto s = std::make_unique<QlStruct>();
-        s->name = AttributeOrEmpty(element, u"name");
-        s->line = nodes.structs[i].line;
-        if (byName.count(s->name)) {
-            model.readNotes.push_back(
-                {QlReadNoteKind::DuplicateStructure, s->name, s->line, std::u16string()});
+        const std::u16string_view name = values.Value(element, u"name");
+        const auto [slot, added] = byName.try_emplace(name);
+        if (!added) {
+            model.readNotes.push_back({QlReadNoteKind::DuplicateStructure, std::u16string(name),
+                                       nodes.structs[i].line, std::u16string()});
             continue;
         }
+        auto s = std::make_unique<QlStruct>();
+        s->name = name;
+        s->line = nodes.structs[i].line;
         if (const XmlNode* center = FirstChild(element, u"Center")) {
             const bool given = ReadCenter(*center, units.linear, s->northing, s->easting);
             s->given.northing = s->given.easting = given;
@@ -238,7 +240,7 @@ void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeM
         }
         s->given.coverLevel = Number(element, u"elevRim", units.elevation, s->coverLevel);
         ReadStructShape(element, units, *s);
-        LandStruct land;
+        LandStruct& land = slot->second;
         land.sumpGiven = Number(element, u"elevSump", units.elevation, land.sump);
         const std::size_t first = allInverts.size();
         const LocatedNode& at = nodes.structs[i];
@@ -253,7 +255,6 @@ void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeM
         }
         land.inverts = std::span<const LandInvert>(allInverts.data() + first, allInverts.size() - first);
         land.record = model.structs.Add(std::move(s));
-        byName.emplace(std::u16string_view(land.record->name), std::move(land));
     }
 }
 
