@@ -103,15 +103,21 @@ TEST_F(ExportRoundTripTest, PromptsAreAnsweredByScriptAndBadAnswersWriteNothing)
     struct {
         const char* desc;
         std::string command;
+        std::vector<std::string> options;
         const char* says;
     } cases[] = {
-        {"an unknown network", "qlexport Elsewhere out/x.xml", "Invalid option keyword."},
-        {"an unknown suffix", "qlexport \"Site Drainage\" out/x.json", "must end in .xml or .landxml"},
-        {"a folder that is not there", "qlexport \"Site Drainage\" missing/dir/x.xml", "could not be written"},
+        {"an unknown network", "qlexport Elsewhere out/x.xml", {}, "Invalid option keyword."},
+        {"an unknown suffix", "qlexport \"Site Drainage\" out/x.json", {}, "must end in .xml or .landxml"},
+        {"a folder that is not there", "qlexport \"Site Drainage\" missing/dir/x.xml", {},
+         "could not be written"},
+        {"pipes the drawing cannot give", "qlexport \"Site Drainage\" out/x.xml",
+         {"--fault", "PipeStartPoint"}, "could not be read from the drawing"},
+        {"words no prompt takes", "qlexport \"Site Drainage\" out/y.qlx extra", {},
+         "did not use the words extra"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
-        run = site.Run("", {c.command});
+        run = site.Run("", {c.command}, c.options);
         EXPECT_NE(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         EXPECT_FALSE(fs::exists(scratch.path() / "prompts" / "out" / "x.xml"));
