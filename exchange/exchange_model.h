@@ -190,6 +190,7 @@ enum class QlReadNoteKind {
     DanglingInvert,     // a structure's Invert names a pipe (detail) that the network does not hold
     CurvedPipe,         // a pipe with a Center is read as straight between its ends
     ShapeMapped,        // a section (detail: the element) read as the rectangle of its width and height
+    UnknownUnit,        // a unit name that is no length unit (item: "attribute=name"); its default is used
 };
 
 struct QlReadNote {

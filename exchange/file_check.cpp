@@ -111,6 +111,7 @@ int NoteMessage(QlReadNoteKind kind)
     case QlReadNoteKind::DanglingInvert: return kMsgNoteDanglingInvert;
     case QlReadNoteKind::CurvedPipe: return kMsgNoteCurvedPipe;
     case QlReadNoteKind::ShapeMapped: return kMsgNoteShapeMapped;
+    case QlReadNoteKind::UnknownUnit: return kMsgNoteUnknownUnit;
     }
     return kMsgNoteNoSection;
 }
@@ -133,6 +134,10 @@ std::u16string ReadNotesMessage(const ExchangeModel& model, const ExchangeReadRe
     const int count = static_cast<int>(model.readNotes.size());
     for (int i = 0; i < count && i < kListedIncompleteRecords; ++i) {
         const QlReadNote& note = model.readNotes[static_cast<std::size_t>(i)];
+        if (note.kind == QlReadNoteKind::UnknownUnit) {
+            line(FormatText(msgText(kMsgNoteUnknownUnit), {path, note.item}));
+            continue;
+        }
         line(note.detail.empty() ? FormatText(msgText(NoteMessage(note.kind)), {note.line, note.item})
                                  : FormatText(msgText(NoteMessage(note.kind)),
                                               {note.line, note.item, note.detail}));

@@ -2,6 +2,7 @@
 // into the exchange model, with every length in metres and every size in
 // millimetres. Element names are compared by their local part (any
 // namespace prefix, or none), case-sensitively as XML names are.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -507,6 +508,12 @@ ExchangeReadResult ReadTree(const XmlNode& root, XmlLineCursor& cursor, Exchange
         nodes.pipeUnits ? ReadLandXmlUnits(*nodes.pipeUnits, units) : units;
     if (!structUnits.declared || !pipeUnits.declared)
         model.unitsNote = QlUnitsNote::NoUnits;
+    std::vector<std::u16string> unknownUnits = structUnits.unknown;
+    for (const std::u16string& unit : pipeUnits.unknown)
+        if (std::find(unknownUnits.begin(), unknownUnits.end(), unit) == unknownUnits.end())
+            unknownUnits.push_back(unit);
+    for (const std::u16string& unit : unknownUnits)
+        model.readNotes.push_back({QlReadNoteKind::UnknownUnit, unit, 0, std::u16string()});
     std::unordered_map<std::u16string_view, LandStruct> structs;
     structs.reserve(nodes.structs.size());
     ValueStore values;

@@ -32,14 +32,19 @@ std::u16string_view LocalName(std::u16string_view name)
 }
 
 // The factor of the attribute's unit, or fallback when the attribute is
-// absent or names no length unit.
-double Factor(const XmlNode& node, std::u16string_view attribute, double fallback)
+// absent or names no length unit (which is noted in unknown).
+double Factor(const XmlNode& node, std::u16string_view attribute, double fallback,
+              std::vector<std::u16string>& unknown)
 {
     std::optional<std::u16string_view> value = node.GetAttributeValue(attribute);
     if (!value)
         return fallback;
-    const double metres = MetresPerUnit(DecodeXmlReferences(*value));
-    return metres > 0 ? metres : fallback;
+    const std::u16string name = DecodeXmlReferences(*value);
+    const double metres = MetresPerUnit(name);
+    if (metres > 0)
+        return metres;
+    unknown.push_back(std::u16string(attribute) + u"=" + name);
+    return fallback;
 }
 
 }  // namespace
@@ -63,11 +68,12 @@ LandXmlUnits ReadLandXmlUnits(const XmlNode& units, const LandXmlUnits& outer)
             continue;
         LandXmlUnits declared;
         declared.declared = true;
-        declared.linear = Factor(*child, u"linearUnit", metric ? 1 : 0.3048);
-        declared.elevation = Factor(*child, u"elevationUnit", 1);
-        declared.diameter = Factor(*child, u"diameterUnit", declared.linear);
-        declared.width = Factor(*child, u"widthUnit", declared.linear);
-        declared.height = Factor(*child, u"heightUnit", declared.linear);
+        std::vector<std::u16string>& unknown = declared.unknown;
+        declared.linear = Factor(*child, u"linearUnit", metric ? 1 : 0.3048, unknown);
+        declared.elevation = Factor(*child, u"elevationUnit", 1, unknown);
+        declared.diameter = Factor(*child, u"diameterUnit", declared.linear, unknown);
+        declared.width = Factor(*child, u"widthUnit", declared.linear, unknown);
+        declared.height = Factor(*child, u"heightUnit", declared.linear, unknown);
         return declared;
     }
     return outer;

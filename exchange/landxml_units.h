@@ -1,7 +1,9 @@
 #pragma once
 // The length units of a LandXML file: the factors that turn its linear,
 // elevation and size values into metres.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/xml_document.h"
 
@@ -12,6 +14,8 @@ struct LandXmlUnits {
     double width = 1;
     double height = 1;
     bool declared = false;  // a Metric or Imperial element gave them
+    // Unit names that are no length unit, as "attribute=name"; their default is used.
+    std::vector<std::u16string> unknown;
 };
 
 // Metres in one unit of the name ("meter", "millimeter", "foot",

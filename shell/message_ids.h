@@ -104,6 +104,7 @@ inline constexpr int kMsgNoteDerivedInvert = 1135;
 inline constexpr int kMsgNoteDanglingInvert = 1136;
 inline constexpr int kMsgNoteCurvedPipe = 1137;
 inline constexpr int kMsgNoteShapeMapped = 1138;
+inline constexpr int kMsgNoteUnknownUnit = 1139;
 
 // Progress meter labels.
 inline constexpr int kMsgAnalysisMeter = 1201;

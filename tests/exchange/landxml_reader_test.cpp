@@ -106,6 +106,7 @@ TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
         std::string structUnits; // inside Structs
         double easting, cover, structDiameter, pipeDiameter;
         bool noUnitsNote;
+        const char16_t* unknownUnit = nullptr;  // the note on a unit that is no length unit
     } cases[] = {
         {"metric, sizes in millimetres", kMetric, "", 20, 10, 1200, 300, false},
         {"imperial feet; levels stay metres without elevationUnit",
@@ -121,6 +122,9 @@ TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
          "<Units><Metric linearUnit=\"kilometer\" diameterUnit=\"centimeter\"/></Units>", 20000, 10,
          12000, 300, false},
         {"no Units: metres, with a note", "", "", 20, 10, 1200000, 300000, true},
+        {"a unit that is no length unit: its default, with a note",
+         "<Units><Metric linearUnit=\"furlong\" diameterUnit=\"millimeter\"/></Units>", "", 20, 10,
+         1200, 300, false, u"linearUnit=furlong"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
@@ -138,6 +142,10 @@ TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
         EXPECT_NEAR(a.diameter, c.structDiameter, 1e-6);
         EXPECT_NEAR(model.pipes.GetAt(0)->diameter, c.pipeDiameter, 1e-6);
         EXPECT_EQ(model.unitsNote == QlUnitsNote::NoUnits, c.noUnitsNote);
+        const std::vector<QlReadNote> notes =
+            c.unknownUnit ? std::vector<QlReadNote>{{QlReadNoteKind::UnknownUnit, c.unknownUnit, 0, u""}}
+                          : std::vector<QlReadNote>{};
+        EXPECT_EQ(model.readNotes, notes);
     }
 }
 
