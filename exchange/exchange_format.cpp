@@ -4,6 +4,7 @@
 
 #include "exchange/ascii_case.h"
 #include "exchange/exchange_number.h"
+#include "exchange/exchange_reader.h"
 #include "exchange/file_encoding.h"
 #include "host/files.h"
 #include "shell/format.h"
@@ -101,6 +102,14 @@ ExchangeFileKindFound TellExchangeBytes(std::string_view first)
         kind.format = ExchangeFormat::Text;
         return kind;
     }
+    // The exchange XML reader has always ignored what stands before the
+    // first '<'; such a file stays readable.
+    const std::size_t open = text.find(u'<');
+    if (open != std::u16string::npos &&
+        SameIgnoringCase(RootElementName(std::u16string_view(text).substr(open)), u"Quenlow")) {
+        kind.format = ExchangeFormat::Xml;
+        return kind;
+    }
     kind.status = ExchangeReadStatus::NotExchangeFile;
     if (!utf16 && HoldsBinary(first)) {
         kind.found = ExchangeFileKind::Binary;
@@ -128,5 +137,14 @@ ExchangeFileKindFound TellExchangeFile(const std::u16string& path)
             return kind;
         }
     }
-    return TellExchangeBytes(first);
+    ExchangeFileKindFound kind = TellExchangeBytes(first);
+    // A prolog longer than the bytes looked at (a long leading comment)
+    // hides the root: the whole file tells it.
+    if (kind.found == ExchangeFileKind::XmlNoRoot && first.size() >= kSniffBytes) {
+        HostFile file(path, TvFileMode::ReadBinary);
+        HostFileContent content;
+        if (file.ReadAll(kMaxExchangeFileBytes, content))
+            kind = TellExchangeBytes(content.View());
+    }
+    return kind;
 }

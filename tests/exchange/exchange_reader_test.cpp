@@ -905,3 +905,21 @@ TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExchangeReader, ALongCommentBeforeTheRootStillShowsTheFormat)
+{
+    TempDir dir;
+    const std::string xml = "<!-- " + std::string(40000, 'c') +
+                            " -->\n<Quenlow><Site><Networks><Network Name=\"N\"><Pipes>"
+                            "<Pipe PipeNumber=\"1\"/></Pipes></Network></Networks></Site></Quenlow>";
+    ExchangeModel model;
+    EXPECT_EQ(model.ReadExchangeFile(dir.Write("long.qlx", xml)).pipeCount, 1);
+    // Text before the first '<' was always ignored by the exchange XML reader.
+    EXPECT_EQ(model.ReadExchangeFile(dir.Write("junk.qlx", "junk " + xml.substr(xml.find("<Quenlow"))))
+                  .pipeCount,
+              1);
+}
+
+}  // namespace
