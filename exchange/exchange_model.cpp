@@ -1,33 +1,69 @@
 #include "exchange/exchange_model.h"
 
 #include "xml/ascii_case.h"
+#include "exchange/exchange_format.h"
 #include "exchange/exchange_reader_internal.h"
 #include "shell/format.h"
 
 namespace {
 
-bool HasXmlSuffix(const std::u16string& path)
+std::u16string NotExchangeFileDescription(const ExchangeFileKindFound& kind)
 {
-    static constexpr std::u16string_view suffix = u".qlx";
-    if (path.size() < suffix.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (AsciiLower(path[path.size() - suffix.size() + i]) != suffix[i])
-            return false;
-    return true;
+    switch (kind.found) {
+    case ExchangeFileKind::XmlRoot:
+        return u"The root element is <" + kind.foundName + u">, not <Quenlow> or <LandXML>.";
+    case ExchangeFileKind::Binary: return u"The file holds bytes that are no text.";
+    case ExchangeFileKind::TextNoHeader: return u"The first line is not \"INTERNATIONAL SWS-FWS\".";
+    case ExchangeFileKind::XmlNoRoot: return u"No element found.";
+    case ExchangeFileKind::Unknown: break;
+    }
+    return u"The file is not an exchange file.";
 }
 
 }  // namespace
 
 ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path)
 {
+    return ReadExchangeFile(path, ExchangeNetworkChoice{});
+}
+
+ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path,
+                                                   const ExchangeNetworkChoice& choice)
+{
     pipes.RemoveAll();
     structs.RemoveAll();
     repeatedStructs.clear();
-    const bool xml = HasXmlSuffix(path);
-    ExchangeReadResult result =
-        xml ? ReadXmlExchangeFile(path, *this) : ReadTextExchangeFile(path, *this);
-    result.format = xml ? ExchangeFormat::Xml : ExchangeFormat::Text;
+    networkNames.clear();
+    networkIndex = -1;
+    readNotes.clear();
+    unitsNote = QlUnitsNote::None;
+    const ExchangeFileKindFound kind = TellExchangeFile(path);
+    ExchangeReadResult result;
+    result.format = kind.format;
+    switch (kind.status) {
+    case ExchangeReadStatus::Ok: break;
+    case ExchangeReadStatus::FileError:
+        result.status = kind.status;
+        result.fileError = kind.fileError;
+        result.description = kind.fileErrorText;
+        return result;
+    case ExchangeReadStatus::EmptyFile:
+        result.status = kind.status;
+        result.description = u"The file holds no text.";
+        return result;
+    default:
+        result.status = ExchangeReadStatus::NotExchangeFile;
+        result.found = kind.found;
+        result.foundName = kind.foundName;
+        result.description = NotExchangeFileDescription(kind);
+        return result;
+    }
+    switch (kind.format) {
+    case ExchangeFormat::Xml: result = ReadXmlExchangeFile(path, *this, choice); break;
+    case ExchangeFormat::Text: result = ReadTextExchangeFile(path, *this); break;
+    case ExchangeFormat::LandXml: result = ReadLandXmlFile(path, *this, choice); break;
+    }
+    result.format = kind.format;
     return result;
 }
 

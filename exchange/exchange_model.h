@@ -170,6 +170,43 @@ void QlStructArray::RemoveIf(Predicate remove)
     IndexNames();
 }
 
+// Which network of a file with several to read: by name when byName is
+// set, otherwise by index (0 is the first).
+struct ExchangeNetworkChoice {
+    int index = 0;
+    std::u16string name;
+    bool byName = false;
+};
+
+// A record of a LandXML file that the reader left out or completed, for the
+// file box: the item, the line, and the name it refers to.
+enum class QlReadNoteKind {
+    DanglingStructure,  // a pipe names a structure (detail) that the network does not hold: left out
+    SelfLoop,           // a pipe starts and ends at the same structure (detail): left out
+    DuplicatePipe,      // a second pipe of an earlier pipe's name: left out
+    DuplicateStructure, // a second structure of an earlier one's name: left out
+    NoSection,          // a pipe without a section element: left out
+    DerivedInvert,      // a pipe end's invert (detail: "start" or "end") taken from the structure's only invert or sump
+    DanglingInvert,     // a structure's Invert names a pipe (detail) that the network does not hold
+    CurvedPipe,         // a pipe with a Center is read as straight between its ends
+    ShapeMapped,        // a section (detail: the element) read as the rectangle of its width and height
+    UnknownUnit,        // a unit name that is no length unit (item: "attribute=name"); its default is used
+};
+
+struct QlReadNote {
+    QlReadNoteKind kind;
+    std::u16string item;    // the pipe or structure
+    int line = 0;
+    std::u16string detail;
+    bool operator==(const QlReadNote&) const = default;
+};
+
+// How the file's lengths were converted, for the file box (LandXML).
+enum class QlUnitsNote {
+    None,        // units declared, or a format without units
+    NoUnits,     // no Units element: lengths read as metres, sizes as millimetres
+};
+
 // The model members of the importer. Declared in this order so that the
 // structures are destroyed first, then the pipes, then the two strings.
 class ExchangeModel {
@@ -181,6 +218,9 @@ public:
     // and which of its values the file gave; nothing is left out here (see
     // exchange/file_check.h for what an import may use).
     ExchangeReadResult ReadExchangeFile(const std::u16string& path);
+    // As above, reading the chosen network of a file that holds several.
+    ExchangeReadResult ReadExchangeFile(const std::u16string& path,
+                                        const ExchangeNetworkChoice& choice);
 
     std::u16string networkName;
     std::u16string pipePrefix;
@@ -190,4 +230,11 @@ public:
     // first names them, in file order: only reading sees these. The other
     // clashes follow from the arrays (exchange/record_clashes.h).
     std::vector<QlClash> repeatedStructs;
+    // The names of the networks the file holds, in file order, and the index
+    // of the one read (-1 when none was).
+    std::vector<std::u16string> networkNames;
+    int networkIndex = -1;
+    // Records left out or completed by the reader (LandXML), in file order.
+    std::vector<QlReadNote> readNotes;
+    QlUnitsNote unitsNote = QlUnitsNote::None;
 };

@@ -14,12 +14,25 @@ enum class ExchangeReadStatus : int {
     MissingElement,   // an element on the way to the pipes is missing
     XmlError,         // the XML text is broken or cut off; the pipes before the break are read
     CutOff,           // the text format ends inside its header or inside a record
+    UnknownEncoding,  // the XML declaration names an encoding the host cannot convert (encoding)
+    EntityDeclarations,  // a LandXML document type declaration declares entities: not expanded
+    NoNetwork,        // a LandXML file without a PipeNetwork, or the chosen network is not there
 };
 
-// The format a file was read as, chosen by its suffix.
+// What a file that is not an exchange file holds, for NotExchangeFile.
+enum class ExchangeFileKind : int {
+    Unknown = 0,
+    XmlRoot,         // an XML file whose root element is foundName
+    Binary,          // bytes that are no text
+    TextNoHeader,    // a text file whose first line (foundName) is not the text format's header
+    XmlNoRoot,       // an XML file whose root element could not be found
+};
+
+// The format a file was read as, told by its content.
 enum class ExchangeFormat : int {
-    Xml,   // the suffix ".qlx"
-    Text,  // the fixed-line text format
+    Xml,     // the exchange XML (root element Quenlow)
+    Text,    // the fixed-line text format
+    LandXml, // LandXML (root element LandXML)
 };
 
 struct ExchangeReadResult {
@@ -30,4 +43,13 @@ struct ExchangeReadResult {
     std::u16string description;  // what went wrong; empty for Ok
     ExchangeFormat format = ExchangeFormat::Xml;
     HostFileError fileError = HostFileError::None;  // why, for FileError
+    // What the file holds, for NotExchangeFile, with the name found: the
+    // root element, or the first line of a text (at most 80 characters).
+    ExchangeFileKind found = ExchangeFileKind::Unknown;
+    std::u16string foundName;
+    // The encoding the text was read in: the declared name, or for
+    // UnknownEncoding the name that could not be converted.
+    std::u16string encoding;
+    // Undeclared UTF-8 that was not valid UTF-8 was read in the ANSI code page.
+    bool encodingFallback = false;
 };

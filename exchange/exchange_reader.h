@@ -22,6 +22,11 @@ constexpr int kTextSkippedLines = 29;
 // (line feed included, at most 255 characters).
 using QlTextRecord = std::array<std::u16string, kTextRecordLines>;
 
+// The pipe name that the XML format gives a PipeNumber value: a value
+// without a '.' is written with three decimals; one with a single '.' and one
+// or two characters after it is padded to three; any other value stays.
+std::u16string NormalisedPipeNumber(const std::u16string& value);
+
 // Fills the pipe from one child of the Pipes element and creates or links
 // the structures at its ends, noting which values the file gave. With a
 // cursor, which must have passed everything before the element, the pipe

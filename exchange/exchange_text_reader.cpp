@@ -7,6 +7,7 @@
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
+#include "exchange/file_encoding.h"
 #include "exchange/given_number.h"
 #include "host/files.h"
 #include "shell/format.h"
@@ -22,7 +23,7 @@ constexpr int kRecordLine = 256;    // 255 characters and the terminator
 // character per byte; a NUL byte ends the line's text as it ends a C string.
 // ASCII stands for itself in every ANSI code page, so a line of ASCII is
 // widened here, into the storage the line already has.
-void WidenLine(std::string_view piece, std::u16string& line)
+void WidenLine(std::string_view piece, std::u16string& line, std::uint32_t codePage)
 {
     line.resize(piece.size());
     char16_t* out = line.data();
@@ -37,8 +38,10 @@ void WidenLine(std::string_view piece, std::u16string& line)
         return;
     if (piece[i] == '\0')
         line.resize(i);
-    else
+    else if (codePage == TvAnsiCodePage())
         line = TvAnsiToWide(TextBeforeNul(piece));
+    else
+        TvMultiByteToWide(codePage, TextBeforeNul(piece), false, &line);
 }
 
 std::u16string UpperAscii(std::u16string text)
@@ -56,6 +59,7 @@ struct TextFile {
 
     HostFile file;
     int nextLine = 1;
+    std::uint32_t codePage = TvAnsiCodePage();  // UTF-8 after a UTF-8 byte-order mark
 };
 
 // Reads one piece of a line, at most limit - 1 bytes, and tells whether the
@@ -97,7 +101,7 @@ bool ReadRecordLine(TextFile& text, std::u16string& line, bool wanted, bool& gra
         return false;
     graphic = !wanted && HasGraphicAscii(piece);
     if (!graphic)
-        WidenLine(piece, line);
+        WidenLine(piece, line, text.codePage);
     // A piece without a line feed was cut at the buffer's size, or the file
     // ended, and then there is nothing left to discard.
     while (!endsLine && ReadPiece(text, piece, kRecordLine, endsLine)) {
@@ -186,8 +190,10 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
         result = Failed(ExchangeReadStatus::EmptyFile, 0, u"The file holds no text.");
         return false;
     }
+    const XmlEncoding encoding = FindTextEncoding(piece);
+    text.codePage = encoding.codePage;
     std::u16string first;
-    WidenLine(piece, first);
+    WidenLine(piece.substr(encoding.bomLength), first, text.codePage);
     if (UpperAscii(TrimSpace(first)) != kTextHeader) {
         result = Failed(ExchangeReadStatus::NotExchangeFile, 1,
                         u"The first line is not \"INTERNATIONAL SWS-FWS\".");

@@ -8,6 +8,7 @@
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
+#include "exchange/encoded_xml_text.h"
 #include "exchange/given_number.h"
 #include "xml/xml_file_text.h"
 #include "host/files.h"
@@ -57,32 +58,6 @@ double NumberAttribute(const XmlNode& node, std::u16string_view name, bool& give
     std::optional<std::u16string_view> value = node.GetAttributeValue(name);
     given = value && ReadGivenNumber(*value, number);
     return number;
-}
-
-// A pipe number without a '.' is written with three decimals. One with a
-// single '.' and one or two characters after it is padded to three by
-// appending "00" or "0"; any other value stays as it is. The name is built
-// from the trimmed value, so blanks around a number never end up inside a
-// name (" 2.5 " gives 2.500, not " 2.5 00").
-std::u16string NormalisedPipeNumber(const std::u16string& value)
-{
-    if (value.find(u'.') == std::u16string::npos)
-        return FormatText(u"%.3f", {ReadNumber(value)});
-    const std::u16string trimmed = TrimSpace(value);
-    std::vector<std::u16string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = trimmed.find(u'.', start);
-        parts.push_back(TrimSpace(std::u16string_view(trimmed).substr(start, dot - start)));
-        if (dot == std::u16string::npos)
-            break;
-        start = dot + 1;
-    }
-    if (parts.size() == 2 && parts[1].size() == 1)
-        return trimmed + u"00";
-    if (parts.size() == 2 && parts[1].size() == 2)
-        return trimmed + u"0";
-    return trimmed;
 }
 
 // Links one end of the pipe to the structure the manhole element names,
@@ -147,7 +122,38 @@ ExchangeReadResult MissingChild(const XmlNode& parent, const char16_t* name)
 // Descends from the root through the first Site, Networks, Network and
 // Pipes; takes the network's name and prefix on the way, then reads every
 // child of Pipes as a pipe.
-ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model)
+// The chosen Network child, located by the cursor; every Network child's
+// name goes to the model's list. Null when the choice names none.
+const XmlNode* ChosenNetwork(const XmlNode& networks, const ExchangeNetworkChoice& choice,
+                             XmlLineCursor& cursor, ExchangeModel& model)
+{
+    const XmlNode* chosen = nullptr;
+    for (const XmlNode* child : networks.GetChildren()) {
+        if (!SameNameIgnoringCase(child->Name(), u"Network"))
+            continue;
+        const int index = static_cast<int>(model.networkNames.size());
+        model.networkNames.push_back(AttributeOrEmpty(*child, u"Name"));
+        const bool wanted = choice.byName ? model.networkNames.back() == choice.name
+                                          : index == choice.index;
+        if (!chosen && wanted) {
+            chosen = child;
+            model.networkIndex = index;
+        }
+    }
+    if (!chosen)
+        return nullptr;
+    for (const XmlNode* child : networks.GetChildren()) {
+        if (child == chosen) {
+            cursor.Locate(*child);
+            break;
+        }
+        cursor.Pass(*child);
+    }
+    return chosen;
+}
+
+ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model,
+                               const ExchangeNetworkChoice& choice)
 {
     if (!SameNameIgnoringCase(root.Name(), u"Quenlow"))
         return Failed(
@@ -160,7 +166,7 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
     const XmlNode* networks = FirstChildNamed(*site, u"Networks", cursor);
     if (!networks)
         return MissingChild(*site, u"Networks");
-    const XmlNode* network = FirstChildNamed(*networks, u"Network", cursor);
+    const XmlNode* network = ChosenNetwork(*networks, choice, cursor, model);
     if (!network)
         return MissingChild(*networks, u"Network");
     model.networkName = AttributeOrEmpty(*network, u"Name");
@@ -181,6 +187,32 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
 }
 
 }  // namespace
+
+// A pipe number without a '.' is written with three decimals. One with a
+// single '.' and one or two characters after it is padded to three by
+// appending "00" or "0"; any other value stays as it is. The name is built
+// from the trimmed value, so blanks around a number never end up inside a
+// name (" 2.5 " gives 2.500, not " 2.5 00").
+std::u16string NormalisedPipeNumber(const std::u16string& value)
+{
+    if (value.find(u'.') == std::u16string::npos)
+        return FormatText(u"%.3f", {ReadNumber(value)});
+    const std::u16string trimmed = TrimSpace(value);
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t dot = trimmed.find(u'.', start);
+        parts.push_back(TrimSpace(std::u16string_view(trimmed).substr(start, dot - start)));
+        if (dot == std::u16string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() == 2 && parts[1].size() == 1)
+        return trimmed + u"00";
+    if (parts.size() == 2 && parts[1].size() == 2)
+        return trimmed + u"0";
+    return trimmed;
+}
 
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
                  XmlLineCursor* cursor, std::vector<QlClash>* repeated)
@@ -223,24 +255,35 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
     }
 }
 
-ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model)
+ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model,
+                                       const ExchangeNetworkChoice& choice)
 {
     ExchangeReadResult result;
     HostFileContent content;
     if (!ReadFileBytes(path, content, result))
         return result;
     XmlNode root;
-    XmlFileText text;
-    XmlParseResult parse = text.Parse(content.View(), root, DefaultParseInfo);
+    EncodedXmlText text;
+    XmlDecoding decoding;
+    XmlParseResult parse = text.Parse(content.View(), XmlUndeclaredEncoding::Ansi, false, root,
+                                      DefaultParseInfo, decoding);
+    if (!decoding.known) {
+        result = Failed(ExchangeReadStatus::UnknownEncoding,
+                        u"The encoding " + decoding.encoding.name + u" cannot be read.");
+        result.encoding = decoding.encoding.name;
+        return result;
+    }
     // A text that breaks off or holds an error is read as far as the parser
     // built the tree; the break is what the result reports.
     XmlLineCursor cursor = text.Cursor();
-    result = ReadNetwork(root, cursor, model);
+    result = ReadNetwork(root, cursor, model, choice);
     if (!parse) {
         result.status = ExchangeReadStatus::XmlError;
         result.line = parse.line;
         result.column = parse.column;
         result.description = parse.Description();
     }
+    result.encoding = decoding.encoding.name;
+    result.encodingFallback = decoding.fellBack;
     return result;
 }

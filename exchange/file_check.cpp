@@ -21,6 +21,20 @@ std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16st
     }
 }
 
+std::u16string NotExchangeFileMessage(const ExchangeReadResult& read, const std::u16string& path)
+{
+    switch (read.found) {
+    case ExchangeFileKind::XmlRoot:
+        return FormatText(msgText(kMsgNotExchangeXmlRoot), {path, read.foundName});
+    case ExchangeFileKind::Binary: return FormatText(msgText(kMsgNotExchangeBinary), {path});
+    case ExchangeFileKind::TextNoHeader:
+        return FormatText(msgText(kMsgNotExchangeText), {path, read.foundName});
+    case ExchangeFileKind::XmlNoRoot: return FormatText(msgText(kMsgNotExchangeXmlNoRoot), {path});
+    case ExchangeFileKind::Unknown: break;
+    }
+    return FormatText(msgText(kMsgNoPipes), {path});
+}
+
 // The message that refuses a file that was not read to its end; empty for
 // a file read to its end.
 std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16string& path)
@@ -38,6 +52,15 @@ std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16
             return FormatText(msgText(kMsgFileHeaderCutOff), {path, kTextSkippedLines + 1});
         return FormatText(msgText(kMsgFileRecordCutOff), {path, read.line, kTextRecordLines});
     case ExchangeReadStatus::NotExchangeFile:
+        if (read.found != ExchangeFileKind::Unknown)
+            return NotExchangeFileMessage(read, path);
+        break;
+    case ExchangeReadStatus::UnknownEncoding:
+        return FormatText(msgText(kMsgFileUnknownEncoding), {path, read.encoding});
+    case ExchangeReadStatus::EntityDeclarations:
+        return FormatText(msgText(kMsgFileEntityDeclarations), {path});
+    case ExchangeReadStatus::NoNetwork:
+        return FormatText(msgText(kMsgFileNoNetwork), {path});
     case ExchangeReadStatus::MissingElement: break;
     }
     return FormatText(msgText(kMsgNoPipes), {path});
@@ -45,7 +68,7 @@ std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16
 
 std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
 {
-    const bool xml = format == ExchangeFormat::Xml;
+    const bool xml = format != ExchangeFormat::Text;
     switch (r.kind) {
     case IncompleteKind::PipeValues:
         return FormatText(msgText(xml ? kMsgIncompleteXmlPipe : kMsgIncompleteTextPipe),
@@ -76,6 +99,54 @@ std::u16string IncompleteMessage(int heading, const std::u16string& path,
     if (count > kListedIncompleteRecords)
         text.append(1, u'\n').append(
             FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords}));
+    return text;
+}
+
+int NoteMessage(QlReadNoteKind kind)
+{
+    switch (kind) {
+    case QlReadNoteKind::DanglingStructure: return kMsgNoteDanglingStructure;
+    case QlReadNoteKind::SelfLoop: return kMsgNoteSelfLoop;
+    case QlReadNoteKind::DuplicatePipe: return kMsgNoteDuplicatePipe;
+    case QlReadNoteKind::DuplicateStructure: return kMsgNoteDuplicateStructure;
+    case QlReadNoteKind::NoSection: return kMsgNoteNoSection;
+    case QlReadNoteKind::DerivedInvert: return kMsgNoteDerivedInvert;
+    case QlReadNoteKind::DanglingInvert: return kMsgNoteDanglingInvert;
+    case QlReadNoteKind::CurvedPipe: return kMsgNoteCurvedPipe;
+    case QlReadNoteKind::ShapeMapped: return kMsgNoteShapeMapped;
+    case QlReadNoteKind::UnknownUnit: return kMsgNoteUnknownUnit;
+    }
+    return kMsgNoteNoSection;
+}
+
+// What the reader noted about an accepted file: its encoding, its units and
+// the records it left out or completed (the first ones, then how many more).
+std::u16string ReadNotesMessage(const ExchangeModel& model, const ExchangeReadResult& read,
+                                const std::u16string& path)
+{
+    std::u16string text;
+    auto line = [&text](std::u16string next) {
+        if (!text.empty())
+            text += u'\n';
+        text += next;
+    };
+    if (read.encodingFallback)
+        line(FormatText(msgText(kMsgFileEncodingFallback), {path}));
+    if (model.unitsNote == QlUnitsNote::NoUnits)
+        line(FormatText(msgText(kMsgFileNoUnits), {path}));
+    const int count = static_cast<int>(model.readNotes.size());
+    for (int i = 0; i < count && i < kListedIncompleteRecords; ++i) {
+        const QlReadNote& note = model.readNotes[static_cast<std::size_t>(i)];
+        if (note.kind == QlReadNoteKind::UnknownUnit) {
+            line(FormatText(msgText(kMsgNoteUnknownUnit), {path, note.item}));
+            continue;
+        }
+        line(note.detail.empty() ? FormatText(msgText(NoteMessage(note.kind)), {note.line, note.item})
+                                 : FormatText(msgText(NoteMessage(note.kind)),
+                                              {note.line, note.item, note.detail}));
+    }
+    if (count > kListedIncompleteRecords)
+        line(FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords}));
     return text;
 }
 
@@ -110,5 +181,8 @@ ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& 
     if (!check.setAside.empty())
         check.message =
             IncompleteMessage(kMsgIncompleteLeftOut, path, check.setAside, check.read.format);
+    const std::u16string notes = ReadNotesMessage(model, check.read, path);
+    if (!notes.empty())
+        check.message += (check.message.empty() ? u"" : u"\n") + notes;
     return check;
 }

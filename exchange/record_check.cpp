@@ -34,6 +34,13 @@ void LineName(std::u16string& list, int line)
 std::u16string MissingPipeValues(const QlPipe& pipe, ExchangeFormat format)
 {
     std::u16string names;
+    if (format == ExchangeFormat::LandXml) {
+        if (!pipe.given.usInvert || !pipe.given.dsInvert)
+            Name(names, u"Invert");
+        if (!pipe.given.diameter)
+            Name(names, pipe.shapeCode == 0 ? u"CircPipe" : u"RectPipe");
+        return names;
+    }
     if (format == ExchangeFormat::Xml) {
         if (!pipe.given.usInvert)
             Name(names, u"USIL");
@@ -57,6 +64,13 @@ std::u16string MissingPipeValues(const QlPipe& pipe, ExchangeFormat format)
 std::u16string MissingStructValues(const QlStruct& s, ExchangeFormat format, bool upstream)
 {
     std::u16string names;
+    if (format == ExchangeFormat::LandXml) {
+        if (!s.given.easting || !s.given.northing)
+            Name(names, u"Center");
+        if (!s.given.coverLevel)
+            Name(names, u"elevRim");
+        return names;
+    }
     if (format == ExchangeFormat::Xml) {
         if (!s.given.easting)
             Name(names, u"Easting");

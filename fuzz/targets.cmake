@@ -26,6 +26,7 @@ set(HALVORN_FUZZ_TARGETS
   "fuzz_xml_load:halvorn_xml"
   "fuzz_read_qlx:halvorn_exchange"
   "fuzz_read_text:halvorn_exchange"
+  "fuzz_read_landxml:halvorn_exchange"
   "fuzz_load_registry:halvorn_shell"
   "fuzz_open_drawing:halvorn_app"
   "fuzz_read_dxf_items:halvorn_app"

@@ -3,6 +3,7 @@
 // variables, coordinate transforms and the current view.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry.h"
 #include "status.h"
@@ -19,6 +20,7 @@ constexpr std::int16_t kRtLong = 5010;
 // Results of editor functions.
 constexpr int kRtNorm = 5100;
 constexpr int kRtError = -5001;
+constexpr int kRtCan = -5002;  // the user cancelled a prompt
 
 // A typed value. Exactly the field named by restype is meaningful.
 struct resbuf {
@@ -39,6 +41,18 @@ constexpr std::int16_t kCsDisplay = 2;
 
 // Prints text on the command line as it stands (it is not a format).
 int tvutPrintf(const char16_t* text);
+
+// Asks for a text on the command line. With allowSpaces 0 the answer ends
+// at its first blank. kRtNorm with the answer in result, kRtCan when the
+// user cancels; result stays untouched then.
+int tvedGetString(int allowSpaces, const char16_t* prompt, std::u16string* result);
+// Asks for one of the keywords (a keyword may hold blanks). The answer is
+// matched without regard to case, in full or by a prefix that only one
+// keyword has; result becomes that keyword as listed. kRtNorm, kRtCan when
+// cancelled, kRtError when the answer names no keyword (the host asks
+// again first when a person answers).
+int tvedGetKeyword(const char16_t* prompt, const std::vector<std::u16string>& keywords,
+                   std::u16string* result);
 
 void tvedSetStatusBarProgressMeter(const char16_t* label, int minPos, int maxPos);
 void tvedSetStatusBarProgressMeterPos(int pos);

@@ -54,9 +54,37 @@ bool TvFileFlush(TvFile* file);
 // when anything cannot be written or the file was opened otherwise.
 bool TvFileCommit(TvFile* file);
 
+// Renames a file, replacing a file of the new name in one step (as the
+// system's replace-on-rename does); false when it cannot.
+bool TvFileRename(const char16_t* from, const char16_t* to);
+// Deletes a file; false when it cannot.
+bool TvFileRemove(const char16_t* path);
+
 // The system's ANSI code page (the stand-in's default is 1252).
 std::uint32_t TvAnsiCodePage();
 // Bytes of the ANSI code page to wide text; every byte gives one character.
 std::u16string TvAnsiToWide(std::string_view bytes);
 // Wide text to the ANSI code page; characters it cannot hold become '?'.
 std::string TvWideToAnsi(std::u16string_view text);
+
+// Conversion through a code page named by number, as the host's code-page
+// functions offer it: the single-byte pages it knows, 20127 (US-ASCII),
+// 65001 (UTF-8), 1200 and 1201 (UTF-16 little and big endian).
+bool TvIsValidCodePage(std::uint32_t codePage);
+
+// Status of a code-page conversion; 0 is success.
+enum TvCodePageStatus : int {
+    TvCodePageOk = 0,
+    TvCodePageUnknown = 1,       // the host has no such code page
+    TvCodePageInvalidBytes = 2,  // bytes that the page does not define (strict only)
+};
+
+// Bytes of the code page to wide text. With strict, a byte sequence that the
+// page does not define fails the call and leaves text untouched; otherwise it
+// becomes U+FFFD.
+int TvMultiByteToWide(std::uint32_t codePage, std::string_view bytes, bool strict,
+                      std::u16string* text);
+// Wide text to bytes of the code page. A character the page cannot hold
+// becomes '?', and *lossy (when not null) is set.
+int TvWideToMultiByte(std::uint32_t codePage, std::u16string_view text, std::string* bytes,
+                      bool* lossy);

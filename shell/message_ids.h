@@ -93,8 +93,30 @@ inline constexpr int kMsgIncompleteTextStructure = 1116;
 inline constexpr int kMsgIncompletePipeEnd = 1117;
 inline constexpr int kMsgIncompleteStructureInvert = 1118;
 inline constexpr int kMsgIncompleteMore = 1119;
-inline constexpr int kMsgIncompleteXmlPipeSize = 1120;
-inline constexpr int kMsgIncompleteTextPipeSize = 1121;
+// What a file that is not an exchange file holds, and files that cannot be read as declared.
+inline constexpr int kMsgNotExchangeXmlRoot = 1120;
+inline constexpr int kMsgNotExchangeBinary = 1121;
+inline constexpr int kMsgNotExchangeText = 1122;
+inline constexpr int kMsgNotExchangeXmlNoRoot = 1123;
+inline constexpr int kMsgFileUnknownEncoding = 1124;
+inline constexpr int kMsgFileEntityDeclarations = 1125;
+inline constexpr int kMsgFileNoNetwork = 1126;
+// Notes on a file that was read: its encoding, its units, records the
+// reader left out or completed (exchange/exchange_model.h, QlReadNoteKind).
+inline constexpr int kMsgFileEncodingFallback = 1127;
+inline constexpr int kMsgFileNoUnits = 1128;
+inline constexpr int kMsgNoteDanglingStructure = 1130;
+inline constexpr int kMsgNoteSelfLoop = 1131;
+inline constexpr int kMsgNoteDuplicatePipe = 1132;
+inline constexpr int kMsgNoteDuplicateStructure = 1133;
+inline constexpr int kMsgNoteNoSection = 1134;
+inline constexpr int kMsgNoteDerivedInvert = 1135;
+inline constexpr int kMsgNoteDanglingInvert = 1136;
+inline constexpr int kMsgNoteCurvedPipe = 1137;
+inline constexpr int kMsgNoteShapeMapped = 1138;
+inline constexpr int kMsgNoteUnknownUnit = 1139;
+inline constexpr int kMsgIncompleteXmlPipeSize = 1140;
+inline constexpr int kMsgIncompleteTextPipeSize = 1141;
 
 // Progress meter labels.
 inline constexpr int kMsgAnalysisMeter = 1201;
@@ -145,3 +167,24 @@ inline constexpr int kMsgLogStructureCounts = 1604;
 inline constexpr int kMsgLogPipeCounts = 1605;
 inline constexpr int kMsgRecordNotCreated = 1606;
 inline constexpr int kMsgRecordCutShort = 1607;
+
+// The qlexport command: its prompts, and the command-line report of what it
+// wrote and what it left out or changed.
+inline constexpr int kMsgExportNetworkPrompt = 1700;
+inline constexpr int kMsgExportFilePrompt = 1701;
+inline constexpr int kMsgExportFileFilter = 1702;
+inline constexpr int kMsgExportNoNetworks = 1703;
+inline constexpr int kMsgExportNetworkMissing = 1704;
+inline constexpr int kMsgExportUnknownSuffix = 1705;
+inline constexpr int kMsgExportPipeOpen = 1706;
+inline constexpr int kMsgExportPipeLoop = 1707;
+inline constexpr int kMsgExportStructureAlone = 1708;
+inline constexpr int kMsgExportTooFewStructures = 1709;
+inline constexpr int kMsgExportNameReplaced = 1710;
+inline constexpr int kMsgExportPipeNumber = 1711;
+inline constexpr int kMsgExportSectionNotHeld = 1712;
+inline constexpr int kMsgExportBoxNotHeld = 1713;
+inline constexpr int kMsgExportWritten = 1714;
+inline constexpr int kMsgExportCannotWrite = 1715;
+inline constexpr int kMsgExportUnread = 1716;
+inline constexpr int kMsgExportNothingWritten = 1717;

@@ -29,6 +29,9 @@ public:
     // Runs the modal loop of a dialog that has been built and initialised:
     // drives the user's actions until the dialog has ended.
     virtual void RunModal(CTvUiDialog& dialog);
+    // The answer to a command-line prompt; false when cancelled (or when
+    // nobody can answer).
+    virtual bool AnswerPrompt(const std::u16string& prompt, std::u16string* answer);
 };
 
 // The installed driver (never null).

@@ -1,6 +1,7 @@
 #pragma once
 // The ANSI code page behind TvAnsiCodePage / TvAnsiToWide / TvWideToAnsi.
-// Supported: 1252 (Western, the default), 28591 (ISO 8859-1) and 65001
+// Supported: 1252 (Western, the default), 28591 (ISO 8859-1), 28605
+// (ISO 8859-15) and 65001
 // (UTF-8). TELVANE_CODEPAGE chooses one at start.
 #include <cstdint>
 #include <string>

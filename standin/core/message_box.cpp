@@ -38,6 +38,8 @@ bool UiDriver::ChooseFile(const std::u16string&, const std::u16string&, std::u16
 
 void UiDriver::RunModal(CTvUiDialog& dialog) { dialog.EndDialog(kIdCancel); }
 
+bool UiDriver::AnswerPrompt(const std::u16string&, std::u16string*) { return false; }
+
 UiDriver& CurrentUiDriver() {
     UiState& s = State();
     return s.driver ? *s.driver : s.defaultDriver;

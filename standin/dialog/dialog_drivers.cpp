@@ -98,6 +98,7 @@ std::string Describe(const DialogAction& a) {
         case DialogAction::ShowControl: return "show " + std::to_string(a.id);
         case DialogAction::Find: return "find \"" + ToUtf8(a.text) + "\"";
         case DialogAction::Picture: return "picture " + ToUtf8(a.text);
+        case DialogAction::Answer: return "answer \"" + ToUtf8(a.text) + "\"";
         case DialogAction::None: break;
     }
     return "";
@@ -127,6 +128,8 @@ const char* DialogActionHelp() {
            "                       find S1.2\n"
            "  picture FILE.svg   draw the dialog as it looks now into an SVG picture\n"
            "                       picture dialog.svg\n"
+           "  answer TEXT        answer a command-line prompt (outside a dialog)\n"
+           "                       answer \"Northfield Estate\"\n"
            "  help               print this list\n";
 }
 
@@ -177,7 +180,11 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
                  "; usage: " + usage;
         return false;
     };
-    if (verb == "browse") {
+    if (verb == "answer") {
+        if (!count(2, "answer TEXT")) return false;
+        a.kind = DialogAction::Answer;
+        a.text = FromUtf8(w[1].text);
+    } else if (verb == "browse") {
         if (!count(2, "browse PATH | browse cancel")) return false;
         a.kind = (!w[1].quoted && Lower(w[1].text) == "cancel") ? DialogAction::BrowseCancel : DialogAction::Browse;
         a.text = FromUtf8(w[1].text);
@@ -299,6 +306,9 @@ bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::st
         case DialogAction::ShowControl:
         case DialogAction::Find:
         case DialogAction::Picture: return PerformView(rt, a, error);
+        case DialogAction::Answer:
+            *error = "answer is for a command-line prompt, not a dialog";
+            return false;
         case DialogAction::Show: ConsoleWrite(ShowWhole(rt)); return true;
         case DialogAction::Help: ConsoleWrite(DialogActionHelp()); return true;
         case DialogAction::PressOk:
@@ -569,6 +579,42 @@ bool TerminalDriver::ChooseWithoutBrowse(const std::u16string& filter, const std
     if (line.empty()) return false;
     *path = FromUtf8(line);
     return true;
+}
+
+bool ScriptDriver::AnswerPrompt(const std::u16string&, std::u16string* answer) {
+    if (failed()) return false;
+    if (running_) {
+        Fail(currentLine_, "a command-line prompt came up while a dialog is open");
+        return false;
+    }
+    DialogAction a;
+    int number = 0;
+    std::string raw;
+    if (!NextAction(&a, &number, &raw)) {
+        if (!failed()) Fail(lineNumber_ + 1, "the script ends while a command-line prompt waits");
+        return false;
+    }
+    if (a.kind != DialogAction::Answer) {
+        Fail(number, "a command-line prompt waits: answer TEXT expected");
+        return false;
+    }
+    ConsoleWrite(ToUtf8(a.text) + "\n");
+    *answer = a.text;
+    return true;
+}
+
+bool TerminalDriver::AnswerPrompt(const std::u16string&, std::u16string* answer) {
+    std::string line;
+    if (!std::getline(in_, line)) return false;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) return false;
+    *answer = FromUtf8(line);
+    return true;
+}
+
+bool NoInputDriver::AnswerPrompt(const std::u16string&, std::u16string*) {
+    ConsoleWrite("cancelled: no --dialog script and standard input is not a terminal\n");
+    return false;
 }
 
 bool NoInputDriver::ChooseFile(const std::u16string&, const std::u16string&, std::u16string*) {

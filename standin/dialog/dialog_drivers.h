@@ -19,7 +19,7 @@ namespace standin::dialog {
 struct DialogAction {
     enum Kind {
         None, Browse, BrowseCancel, Select, Check, Uncheck, Type, PressOk, PressCancel, Press, Show, Help,
-        ShowControl, Find, Picture
+        ShowControl, Find, Picture, Answer
     };
     Kind kind = None;
     int id = 0;
@@ -75,6 +75,7 @@ public:
     static std::unique_ptr<ScriptDriver> FromFile(const std::string& path, std::string* error);
 
     void RunModal(CTvUiDialog& dialog) override;
+    bool AnswerPrompt(const std::u16string& prompt, std::u16string* answer) override;
 
     bool failed() const { return !failure_.empty(); }
     // The first error, naming the script and the line.
@@ -110,6 +111,7 @@ class TerminalDriver : public ActionDriver {
 public:
     explicit TerminalDriver(std::istream& in, int rows = 0);
     void RunModal(CTvUiDialog& dialog) override;
+    bool AnswerPrompt(const std::u16string& prompt, std::u16string* answer) override;
     // Boxes with OK and Cancel ask; other boxes are answered OK.
     int AnswerMessageBox(const MessageBoxRecord& box) override;
 
@@ -134,6 +136,7 @@ public:
     bool ChooseFile(const std::u16string& filter, const std::u16string& defaultExtension,
                     std::u16string* path) override;
     void RunModal(CTvUiDialog& dialog) override;
+    bool AnswerPrompt(const std::u16string& prompt, std::u16string* answer) override;
 };
 
 }  // namespace standin::dialog

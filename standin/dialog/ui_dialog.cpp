@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "host/ui.h"
+#include "standin/core/command_words.h"
 #include "standin/console.h"
 #include "standin/dialog/dialog_runtime.h"
 #include "standin/ui_driver.h"
@@ -78,8 +79,13 @@ TvFileDialog::TvFileDialog(bool, const char16_t* defaultExtension, const char16_
 
 std::intptr_t TvFileDialog::DoModal() {
     std::u16string chosen;
-    if (!standin::CurrentUiDriver().ChooseFile(filter_, defaultExtension_, &chosen) || chosen.empty())
+    // A word typed after the command's name answers the dialog first.
+    if (standin::TakeCommandWord(&chosen)) {
+        standin::ConsoleWrite(u"[File] " + chosen + u"\n");
+    } else if (!standin::CurrentUiDriver().ChooseFile(filter_, defaultExtension_, &chosen)) {
         return kIdCancel;
+    }
+    if (chosen.empty()) return kIdCancel;
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path p(standin::ToUtf8(chosen));

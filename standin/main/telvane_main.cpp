@@ -15,6 +15,7 @@
 #include "standin/core/command_history.h"
 #include "standin/core/command_result.h"
 #include "standin/core/command_stack.h"
+#include "standin/core/command_words.h"
 #include "standin/core/console_state.h"
 #include "standin/core/doc_manager.h"
 #include "standin/core/dynamic_linker.h"
@@ -98,7 +99,7 @@ void PrintHelp() {
         "  TELVANE_REGISTRY      REGEDIT files to load first, separated by ':' (set, even\n"
         "                        empty: the installation's registry is not loaded)\n"
         "  TELVANE_DRIVE_X       directory that stands for drive X: in host paths\n"
-        "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591 or 65001\n"
+        "  TELVANE_CODEPAGE      ANSI code page: 1252 (default), 28591, 28605 or 65001\n"
         "  TELVANE_FAULTS        faults to inject, as for --fault\n"
         "\nexit status: 0 success, 1 a command or shut-down step failed, 2 bad options,\n"
         "registry file, module or start-up step, 3 the host aborted, 4 every command ran\n"
@@ -271,12 +272,24 @@ Outcome RunCommandLine(const std::string& line) {
 
     std::u16string wide = FromUtf8(name);
     if (FindCommand(wide)) {
-        if (!args.empty()) {
-            Error("command " + name + " takes no arguments");
-            return Outcome::Failed;
-        }
+        // The words after the name answer the command's prompts in order.
+        std::vector<std::u16string> answers;
+        for (const std::string& arg : args) answers.push_back(FromUtf8(arg));
+        SetCommandWords(std::move(answers));
         RunCommand(wide);
         ConsoleEndLine();
+        const bool anyTaken = CommandWordsTaken() > 0;
+        const std::vector<std::u16string> unused = TakeUnusedCommandWords();
+        if (!unused.empty()) {
+            if (!anyTaken) {
+                Error("command " + name + " takes no arguments");
+            } else {
+                std::string words;
+                for (const std::u16string& word : unused) words += " " + ToUtf8(word);
+                Error("command " + name + " did not use the words" + words);
+            }
+            return Outcome::Failed;
+        }
         return Outcome::Done;
     }
     auto expectArgs = [&](std::size_t least, std::size_t most) {

@@ -33,6 +33,12 @@ void SetReal(resbuf* r, double v) {
     r->resval.rreal = v;
 }
 
+// FILEDIA: 1 shows file dialogs, 0 asks for file names on the command line.
+int& FileDialogs() {
+    static int on = 1;
+    return on;
+}
+
 void SetShort(resbuf* r, int v) {
     r->restype = kRtShort;
     r->resval.rint = static_cast<std::int16_t>(v);
@@ -75,6 +81,8 @@ bool ReadVariable(const std::u16string& name, resbuf* out) {
         SetPoint(out, ucs.yAxis.x, ucs.yAxis.y, ucs.yAxis.z);
     } else if (name == kCommandResultVariable) {
         SetShort(out, standin::CommandResult());
+    } else if (name == u"FILEDIA") {
+        SetShort(out, FileDialogs());
     } else if (name == u"SCREENSIZE") {
         const TvGePoint2d s = ScreenSize();
         out->restype = kRtPoint;
@@ -136,6 +144,11 @@ int tvedSetVar(const char16_t* name, const resbuf* value) {
     if (n == u"CVPORT") {
         if (!IntegerValue(value, &v)) return kRtError;
         return SetCurrentViewportNumber(v, nullptr) ? kRtNorm : kRtError;
+    }
+    if (n == u"FILEDIA") {
+        if (!IntegerValue(value, &v) || (v != 0 && v != 1)) return kRtError;
+        FileDialogs() = v;
+        return kRtNorm;
     }
     if (n == kCommandResultVariable) {
         if (!IntegerValue(value, &v) || v < INT16_MIN || v > INT16_MAX) return kRtError;

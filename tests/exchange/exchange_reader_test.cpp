@@ -245,7 +245,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
         {"no_networks.qlx", 0, u"before"},
         {"no_network.qlx", 0, u"before"},
         {"no_pipes.qlx", 0, u"Storm A"},
-        {"utf16.qlx", 0, u"before"},
+        {"utf16.qlx", 12, u"Storm A"},  // read in the encoding its byte-order mark names
         {"cut_off.qlx", 8, u"Storm A"},
         {"comment_in_pipes.qlx", 12, u"Storm A"},
     };
@@ -355,26 +355,27 @@ TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
     }
 }
 
-TEST(ExchangeReader, SuffixChoosesTheFormat)
+TEST(ExchangeReader, ContentNotSuffixChoosesTheFormat)
 {
     TempDir dir;
     struct {
         const char* fixture;
         const char* name;
-        int pipes;
+        ExchangeFormat format;
     } cases[] = {
-        {"network.qlx", "UPPER.QLX", 12},
-        {"network.qlx", "mixed.QlX", 12},
-        {"network.qlx", "network.xml", 0},    // text format: wrong first line
-        {"network.qlx", "network.qlx.bak", 0},
-        {"network.txt", "text.qlx", 0},       // XML format: no element
-        {"network.txt", "network.dat", 12},
-        {"network.txt", "qlx", 12},
+        {"network.qlx", "UPPER.QLX", ExchangeFormat::Xml},
+        {"network.qlx", "network.xml", ExchangeFormat::Xml},
+        {"network.qlx", "network.qlx.bak", ExchangeFormat::Xml},
+        {"network.txt", "text.qlx", ExchangeFormat::Text},
+        {"network.txt", "network.dat", ExchangeFormat::Text},
+        {"network.txt", "qlx", ExchangeFormat::Text},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeModel model;
-        EXPECT_EQ(model.ReadExchangeFile(dir.Copy(c.fixture, c.name)).pipeCount, c.pipes);
+        const ExchangeReadResult result = model.ReadExchangeFile(dir.Copy(c.fixture, c.name));
+        EXPECT_EQ(result.pipeCount, 12);
+        EXPECT_EQ(static_cast<int>(result.format), static_cast<int>(c.format));
     }
 }
 
@@ -794,11 +795,11 @@ TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
          "'<Pipes> ... </Pipe>' is not wel-formed."},
         {"XML open at the end", dir.Write("o.qlx", "<Quenlow><Site><Networks><Network><Pipes><Pipe/>\n"),
          S::XmlError, 1, 2, 1, "The text ends inside element <Pipes>."},
-        {"UTF-16 XML ends at its first zero byte", Fixture("utf16.qlx"), S::XmlError, 0, 1, 4,
-         "The text ends inside a start tag."},
-        {"XML without any element", dir.Write("t.qlx", "just text\n"), S::XmlError, 0, 2, 1, "No element found."},
+        {"UTF-16 XML with a byte-order mark", Fixture("utf16.qlx"), S::Ok, 12, 0, 0, ""},
+        {"a text that is neither format", dir.Write("t.qlx", "just text\n"), S::NotExchangeFile, 0, 0,
+         0, "The first line is not \"INTERNATIONAL SWS-FWS\"."},
         {"wrong root", Fixture("wrong_root.qlx"), S::NotExchangeFile, 0, 0, 0,
-         "The root element is <Drainage>, not <Quenlow>."},
+         "The root element is <Drainage>, not <Quenlow> or <LandXML>."},
         {"no Site", Fixture("no_site.qlx"), S::MissingElement, 0, 0, 0, "No <Site> element in <Quenlow>."},
         {"no Pipes", Fixture("no_pipes.qlx"), S::MissingElement, 0, 0, 0, "No <Pipes> element in <Network>."},
         {"empty XML", dir.Write("e.qlx", ""), S::EmptyFile, 0, 0, 0, "The file holds no text."},
@@ -807,7 +808,7 @@ TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
          "The file cannot be opened."},
         {"a folder", Wide((dir.path() / "folder.txt").string()), S::FileError, 0, 0, 0,
          "The path names no regular file."},
-        {"wrong first line", Fixture("wrong_header.txt"), S::NotExchangeFile, 0, 1, 0,
+        {"wrong first line", Fixture("wrong_header.txt"), S::NotExchangeFile, 0, 0, 0,
          "The first line is not \"INTERNATIONAL SWS-FWS\"."},
         {"header cut short", dir.Write("c.txt", TextFile(0, 0).substr(0, 60)), S::CutOff, 0, 1, 0,
          "The file ends inside its header of 30 lines."},
@@ -863,6 +864,59 @@ TEST(ExchangeReader, FileFailuresAreNamed)
         EXPECT_EQ(Shown(result.description), c.description);
     }
     standin::ClearFaults();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead)
+{
+    TempDir dir;
+    const std::string xml =
+        "<Quenlow><Site><Networks>"
+        "<Network Name=\"East\" PipePrefix=\"E\"><Pipes><Pipe PipeNumber=\"1\"/></Pipes></Network>"
+        "<network Name=\"West\" PipePrefix=\"W\"><Pipes><Pipe PipeNumber=\"1\"/><Pipe PipeNumber=\"2\"/>"
+        "</Pipes></network></Networks></Site></Quenlow>";
+    const std::u16string path = dir.Write("two.qlx", xml);
+    struct {
+        ExchangeNetworkChoice choice;
+        int pipes, index;
+        const char16_t* name;
+    } cases[] = {
+        {{}, 1, 0, u"East"},
+        {{1, u"", false}, 2, 1, u"West"},
+        {{0, u"West", true}, 2, 1, u"West"},
+    };
+    for (const auto& c : cases) {
+        ExchangeModel model;
+        EXPECT_EQ(model.ReadExchangeFile(path, c.choice).pipeCount, c.pipes);
+        EXPECT_EQ(model.networkNames, (std::vector<std::u16string>{u"East", u"West"}));
+        EXPECT_EQ(model.networkIndex, c.index);
+        EXPECT_EQ(model.networkName, c.name);
+    }
+    ExchangeModel model;
+    const ExchangeReadResult missing = model.ReadExchangeFile(path, {5, u"", false});
+    EXPECT_EQ(static_cast<int>(missing.status), static_cast<int>(ExchangeReadStatus::MissingElement));
+    EXPECT_EQ(model.networkIndex, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExchangeReader, ALongCommentBeforeTheRootStillShowsTheFormat)
+{
+    TempDir dir;
+    const std::string xml = "<!-- " + std::string(40000, 'c') +
+                            " -->\n<Quenlow><Site><Networks><Network Name=\"N\"><Pipes>"
+                            "<Pipe PipeNumber=\"1\"/></Pipes></Network></Networks></Site></Quenlow>";
+    ExchangeModel model;
+    EXPECT_EQ(model.ReadExchangeFile(dir.Write("long.qlx", xml)).pipeCount, 1);
+    // Text before the first '<' was always ignored by the exchange XML reader.
+    EXPECT_EQ(model.ReadExchangeFile(dir.Write("junk.qlx", "junk " + xml.substr(xml.find("<Quenlow"))))
+                  .pipeCount,
+              1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "standin/core/resource_state.h"
 #include "standin/core/sys_registry.h"
 #include "standin/resources.h"
+#include "ui/export_command.h"
 #include "ui/import_command.h"
 
 namespace {
@@ -148,12 +149,17 @@ TEST_F(Lifecycle, LoadAndUnloadStepsInOrder) {
 
     EXPECT_EQ(tvrxEntryPoint(1, kPacket), 0);
     EXPECT_EQ(events, (std::vector<std::string>{"unlock(packet)", "several documents(packet)",
+                                                "add command [no class,off]",
                                                 "add command [no class,off]"}));
     EXPECT_TRUE(ReactorClassRegistered());
     EXPECT_EQ(reactorNotificationsEnabled, 1);
     EXPECT_EQ(TheQuenlowApp().moduleInstance(), HalvornModuleInstance());
 
-    ASSERT_EQ(commands.added.size(), 1u);
+    ASSERT_EQ(commands.added.size(), 2u);
+    EXPECT_EQ(commands.added[1].global, u"_qlexport");
+    EXPECT_EQ(commands.added[1].local, u"qlexport");
+    EXPECT_EQ(commands.added[1].flags, 0);
+    EXPECT_EQ(commands.added[1].function, &exportCommand);
     const AddedCommand& c = commands.added[0];
     EXPECT_EQ(c.group, u"ivra_quenlow");
     EXPECT_EQ(c.global, u"_qlimport");
@@ -167,7 +173,8 @@ TEST_F(Lifecycle, LoadAndUnloadStepsInOrder) {
 
     events.clear();
     EXPECT_EQ(tvrxEntryPoint(2, kPacket), 0);
-    EXPECT_EQ(events, (std::vector<std::string>{"remove ivra_quenlow _qlimport [class,on]"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"remove ivra_quenlow _qlimport [class,on]",
+                                                "remove ivra_quenlow _qlexport [class,on]"}));
     EXPECT_FALSE(ReactorClassRegistered());
     EXPECT_EQ(reactorNotificationsEnabled, 0);
 }
@@ -202,7 +209,8 @@ TEST_F(Lifecycle, LinkerAndCommandStackMissingOrOfAnotherClass) {
 
 TEST_F(Lifecycle, CommandRegisteredWithTheHostUntilUnloadAndAgainAfterReload) {
     const HostView unloaded{{}, false, 0};
-    const HostView loaded{{u"ivra_quenlow/_qlimport/qlimport"}, true, 1};
+    const HostView loaded{{u"ivra_quenlow/_qlimport/qlimport", u"ivra_quenlow/_qlexport/qlexport"},
+                          true, 1};
     ASSERT_EQ(Observe(), unloaded);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(tvrxEntryPoint(1, kPacket), 0);

@@ -88,7 +88,18 @@ TEST_F(FileCheckTest, RefusedFilesSayWhyAndLeaveNothingInTheModel) {
         {"XML cut off between elements", Write("d.qlx", cut.substr(0, cut.rfind("</Pipes>"))),
          nullptr, Wide(dir / "d.qlx") + u" broken at 4:1: The text ends inside element <Pipes>."},
         {"another root", Write("r.qlx", "<Drainage/>"), nullptr,
-         u"no pipes in " + Wide(dir / "r.qlx")},
+         Wide(dir / "r.qlx") + u": XML root Drainage"},
+        {"a picture", Write("p.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), nullptr,
+         Wide(dir / "p.xml") + u": binary"},
+        {"JSON", Write("j.qlx", "{\"pipes\": []}\n"), nullptr,
+         Wide(dir / "j.qlx") + u": text without header, first line \"{\"pipes\": []}\""},
+        {"an encoding the host lacks", Write("k.qlx", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><Quenlow/>"),
+         nullptr, Wide(dir / "k.qlx") + u": encoding KOI8-R unknown"},
+        {"entity declarations in LandXML",
+         Write("x.xml", "<!DOCTYPE LandXML [<!ENTITY a \"aaaa\">]><LandXML/>"), nullptr,
+         Wide(dir / "x.xml") + u": entity declarations"},
+        {"LandXML without a network", Write("l.xml", "<LandXML><Units/></LandXML>"), nullptr,
+         Wide(dir / "l.xml") + u": no pipe network"},
         {"no pipes", Write("n.qlx", Xml("")), nullptr, u"no pipes in " + Wide(dir / "n.qlx")},
         {"text header cut off", Write("h.txt", TextFile(0, 0).substr(0, 40)), nullptr,
          Wide(dir / "h.txt") + u" header cut off (30 lines)"},
@@ -176,6 +187,29 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
         EXPECT_TRUE(model.pipes.IsEmpty());
         EXPECT_TRUE(model.structs.IsEmpty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileCheckTest, AnAcceptedLandXmlFileNamesWhatItsReaderLeftOutOrAssumed) {
+    const std::string structs =
+        "<Struct name=\"A\" elevRim=\"10\"><Center>0 0</Center><CircStruct diameter=\"1\"/>"
+        "<Invert elev=\"9\" flowDir=\"out\" refPipe=\"1\"/></Struct>\n"
+        "<Struct name=\"B\" elevRim=\"10\"><Center>0 9</Center><CircStruct diameter=\"1\"/>"
+        "<Invert elev=\"8\" flowDir=\"in\" refPipe=\"1\"/></Struct>\n";
+    const std::string pipes =
+        "<Pipe name=\"1\" refStart=\"A\" refEnd=\"B\"><CircPipe diameter=\"0.3\"/></Pipe>\n"
+        "<Pipe name=\"2\" refStart=\"A\" refEnd=\"C\"><CircPipe diameter=\"0.3\"/></Pipe>\n";
+    const std::u16string path =
+        Write("n.xml", "<LandXML>\n<PipeNetworks><PipeNetwork name=\"N\">\n<Structs>\n" + structs +
+                           "</Structs><Pipes>\n" + pipes + "</Pipes></PipeNetwork></PipeNetworks></LandXML>\n");
+    ExchangeModel model;
+    const ExchangeFileCheck check = CheckExchangeFile(model, path);
+    EXPECT_TRUE(check.accepted);
+    EXPECT_EQ(check.message, path + u": no units\nline 8 pipe 2: no structure C");
+    EXPECT_EQ(model.pipes.GetCount(), 1);
 }
 
 }  // namespace
