@@ -159,7 +159,8 @@ void SetAsidePipes(const ExchangeModel& model, ExchangeFormat format, Aside& asi
         }
         if (SizeBeyondParts(*p)) {
             aside.pipes.insert(p.get());
-            aside.records.push_back({IncompleteKind::PipeSize, p->line, p->name, SizeName(*p, format)});
+            aside.records.push_back(
+                {IncompleteKind::PipeSize, p->line, p->name, SizeName(*p, format)});
             continue;
         }
         for (const QlStruct* end : {p->usStruct, p->dsStruct}) {

@@ -10,15 +10,15 @@
 struct TvFile;
 
 enum class TvFileMode {
-    ReadBinary,  // bytes as stored
-    ReadText,    // CR LF and lone CR delivered as LF
-    WriteText,   // created or emptied; LF written as CR LF
-    WriteBinary, // created or emptied; bytes as given
+    ReadBinary,   // bytes as stored
+    ReadText,     // CR LF and lone CR delivered as LF
+    WriteText,    // created or emptied; LF written as CR LF
+    WriteBinary,  // created or emptied; bytes as given
     // Written to a new temporary file beside the path, which takes the
     // file's place at TvFileCommit; closed without it, the file stays as it
     // was. A symbolic link at the path is replaced, not written through.
-    ReplaceText,   // LF written as CR LF
-    ReplaceBinary, // bytes as given
+    ReplaceText,    // LF written as CR LF
+    ReplaceBinary,  // bytes as given
 };
 
 // Why a file could not be opened.

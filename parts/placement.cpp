@@ -113,7 +113,9 @@ struct PipeEnds {
 };
 
 // The section height wanted by the record.
-double WantedSectionMm(const QlPipe& record) { return record.height != 0 ? record.height : record.diameter; }
+double WantedSectionMm(const QlPipe& record) {
+    return record.height != 0 ? record.height : record.diameter;
+}
 
 // The chosen size's section height (its inner diameter, or the inner height
 // of a rectangular section), or the wanted one where it is not known. The
@@ -121,11 +123,13 @@ double WantedSectionMm(const QlPipe& record) { return record.height != 0 ? recor
 // far from it is never added to a level and taken off again.
 double ChosenSectionMm(const QlPipe& record, const SizeChoice& choice) {
     const std::size_t field = IsRectangularPipe(record) ? 1 : 0;
-    if (field < choice.dimensions.size() && choice.dimensions[field] > 0) return choice.dimensions[field];
+    if (field < choice.dimensions.size() && choice.dimensions[field] > 0)
+        return choice.dimensions[field];
     return WantedSectionMm(record);
 }
 
-PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct& down, double sectionMm) {
+PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct& down,
+                        double sectionMm) {
     const double centreOffset = sectionMm * kHalfMillimetre;
     return {Variant::Point(up.easting, up.northing, record.usInvert + centreOffset),
             Variant::Point(down.easting, down.northing, record.dsInvert + centreOffset), sectionMm};
@@ -207,8 +211,9 @@ void CorrectSection(IPipe* pipe, const QlPipe& record, const PipeEnds& ends,
     // The part's section height: the wanted one less the difference reported.
     const double partSectionMm = IsRectangularPipe(record) ? partHeightMm : partWidthMm;
     const Variant& start = ends.start;
-    const Variant moved = Variant::Point(start.point[0], start.point[1],
-                                         start.point[2] + (partSectionMm - ends.sectionMm) * kHalfMillimetre);
+    const Variant moved =
+        Variant::Point(start.point[0], start.point[1],
+                       start.point[2] + (partSectionMm - ends.sectionMm) * kHalfMillimetre);
     pipe->MovePipe(start, moved);
 }
 
@@ -351,8 +356,8 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session,
         ReportPipeNoSize(record, pipeCatalog, messages);
         return;
     }
-    const PipeEnds ends =
-        CentreLineEnds(record, *record.usStruct, *record.dsStruct, ChosenSectionMm(record, *choice));
+    const PipeEnds ends = CentreLineEnds(record, *record.usStruct, *record.dsStruct,
+                                         ChosenSectionMm(record, *choice));
 
     const double wanted[2] = {record.diameter, record.height};
     trace.size = PlacedSizeOf(

@@ -39,7 +39,7 @@ constexpr const char* kReadOnlyHint = "; open it with --read-only to look at it 
 
 struct HeldLock {
     std::string path;  // empty: no lock held
-    int fd = -1;         // the lock file, with flock held on it for the whole run
+    int fd = -1;       // the lock file, with flock held on it for the whole run
     int drawingFd = -1;  // the drawing (none for a new one), with flock held on it
     dev_t device = 0;
     ino_t inode = 0;
@@ -86,7 +86,8 @@ bool RunsHere(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errn
 
 void RemoveOnSignal(int signal) {
     struct stat st {};
-    if (gSignalPath[0] && ::lstat(gSignalPath, &st) == 0 && st.st_dev == gSignalDevice && st.st_ino == gSignalInode)
+    if (gSignalPath[0] && ::lstat(gSignalPath, &st) == 0 && st.st_dev == gSignalDevice &&
+        st.st_ino == gSignalInode)
         ::unlink(gSignalPath);
     ::raise(signal);  // the handler was reset: the signal now ends the process
 }
@@ -146,7 +147,9 @@ bool ReadLock(int fd, std::string* text) {
 
 // The text of the lock file open on fd, also when it is too long to be a
 // lock (its start, then, which no lock is); false when it cannot be read.
-bool ReadText(int fd, std::string* text) { return ReadLock(fd, text) || text->size() > kMaxLockBytes; }
+bool ReadText(int fd, std::string* text) {
+    return ReadLock(fd, text) || text->size() > kMaxLockBytes;
+}
 
 // flock on fd, waiting a bounded time while another process holds it.
 // False when it is still held then.
@@ -160,7 +163,9 @@ bool FlockWithin(int fd) {
     }
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 enum class Attempt { Taken, Again, Held, Failed };
 
@@ -191,9 +196,10 @@ Attempt CreateInPlace(const std::string& path, std::string* error) {
         *error = CannotCreate(path, errno);
         return Attempt::Failed;
     }
-    struct stat st {}, now {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || ::lstat(path.c_str(), &now) != 0 ||
-        !SameFile(st, now)) {
+    struct stat st {
+    }, now{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
+        ::lstat(path.c_str(), &now) != 0 || !SameFile(st, now)) {
         ::close(fd);
         return Attempt::Again;
     }
@@ -215,7 +221,8 @@ Attempt CreateInPlace(const std::string& path, std::string* error) {
 // Again when a lock file is there already.
 Attempt Create(const std::string& path, std::string* error) {
     const std::string dir = DirectoryOf(path);
-    std::string pattern = (dir == "/" ? "" : dir) + "/" + TemporaryPrefix(NameOf(path), NameMaxOf(dir)) + "XXXXXX";
+    std::string pattern =
+        (dir == "/" ? "" : dir) + "/" + TemporaryPrefix(NameOf(path), NameMaxOf(dir)) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -226,8 +233,9 @@ Attempt Create(const std::string& path, std::string* error) {
     const std::string temporary = name.data();
     const DrawingLockHolder me{static_cast<long>(::getpid()), HostName(), UtcNow()};
     struct stat st {};
-    const bool written = ::fchmod(fd, 0644) == 0 && WriteText(fd, DrawingLockText(me)) && ::fsync(fd) == 0 &&
-                         ::fstat(fd, &st) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool written = ::fchmod(fd, 0644) == 0 && WriteText(fd, DrawingLockText(me)) &&
+                         ::fsync(fd) == 0 && ::fstat(fd, &st) == 0 &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     int saved = errno;
     if (!written) {
         ::unlink(temporary.c_str());
@@ -244,7 +252,8 @@ Attempt Create(const std::string& path, std::string* error) {
     }
     ::close(fd);
     if (saved == EEXIST) return Attempt::Again;
-    if (saved == EPERM || saved == ENOTSUP || saved == EOPNOTSUPP || saved == ENOSYS) return CreateInPlace(path, error);
+    if (saved == EPERM || saved == ENOTSUP || saved == EOPNOTSUPP || saved == ENOSYS)
+        return CreateInPlace(path, error);
     *error = CannotCreate(path, saved);
     return Attempt::Failed;
 }
@@ -255,7 +264,8 @@ Attempt Create(const std::string& path, std::string* error) {
 // here) or is empty, and is removed (Again). A lock of another host is
 // never taken over, as flock may not reach across hosts; nor is one that
 // names a process running here, which may be a telvane that takes no flock.
-Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string* note, std::string* error) {
+Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string* note,
+                std::string* error) {
     struct stat there {};
     if (::lstat(path.c_str(), &there) != 0) {
         if (errno == ENOENT) return Attempt::Again;
@@ -263,11 +273,14 @@ Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string*
         return Attempt::Failed;
     }
     if (S_ISLNK(there.st_mode)) {
-        *error = "the lock file " + path + " is a symbolic link, not a telvane lock; remove it if no telvane uses the drawing";
+        *error =
+            "the lock file " + path +
+            " is a symbolic link, not a telvane lock; remove it if no telvane uses the drawing";
         return Attempt::Failed;
     }
     if (!S_ISREG(there.st_mode)) {
-        *error = "the lock file " + path + " is not a regular file; remove it if no telvane uses the drawing";
+        *error = "the lock file " + path +
+                 " is not a regular file; remove it if no telvane uses the drawing";
         return Attempt::Failed;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -296,13 +309,15 @@ Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string*
         // PID namespace), or by a process that is no telvane.
         if (ReadLock(fd, &text) && ParseDrawingLock(text, &h)) {
             *holder = h;
-            *error = "the drawing is in use: the lock file " + path + " is locked by another process; it names process " +
-                     std::to_string(h.pid) + " on " + h.host + " since " + h.time;
+            *error = "the drawing is in use: the lock file " + path +
+                     " is locked by another process; it names process " + std::to_string(h.pid) +
+                     " on " + h.host + " since " + h.time;
         } else {
-            *error = std::string("the lock file ") + path + " is locked by another process" + kReadOnlyHint;
+            *error = std::string("the lock file ") + path + " is locked by another process" +
+                     kReadOnlyHint;
         }
         result = Attempt::Failed;
-    } else if (struct stat now {}; ::lstat(path.c_str(), &now) != 0 || !SameFile(now, mine)) {
+    } else if (struct stat now{}; ::lstat(path.c_str(), &now) != 0 || !SameFile(now, mine)) {
         result = Attempt::Again;  // removed or replaced while we waited
     } else if (!ReadText(fd, &text)) {
         result = Attempt::Again;
@@ -312,14 +327,15 @@ Attempt Inspect(const std::string& path, DrawingLockHolder* holder, std::string*
             result = Attempt::Held;
         } else {
             ::unlink(path.c_str());
-            *note = "took over the stale lock " + path + " of process " + std::to_string(h.pid) + " on " + h.host +
-                    " (since " + h.time + "), which no longer runs";
+            *note = "took over the stale lock " + path + " of process " + std::to_string(h.pid) +
+                    " on " + h.host + " (since " + h.time + "), which no longer runs";
         }
     } else if (text.empty()) {
         ::unlink(path.c_str());
         *note = "took over the empty lock file " + path + ", which no process held";
     } else {
-        *error = "the lock file " + path + " is not a telvane lock; remove it if no telvane uses the drawing";
+        *error = "the lock file " + path +
+                 " is not a telvane lock; remove it if no telvane uses the drawing";
         result = Attempt::Failed;
     }
     ::close(fd);
@@ -377,8 +393,9 @@ namespace {
 
 // The lock of another name of the drawing's file in the drawing's directory
 // (a hard link beside it), when one is there; false otherwise.
-bool FindLockOfAnotherName(const std::string& target, const struct stat& file, const std::string& ownLock,
-                           DrawingLockHolder* holder, std::string* otherLock) {
+bool FindLockOfAnotherName(const std::string& target, const struct stat& file,
+                           const std::string& ownLock, DrawingLockHolder* holder,
+                           std::string* otherLock) {
     const std::string dir = DirectoryOf(target);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return false;
@@ -386,7 +403,8 @@ bool FindLockOfAnotherName(const std::string& target, const struct stat& file, c
     constexpr std::string_view kSuffix = ".lock";
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        if (name.size() <= kSuffix.size() ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
             continue;
         const std::string lock = (dir == "/" ? "" : dir) + "/" + name;
         const std::string drawing = lock.substr(0, lock.size() - kSuffix.size());
@@ -409,8 +427,8 @@ bool FindLockOfAnotherName(const std::string& target, const struct stat& file, c
 // names (hard links) have lock files of their own, and the file is the one
 // thing they share. A file that is not there yet (a new drawing) or cannot
 // be opened is left to the opening of the drawing.
-bool LockDrawingFile(const std::string& drawing, const std::string& ownLock, DrawingLockHolder* holder,
-                     std::string* error) {
+bool LockDrawingFile(const std::string& drawing, const std::string& ownLock,
+                     DrawingLockHolder* holder, std::string* error) {
     const std::string target = LinkTarget(drawing);
     const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return true;
@@ -422,8 +440,8 @@ bool LockDrawingFile(const std::string& drawing, const std::string& ownLock, Dra
     std::string otherLock;
     if (FindLockOfAnotherName(target, st, ownLock, holder, &otherLock)) {
         *error = "the drawing is in use under another name of the same file: locked by process " +
-                 std::to_string(holder->pid) + " on " + holder->host + " since " + holder->time + " (lock file " +
-                 otherLock + ")";
+                 std::to_string(holder->pid) + " on " + holder->host + " since " + holder->time +
+                 " (lock file " + otherLock + ")";
         ::close(fd);
         return false;
     }
@@ -432,13 +450,14 @@ bool LockDrawingFile(const std::string& drawing, const std::string& ownLock, Dra
         return true;
     }
     *error = "the drawing file " + target +
-             " is locked by another process (a telvane that opened it under another name, or another program)";
+             " is locked by another process (a telvane that opened it under another name, or "
+             "another program)";
     ::close(fd);
     return false;
 }
 
-bool TakeLock(const std::string& drawing, const std::string& path, DrawingLockHolder* holder, std::string* note,
-              std::string* error) {
+bool TakeLock(const std::string& drawing, const std::string& path, DrawingLockHolder* holder,
+              std::string* note, std::string* error) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         Attempt a = Create(path, error);
         if (a == Attempt::Taken) {
@@ -465,7 +484,8 @@ bool TakeLock(const std::string& drawing, const std::string& path, DrawingLockHo
 
 }  // namespace
 
-bool LockDrawing(const std::string& drawing, DrawingLockHolder* holder, std::string* note, std::string* error) {
+bool LockDrawing(const std::string& drawing, DrawingLockHolder* holder, std::string* note,
+                 std::string* error) {
     *holder = DrawingLockHolder{};
     note->clear();
     const std::string path = DrawingLockPath(drawing);

@@ -176,7 +176,8 @@ std::string TerminalSafe(std::string_view text) {
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x20 || b == 0x7F) {
-            const bool lineEnd = b == '\n' || b == '\t' || (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            const bool lineEnd =
+                b == '\n' || b == '\t' || (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
             if (lineEnd) {
                 out += static_cast<char>(b);
             } else {
@@ -200,8 +201,8 @@ std::string TerminalSafe(std::string_view text) {
             if ((t & 0xC0) != 0x80) ok = false;
             c = (c << 6) | (t & 0x3F);
         }
-        if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000) || c > 0x10FFFF ||
-                   (c >= 0xD800 && c <= 0xDFFF)))
+        if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000) ||
+                   c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
             ok = false;
         if (!ok) {
             AppendUtf8(out, 0xFFFD);  // one byte at a time until UTF-8 resumes
@@ -305,8 +306,8 @@ void tvedSetStatusBarProgressMeter(const char16_t* label, int minPos, int maxPos
         DrawMeter(s);
     } else {
         if (!s.atLineStart) RawWrite(s, "\n");
-        RawWrite(s, TerminalSafe(ToUtf8(m.record.label)) + " (" + std::to_string(m.record.minPos) + " to " +
-                        std::to_string(m.record.maxPos) + ")\n");
+        RawWrite(s, TerminalSafe(ToUtf8(m.record.label)) + " (" + std::to_string(m.record.minPos) +
+                        " to " + std::to_string(m.record.maxPos) + ")\n");
     }
 }
 

@@ -64,7 +64,8 @@ std::string TemporaryPrefix(const std::string& base, std::size_t nameMax) {
 
 bool IsTemporaryOf(const std::string& name, const std::string& base, std::size_t nameMax) {
     const std::string prefix = TemporaryPrefix(base, nameMax);
-    if (name.size() != prefix.size() + kUniqueChars || name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.size() != prefix.size() + kUniqueChars || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
     return true;
@@ -91,7 +92,8 @@ bool BeginReplacement(const std::string& target, Replacement* r, std::string* wh
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            *why = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file (a FIFO, socket or device)";
+            *why = S_ISDIR(st.st_mode) ? "it is a directory"
+                                       : "not a regular file (a FIFO, socket or device)";
             return false;
         }
         r->mode = st.st_mode & 07777;
@@ -100,7 +102,8 @@ bool BeginReplacement(const std::string& target, Replacement* r, std::string* wh
         ::umask(mask);
         r->mode = 0666 & ~mask;
     }
-    std::string pattern = (dir == "/" ? "" : dir) + "/" + TemporaryPrefix(base, NameMaxOf(dir)) + "XXXXXX";
+    std::string pattern =
+        (dir == "/" ? "" : dir) + "/" + TemporaryPrefix(base, NameMaxOf(dir)) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkstemp creates the file new (O_EXCL): nothing planted under the name is
@@ -121,7 +124,8 @@ bool CommitReplacement(const Replacement& r, std::string* why) {
         *why = "nothing to replace it with";
         return false;
     }
-    if (::fchmod(r.fd, r.mode) != 0 || ::fsync(r.fd) != 0 || ::rename(r.temporary.c_str(), r.target.c_str()) != 0) {
+    if (::fchmod(r.fd, r.mode) != 0 || ::fsync(r.fd) != 0 ||
+        ::rename(r.temporary.c_str(), r.target.c_str()) != 0) {
         *why = std::strerror(errno);
         return false;
     }

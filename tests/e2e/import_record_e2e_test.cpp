@@ -150,9 +150,8 @@ TEST_F(ImportRecordEndToEndTest, FileThatIsADeviceIsReportedOnTheCommandLine) {
         const e2e::RunResult run = RunExample("import.dialog");
 
         EXPECT_EQ(run.status, 4) << c.file << "\n" << run.output;
-        EXPECT_NE(
-            run.output.find(std::string("The file ") + c.file + " could not be created"),
-            std::string::npos)
+        EXPECT_NE(run.output.find(std::string("The file ") + c.file + " could not be created"),
+                  std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("CMDRESULT 2"), std::string::npos) << run.output;
         EXPECT_FALSE(Read(c.other).empty()) << c.other;

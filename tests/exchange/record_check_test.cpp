@@ -127,7 +127,8 @@ TEST(RecordCheck, PipeSizesFarBeyondAnyPartAreSetAside) {
     std::vector<exchangetest::TextLine> huge = TextPipe("U", 0, 0, "D", 10, 0);
     huge.push_back({7, "1e20"});
     ExchangeModel textModel;
-    ASSERT_EQ(textModel.ReadExchangeFile(files.Write("t.txt", TextExchangeFile({huge}))).pipeCount, 1);
+    ASSERT_EQ(textModel.ReadExchangeFile(files.Write("t.txt", TextExchangeFile({huge}))).pipeCount,
+              1);
     EXPECT_EQ(SetAsideIncompleteRecords(textModel, ExchangeFormat::Text),
               (Records{{K::PipeSize, 31, u"P0", u"37"}}));
     EXPECT_TRUE(textModel.pipes.IsEmpty());

@@ -224,7 +224,8 @@ TEST_F(ImportRecordTest, TheRecordFilesReplaceTheOldOnesWhole) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), old);
     EXPECT_FALSE(json::parse(scratch.Read("qlimport.json"), nullptr, false).is_discarded());
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"elsewhere.txt", "qlimport.json", "qlimport.log"}));
 }

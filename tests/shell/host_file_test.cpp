@@ -324,8 +324,10 @@ TEST_F(HostFileTest, AReplacedFileAppearsWholeAtFinishAndOnlyThen) {
     struct Case {
         const char* desc;
         const char* fault;  // made to fail once; none: the file is closed unfinished
-    } cases[] = {{"closed unfinished", nullptr}, {"write refused", "TvFileWrite"},
-                 {"flush refused", "TvFileFlush"}, {"commit refused", "TvFileCommit"}};
+    } cases[] = {{"closed unfinished", nullptr},
+                 {"write refused", "TvFileWrite"},
+                 {"flush refused", "TvFileFlush"},
+                 {"commit refused", "TvFileCommit"}};
     for (const Case& c : cases) {
         standin::ClearFaults();
         Write("report.json", "{\"old\": 1}");

@@ -326,13 +326,19 @@ TEST(DrawingFile, NamesFromFilesReachTheTerminalWithoutControlCharacters) {
     WriteFile(site, text);
     RunResult r = Telvane(dir, "--read-only --drawing '" + site + "' civil.summary civil.list");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Network \"Site^[[2J\xef\xbf\xbd" "31mDrainage\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Network \"Site^[[2J\xef\xbf\xbd"
+                         "31mDrainage\""),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
 
-    WriteFile(site + ".lock", "telvane drawing lock\npid: 12\nhost: far\x1b]0;owned\x07\ntime: \x1b[31mnow\n");
+    WriteFile(site + ".lock",
+              "telvane drawing lock\npid: 12\nhost: far\x1b]0;owned\x07\ntime: \x1b[31mnow\n");
     r = Telvane(dir, "--drawing '" + site + "' civil.summary");
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("locked by process 12 on far^[]0;owned^G since ^[[31mnow"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("locked by process 12 on far^[]0;owned^G since ^[[31mnow"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
 }
 

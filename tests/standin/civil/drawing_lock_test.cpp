@@ -155,7 +155,8 @@ TEST(DrawingLock, LocksOfLiveProcessesAndOtherHostsAreRespected) {
          "locked by process " + std::to_string(::getpid()) + " on " + HostName()},
         {"a process of another host", FreePid(), "elsewhere.invalid", "",
          "locked by process " + std::to_string(FreePid()) + " on elsewhere.invalid"},
-        {"not a lock", 0, "", "scribbles\n", "is not a telvane lock; remove it if no telvane uses the drawing"},
+        {"not a lock", 0, "", "scribbles\n",
+         "is not a telvane lock; remove it if no telvane uses the drawing"},
         {"too long to be a lock", 0, "", "telvane drawing lock\n" + std::string(6000, 'x') + "\n",
          "is not a telvane lock; remove it if no telvane uses the drawing"},
     };
@@ -219,9 +220,10 @@ TEST(DrawingLock, AHolderThisHostDoesNotSeeStillHoldsTheLock) {
     WriteLock(lock, FreePid(), HostName());
     TelvaneResult r = RunTelvane(dir, {"--drawing", site, "db.add-point Second 1 2"});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("the drawing is in use: the lock file " + lock + " is locked by another process; it names process " +
-                         std::to_string(FreePid())),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("the drawing is in use: the lock file " + lock +
+                   " is locked by another process; it names process " + std::to_string(FreePid())),
+        std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("--read-only"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(site), before);
@@ -243,20 +245,23 @@ TEST(DrawingLock, AHolderInAnotherPidNamespaceIsNotTakenForStale) {
     const std::string script =
         "while :; do p=$(sh -c 'echo $$'); [ -e /proc/$((p + 1)) ] || break; done; "
         "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \"$@\"; exit $?";
-    TelvaneRun inner = StartTelvane(dir, {"--drawing", site}, true, 60,
-                                    {"unshare", "--user", "--map-root-user", "--pid", "--fork", "sh", "-c", script, "sh"});
+    TelvaneRun inner = StartTelvane(
+        dir, {"--drawing", site}, true, 60,
+        {"unshare", "--user", "--map-root-user", "--pid", "--fork", "sh", "-c", script, "sh"});
     ASSERT_GT(inner.pid, 0);
     ASSERT_TRUE(WaitForFile(lock));
     DrawingLockHolder holder;
     ASSERT_TRUE(standin::ParseDrawingLock(Slurp(lock), &holder));
     if (RunsHere(holder.pid)) {
         Finish(inner);
-        GTEST_SKIP() << "the namespace's telvane got process id " << holder.pid << ", which runs here as well";
+        GTEST_SKIP() << "the namespace's telvane got process id " << holder.pid
+                     << ", which runs here as well";
     }
 
     TelvaneResult outer = RunTelvane(dir, {"--drawing", site, "db.add-point Second 1 2"});
     EXPECT_EQ(outer.status, 2) << outer.err;
-    EXPECT_NE(outer.err.find("is locked by another process; it names process " + std::to_string(holder.pid)),
+    EXPECT_NE(outer.err.find("is locked by another process; it names process " +
+                             std::to_string(holder.pid)),
               std::string::npos)
         << outer.err;
 
@@ -272,15 +277,19 @@ TEST(DrawingLock, AHolderInAnotherPidNamespaceIsNotTakenForStale) {
 // A second name of the drawing's file (a hard link) is the same drawing.
 TEST(DrawingLock, AHardLinkOfALockedDrawingIsInUseAsWell) {
     std::string dir;
-    const std::string site = SiteCopy("hardlink", &dir), lock = site + ".lock", other = dir + "/other.json";
+    const std::string site = SiteCopy("hardlink", &dir), lock = site + ".lock",
+                      other = dir + "/other.json";
     ASSERT_EQ(::link(site.c_str(), other.c_str()), 0);
     TelvaneRun first = StartTelvane(dir, {"--drawing", site}, true);
     ASSERT_TRUE(WaitForFile(lock));
     TelvaneResult second = RunTelvane(dir, {"--drawing", other, "db.add-point Second 1 2"});
     EXPECT_EQ(second.status, 2) << second.err;
-    EXPECT_NE(second.err.find(other + ": the drawing is in use under another name of the same file: locked by process " +
-                              std::to_string(first.pid)),
-              std::string::npos)
+    EXPECT_NE(
+        second.err.find(
+            other +
+            ": the drawing is in use under another name of the same file: locked by process " +
+            std::to_string(first.pid)),
+        std::string::npos)
         << second.err;
     EXPECT_NE(second.err.find("(lock file " + lock + ")"), std::string::npos) << second.err;
     EXPECT_FALSE(Exists(other + ".lock"));
@@ -302,10 +311,13 @@ TEST(DrawingLock, AForeignFlockIsWaitedForABoundedTimeThenRefused) {
         std::string lockText;  // written to the lock file; none: the drawing is flocked
         std::string reason;
     } cases[] = {
-        {"an empty lock file", "", "the lock file " + lock + " is locked by another process; open it with --read-only"},
+        {"an empty lock file", "",
+         "the lock file " + lock + " is locked by another process; open it with --read-only"},
         {"not a lock", "scribbles\n", "the lock file " + lock + " is locked by another process"},
-        {"a lock naming a process gone", standin::DrawingLockText({FreePid(), HostName(), "2024-05-01T09:30:00Z"}),
-         "the lock file " + lock + " is locked by another process; it names process " + std::to_string(FreePid())},
+        {"a lock naming a process gone",
+         standin::DrawingLockText({FreePid(), HostName(), "2024-05-01T09:30:00Z"}),
+         "the lock file " + lock + " is locked by another process; it names process " +
+             std::to_string(FreePid())},
         {"the drawing", "-", "the drawing file " + site + " is locked by another process"},
     };
     for (const Case& c : cases) {
@@ -333,7 +345,8 @@ TEST(DrawingLock, EmptyLinkedAndUnwritableLocksAreHandledWithTheReason) {
     std::ofstream(lock).flush();
     TelvaneResult empty = RunTelvane(dir, {"--drawing", site, "db.add-point Taker 1 2"});
     EXPECT_EQ(empty.status, 0) << empty.err;
-    EXPECT_NE(empty.err.find("took over the empty lock file " + lock + ", which no process held"), std::string::npos)
+    EXPECT_NE(empty.err.find("took over the empty lock file " + lock + ", which no process held"),
+              std::string::npos)
         << empty.err;
     EXPECT_NE(Slurp(site).find("Taker"), std::string::npos);
     EXPECT_FALSE(Exists(lock));
@@ -342,7 +355,8 @@ TEST(DrawingLock, EmptyLinkedAndUnwritableLocksAreHandledWithTheReason) {
     ASSERT_EQ(::symlink((dir + "/elsewhere").c_str(), lock.c_str()), 0);
     TelvaneResult linked = RunTelvane(dir, {"--drawing", site, "db.add-point P 1 2"});
     EXPECT_EQ(linked.status, 2) << linked.err;
-    EXPECT_NE(linked.err.find("the lock file " + lock + " is a symbolic link"), std::string::npos) << linked.err;
+    EXPECT_NE(linked.err.find("the lock file " + lock + " is a symbolic link"), std::string::npos)
+        << linked.err;
     std::remove(lock.c_str());
     std::remove((dir + "/elsewhere").c_str());
 
@@ -361,13 +375,16 @@ TEST(DrawingLock, EmptyLinkedAndUnwritableLocksAreHandledWithTheReason) {
         }
         wrapper = {"unshare", "--user"};
     }
-    TelvaneResult unwritable = RunTelvane(dir, {"--drawing", drawing, "db.add-point P 1 2"}, 60, wrapper);
+    TelvaneResult unwritable =
+        RunTelvane(dir, {"--drawing", drawing, "db.add-point P 1 2"}, 60, wrapper);
     EXPECT_EQ(unwritable.status, 2) << unwritable.err;
-    EXPECT_NE(unwritable.err.find("cannot create the lock file " + drawing + ".lock: Permission denied; open it with "
+    EXPECT_NE(unwritable.err.find("cannot create the lock file " + drawing +
+                                  ".lock: Permission denied; open it with "
                                   "--read-only to look at it without saving"),
               std::string::npos)
         << unwritable.err;
-    TelvaneResult looking = RunTelvane(dir, {"--read-only", "--drawing", drawing, "db.list"}, 60, wrapper);
+    TelvaneResult looking =
+        RunTelvane(dir, {"--read-only", "--drawing", drawing, "db.list"}, 60, wrapper);
     EXPECT_EQ(looking.status, 0) << looking.err;
     ::chmod(locked.c_str(), 0755);
 }
@@ -457,8 +474,11 @@ TEST(DrawingLock, ASaveRemovesOnlyTheTemporaryFilesOfKilledSaves) {
     const std::string site = SiteCopy("temporaries", &dir);
     for (const char* name : {".site.json.telvane-temp-Ab12Cd", ".site.json.telvane-temp-000000"})
         std::ofstream(dir + "/" + name) << "{\"cut\": ";
-    const std::vector<std::string> kept = {".other.json.telvane-temp-Ab12Cd", ".site.json.telvane-temp-notes",
-                                           ".site.json.tmp000000", ".site.json.tmpAb12Cd", ".site.json.tmpbackup",
+    const std::vector<std::string> kept = {".other.json.telvane-temp-Ab12Cd",
+                                           ".site.json.telvane-temp-notes",
+                                           ".site.json.tmp000000",
+                                           ".site.json.tmpAb12Cd",
+                                           ".site.json.tmpbackup",
                                            "site.json.telvane-temp-Ab12Cd"};
     for (const std::string& name : kept) std::ofstream(dir + "/" + name) << "kept";
     TelvaneResult r = RunTelvane(dir, {"--drawing", site, "civil.summary"});
@@ -495,7 +515,8 @@ TEST(DrawingLock, LongDrawingNamesAreSavedOrRefusedAtStartUp) {
     EXPECT_NE(Slurp(drawing).find("\"B\""), std::string::npos);
 
     const std::string tooLong = dir + "/" + std::string(247, 'e') + ".json";  // no room for ".lock"
-    TelvaneResult refused = RunTelvane(dir, {"--new-drawing", tooLong, "db.add-point C 1 2", "db.list"});
+    TelvaneResult refused =
+        RunTelvane(dir, {"--new-drawing", tooLong, "db.add-point C 1 2", "db.list"});
     EXPECT_EQ(refused.status, 2) << refused.err;
     EXPECT_NE(refused.err.find("File name too long"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out.find("\"C\""), std::string::npos) << refused.out;

@@ -296,8 +296,10 @@ TEST(PlanTest, AReportThatCannotBeReadIsRefusedWithItsReason) {
         {"deep.json", "{\"version\":1,\"items\":" + deep + "}", "nested deeper"},
         {"newer.json", "{\"version\":2,\"items\":[]}", "version 1"},
         {"array.json", "[1,2]", "no object"},
-        {"items-object.json", "{\"version\":1,\"network\":\"Storm\",\"items\":{}}", "\"items\" is not an array"},
-        {"items-text.json", "{\"version\":1,\"network\":\"Storm\",\"items\":\"all\"}", "\"items\" is not an array"},
+        {"items-object.json", "{\"version\":1,\"network\":\"Storm\",\"items\":{}}",
+         "\"items\" is not an array"},
+        {"items-text.json", "{\"version\":1,\"network\":\"Storm\",\"items\":\"all\"}",
+         "\"items\" is not an array"},
         {"no-items.json", "{\"version\":1,\"network\":\"Storm\"}", "\"items\" is not an array"},
     };
     for (const auto& c : cases) {
@@ -372,7 +374,8 @@ TEST(PlanTest, ThePictureIsWrittenThroughANewFileAndOnlyOverARegularOne) {
     pugi::xml_document xml;
     EXPECT_TRUE(xml.load_file(svg.c_str()));
 
-    const std::string fifo = TempPath("fifo.svg"), device = TempPath("device.svg"), linked = TempPath("linked.svg");
+    const std::string fifo = TempPath("fifo.svg"), device = TempPath("device.svg"),
+                      linked = TempPath("linked.svg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
     ASSERT_EQ(::symlink(victim.c_str(), linked.c_str()), 0);
@@ -380,7 +383,8 @@ TEST(PlanTest, ThePictureIsWrittenThroughANewFileAndOnlyOverARegularOne) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(standin::civil::PlanCommand({path}, &error)) << path;
         testing::internal::GetCapturedStdout();
-        EXPECT_NE(error.find("cannot write " + path + ": not a regular file"), std::string::npos) << error;
+        EXPECT_NE(error.find("cannot write " + path + ": not a regular file"), std::string::npos)
+            << error;
     }
     struct stat st {};
     EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
@@ -391,7 +395,8 @@ TEST(PlanTest, ThePictureIsWrittenThroughANewFileAndOnlyOverARegularOne) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadAll(victim), "not a picture");
     EXPECT_TRUE(::lstat(linked.c_str(), &st) == 0 && S_ISREG(st.st_mode));
-    for (const std::string& path : {victim, svg, svg + ".tmp" + std::to_string(::getpid()), svg + ".tmp", fifo, device, linked})
+    for (const std::string& path : {victim, svg, svg + ".tmp" + std::to_string(::getpid()),
+                                    svg + ".tmp", fifo, device, linked})
         std::remove(path.c_str());
 }
 

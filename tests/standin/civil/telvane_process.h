@@ -38,8 +38,9 @@ struct TelvaneResult {
 // that stays open until Finish (telvane waits for commands meanwhile);
 // otherwise it reads /dev/null. With a wrapper, that program is started
 // (found on PATH) with telvane's command line after its own arguments.
-inline TelvaneRun StartTelvane(const std::string& dir, const std::vector<std::string>& args, bool held,
-                               unsigned alarmSeconds = 60, const std::vector<std::string>& wrapper = {}) {
+inline TelvaneRun StartTelvane(const std::string& dir, const std::vector<std::string>& args,
+                               bool held, unsigned alarmSeconds = 60,
+                               const std::vector<std::string>& wrapper = {}) {
     static int counter = 0;
     TelvaneRun run;
     const std::string stem = dir + "/run" + std::to_string(++counter);
@@ -100,7 +101,8 @@ inline TelvaneResult Finish(TelvaneRun& run) {
 }
 
 inline TelvaneResult RunTelvane(const std::string& dir, const std::vector<std::string>& args,
-                                unsigned alarmSeconds = 60, const std::vector<std::string>& wrapper = {}) {
+                                unsigned alarmSeconds = 60,
+                                const std::vector<std::string>& wrapper = {}) {
     TelvaneRun run = StartTelvane(dir, args, false, alarmSeconds, wrapper);
     return Finish(run);
 }

@@ -33,9 +33,14 @@ TEST(Console, ControlCharactersAreShownVisiblyOnEveryPath) {
         {"plain text, tab and line ends", "a\tb\r\nc\n", "a\tb\r\nc\n"},
         {"escape sequences", "x\x1b[2J\x1b]0;title\x07y", "x^[[2J^[]0;title^Gy"},
         {"a lone carriage return, NUL and DEL", std::string("a\rb\0c\x7f", 6), "a^Mb^@c^?"},
-        {"C1 controls", "\xc2\x9b" "31m\xc2\x85!", "\xef\xbf\xbd" "31m\xef\xbf\xbd!"},
+        {"C1 controls",
+         "\xc2\x9b"
+         "31m\xc2\x85!",
+         "\xef\xbf\xbd"
+         "31m\xef\xbf\xbd!"},
         {"bytes that are not UTF-8", "\x9b\xff\xc3", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-        {"other characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"other characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
     };
     for (const auto& c : cases) {
         CaptureStdout();

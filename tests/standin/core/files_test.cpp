@@ -363,7 +363,8 @@ TEST(FileReplaceTest, TemporaryNamesFitAndBelongToOneFileEach) {
             EXPECT_TRUE(standin::IsTemporaryOf(prefix + "Ab12Cd", base, 255)) << length;
             const std::string other = std::string(length - 1, 'd') + (c == 'a' ? 'b' : 'a');
             EXPECT_FALSE(standin::IsTemporaryOf(prefix + "Ab12Cd", other, 255)) << length;
-            for (const std::string& near : {prefix + "Ab12C", prefix + "Ab12Cd7", prefix + "Ab-2Cd"})
+            for (const std::string& near :
+                 {prefix + "Ab12C", prefix + "Ab12Cd7", prefix + "Ab-2Cd"})
                 EXPECT_FALSE(standin::IsTemporaryOf(near, base, 255)) << near;
         }
     }

@@ -190,7 +190,8 @@ TEST_F(PictureActionTest, ScriptActionWritesThePictureAndReportsAFailureWithItsL
     again.DoModal();
     testing::internal::GetCapturedStdout();
     standin::SetUiDriver(nullptr);
-    EXPECT_NE(toFifo.failure().find("f.dlg, line 1: cannot write " + fifo + ": not a regular file"), std::string::npos)
+    EXPECT_NE(toFifo.failure().find("f.dlg, line 1: cannot write " + fifo + ": not a regular file"),
+              std::string::npos)
         << toFifo.failure();
     struct stat st {};
     EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
