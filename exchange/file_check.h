@@ -12,15 +12,24 @@
 // Incomplete records listed in a message; the others are counted.
 inline constexpr int kListedIncompleteRecords = 5;
 
+// Why a file is refused.
+enum class FileRefusal {
+    None,         // accepted
+    NotRead,      // not read to its end, or not an exchange file: see read
+    NoPipes,      // read, and it holds no pipe
+    NothingLeft,  // every pipe lacks values its placement needs: see setAside
+};
+
+// What the check found, as data; the dialog makes the box from it
+// (ui/file_check_text.h).
 struct ExchangeFileCheck {
     bool accepted = false;
-    // The text of the one message box to show, from the message catalog;
-    // empty when an accepted file needs no word.
-    std::u16string message;
+    FileRefusal refusal = FileRefusal::None;
     ExchangeReadResult read;
     std::vector<IncompleteRecord> setAside;
 };
 
-// Reads the file into model and sets its incomplete records aside. A
-// refused file leaves the model's pipes and structures empty.
-ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& path);
+// Reads the chosen network of the file into model and sets its incomplete
+// records aside. A refused file leaves the model's pipes and structures empty.
+ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& path,
+                                    const ExchangeNetworkChoice& choice = {});

@@ -7,6 +7,7 @@
 #include "exchange/exchange_model.h"
 #include "exchange/file_check.h"
 #include "network/import_run.h"
+#include "ui/file_check_text.h"
 #include "shell/format.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
@@ -35,6 +36,7 @@ constexpr int kIdStylesGroup = 119;
 constexpr int kIdPartsListLabel = 120;
 constexpr int kIdPrefixLabel = 121;
 constexpr int kIdPrefix = 122;
+constexpr int kIdFileNetworks = 123;
 
 // Captions set when the dialog opens, in the order they are set.
 struct Caption {
@@ -61,6 +63,7 @@ struct Handler {
 };
 constexpr Handler kHandlers[] = {
     {kIdBrowse, kBnClicked, &DlgQlImport::OnBrowse},
+    {kIdFileNetworks, kCbnSelChange, &DlgQlImport::OnFileNetworkSelected},
     {kIdCreateNew, kBnClicked, &DlgQlImport::OnCreateNewChecked},
     {kIdAddToExisting, kBnClicked, &DlgQlImport::OnAddToExistingChecked},
     {kIdExistingNetworks, kCbnSelChange, &DlgQlImport::OnNetworkSelected},
@@ -167,6 +170,8 @@ bool DlgQlImport::OnInitDialog() {
     Check(*this, kIdCreateNew, true);
     OnCreateNewChecked();
     if (existingNetworkNames.empty()) Enable(*this, kIdAddToExisting, false);
+    // Enabled once a chosen file holds more than one network.
+    Enable(*this, kIdFileNetworks, false);
 
     names.clear();
     AddNames(GetDlgItem(kIdPipeStyles), names, importer.session.GetPipeStyleNames(names));
@@ -229,11 +234,42 @@ bool DlgQlImport::ChooseExchangeFile() {
     const std::u16string path = fileDialog.GetPathName();
     ExchangeModel read;
     const ExchangeFileCheck result = CheckExchangeFile(read, path);
-    if (!result.message.empty()) ShowMessage(*this, result.message);
+    if (const std::u16string text = FileCheckText(result, read, path); !text.empty())
+        ShowMessage(*this, text);
     if (!result.accepted) return false;
     filePath = path;
     model.emplace(std::move(read));
+    ListFileNetworks();
     return true;
+}
+
+void DlgQlImport::ListFileNetworks() {
+    TvUiControl* list = GetDlgItem(kIdFileNetworks);
+    if (!list) return;
+    list->ResetContent();
+    for (const std::u16string& name : model->networkNames) list->AddString(name);
+    if (model->networkIndex >= 0) list->SetCurSel(model->networkIndex);
+    list->EnableWindow(model->networkNames.size() > 1);
+}
+
+void DlgQlImport::OnFileNetworkSelected() {
+    TvUiControl* list = GetDlgItem(kIdFileNetworks);
+    if (!list || !model) return;
+    const int chosen = list->GetCurSel();
+    if (chosen < 0 || chosen == model->networkIndex) return;
+    // The file is read again for that network, checked as when it was chosen.
+    ExchangeModel read;
+    ExchangeNetworkChoice choice;
+    choice.index = chosen;
+    const ExchangeFileCheck result = CheckExchangeFile(read, filePath, choice);
+    if (const std::u16string text = FileCheckText(result, read, filePath); !text.empty())
+        ShowMessage(*this, text);
+    if (!result.accepted) {
+        list->SetCurSel(model->networkIndex);
+        return;
+    }
+    model.emplace(std::move(read));
+    ApplyFileAnalysis();
 }
 
 void DlgQlImport::ApplyFileAnalysis() {

@@ -31,6 +31,8 @@ public:
     void OnNetworkSelected();
     void OnRenameChecked();
     void OnBrowse();
+    // Another network of the file chosen: it is read and planned instead.
+    void OnFileNetworkSelected();
     void OnConfirm();
 
     // A choice on screen changed: the plan and its overview are made anew.
@@ -41,6 +43,8 @@ public:
     // accepted without them, and the user is told); a rejected or cancelled
     // choice changes nothing.
     bool ChooseExchangeFile();
+    // Lists the file's networks in control 123, the one read selected.
+    void ListFileNetworks();
     // Proposes the network, the prefix and the styles for the file just
     // read, then makes the plan.
     void ApplyFileAnalysis();

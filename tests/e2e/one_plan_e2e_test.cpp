@@ -367,4 +367,30 @@ TEST_F(OnePlanTest, CommentsAreNoPipesAndAPipeNamesEveryValueItLacks) {
         << lacking.output;
 }
 
+// A file of two networks: the list beside the file name offers both, the
+// first is read; choosing the other reads it and makes the overview anew,
+// and OK imports that one.
+TEST_F(OnePlanTest, AnotherNetworkOfTheFileIsReadAndPlannedWhenChosen) {
+    const RunResult run =
+        Run("browse examples/exchange/brook-lane.xml
+show
+select 123 \"Brook Lane Spur\"
+"
+            "show
+press ok
+");
+
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[123] drop-down list, enabled, 2 items, selected \"Brook Lane\""),
+              std::string::npos)
+        << run.output;
+    const std::vector<std::string> overview = OverviewLines(run.output);
+    EXPECT_TRUE(Contains(overview, "Pipe S1: new, will be created")) << run.output;
+    const json drawing = Drawing();
+    const json& spur = Network(drawing, "Brook Lane Spur");
+    ASSERT_EQ(spur["pipes"].size(), 1u) << drawing.dump();
+    EXPECT_EQ(spur["structures"].size(), 2u);
+    EXPECT_EQ(FindNetwork(drawing, "Brook Lane"), nullptr);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "exchange/exchange_reader.h"
 #include "exchange/file_check.h"
+#include "ui/file_check_text.h"
 #include "standin/fault.h"
 #include "tests/network/import_host.h"
 
@@ -115,7 +116,7 @@ TEST_F(FileCheckTest, RefusedFilesSayWhyAndLeaveNothingInTheModel) {
         ExchangeModel model;
         const ExchangeFileCheck check = CheckExchangeFile(model, c.path);
         EXPECT_FALSE(check.accepted);
-        EXPECT_EQ(check.message, c.message);
+        EXPECT_EQ(FileCheckText(check, model, c.path), c.message);
         EXPECT_TRUE(model.pipes.IsEmpty());
         EXPECT_TRUE(model.structs.IsEmpty());
     }
@@ -127,7 +128,7 @@ TEST_F(FileCheckTest, ACompleteFileIsAcceptedWithoutAWord) {
         model,
         Write("g.qlx", Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"300\""))));
     EXPECT_TRUE(check.accepted);
-    EXPECT_EQ(check.message, u"");
+    EXPECT_EQ(FileCheckText(check, model, u"g.qlx"), u"");
     EXPECT_EQ(model.pipes.GetCount(), 1);
     EXPECT_EQ(model.structs.GetCount(), 2);
 }
@@ -141,7 +142,7 @@ TEST_F(FileCheckTest, IncompleteRecordsAreListedFirstFiveThenCounted) {
     const ExchangeFileCheck check = CheckExchangeFile(model, path);
     EXPECT_TRUE(check.accepted);
     EXPECT_EQ(check.setAside.size(), 7u);
-    EXPECT_EQ(check.message, path +
+    EXPECT_EQ(FileCheckText(check, model, path), path +
                                  u": 7 incomplete records left out:\n"
                                  u"line 3 pipe 2.000 lacks Diameter\n"
                                  u"line 4 pipe 3.000 lacks Diameter\n"
@@ -181,7 +182,7 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
         const ExchangeFileCheck check = CheckExchangeFile(model, path);
         EXPECT_FALSE(check.accepted);
         const int count = static_cast<int>(check.setAside.size());
-        EXPECT_EQ(check.message, path + u": nothing to import, " +
+        EXPECT_EQ(FileCheckText(check, model, path), path + u": nothing to import, " +
                                      standin::FromUtf8(std::to_string(count)) +
                                      u" incomplete records:\n" + c.list);
         EXPECT_TRUE(model.pipes.IsEmpty());
@@ -208,7 +209,7 @@ TEST_F(FileCheckTest, AnAcceptedLandXmlFileNamesWhatItsReaderLeftOutOrAssumed) {
     ExchangeModel model;
     const ExchangeFileCheck check = CheckExchangeFile(model, path);
     EXPECT_TRUE(check.accepted);
-    EXPECT_EQ(check.message, path + u": no units\nline 8 pipe 2: no structure C");
+    EXPECT_EQ(FileCheckText(check, model, path), path + u": no units\nline 8 pipe 2: no structure C");
     EXPECT_EQ(model.pipes.GetCount(), 1);
 }
 

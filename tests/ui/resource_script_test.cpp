@@ -44,8 +44,11 @@ const ControlRow kTemplate[] = {
     {1, ControlKind::DefPushButton, u"OK", 207, 351, 48, 14, 0, 0},
     {2, ControlKind::PushButton, u"Cancel", 258, 351, 48, 14, 0, 0},
     {100, ControlKind::Static, u"File:*", 6, 12, 54, 12, 0, 0},
-    {101, ControlKind::Edit, u"", 72, 12, 210, 12, kEdit | standin::dialog::kEsReadOnly, 0},
-    {102, ControlKind::PushButton, u"...", 288, 12, 18, 12, 0, 0},
+    {101, ControlKind::Edit, u"", 72, 12, 128, 12, kEdit | standin::dialog::kEsReadOnly, 0},
+    {102, ControlKind::PushButton, u"...", 204, 12, 18, 12, 0, 0},
+    // The file's networks, in the file's order.
+    {123, ControlKind::ComboBox, u"", 228, 12, 78, 54, kCbsDropDownList | kWsVScroll,
+     standin::dialog::kCbsSort},
     {104, ControlKind::ComboBox, u"", 102, 102, 198, 42, kDropDown, 0},
     {109, ControlKind::ListBox, u"", 6, 222, 300, 114,
      kWsBorder | kWsVScroll | kLbsNotify | kLbsNoIntegralHeight, standin::dialog::kLbsSort},

@@ -231,7 +231,7 @@ TEST(RcScript, ModuleScriptHoldsTemplate102InTableOrder) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->width, 316);
     EXPECT_EQ(d->height, 372);
-    const int ids[] = {1, 2, 100, 101, 102, 104, 109, 107, 108, 110, 111, 112,
+    const int ids[] = {1, 2, 100, 101, 102, 123, 104, 109, 107, 108, 110, 111, 112,
                        103, 119, 114, 115, 116, 117, 118, 120, 105, 121, 122};
     ASSERT_EQ(d->controls.size(), std::size(ids));
     for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(d->controls[i].id, ids[i]) << i;
