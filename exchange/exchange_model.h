@@ -211,8 +211,9 @@ enum class QlUnitsNote {
 // structures are destroyed first, then the pipes, then the two strings.
 class ExchangeModel {
 public:
-    // Reads the exchange file (XML for the suffix ".qlx" in any letter
-    // case, the fixed-line text format otherwise) into pipes and structs.
+    // Reads the exchange file into pipes and structs, in the format its
+    // content shows (the exchange XML, LandXML or the fixed-line text
+    // format; exchange/exchange_format.h) and the encoding it declares.
     // The result counts the pipes read (0 when nothing could be read) and
     // says why and where reading stopped short. Every record notes its line
     // and which of its values the file gave; nothing is left out here (see
