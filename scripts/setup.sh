@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
 
-packages=(g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev python3
+packages=(g++ cmake make googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libedit-dev python3
           libpugixml-dev librsvg2-bin clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
