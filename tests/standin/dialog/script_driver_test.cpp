@@ -78,27 +78,34 @@ TEST_F(ScriptDriverTest, ActionsChangeStateAndNotifyAsClicksWould) {
     EXPECT_EQ(dlg.chosenPath, standin::FromUtf8(files.Path("data/network.qlx")));
 }
 
-TEST_F(ScriptDriverTest, ShowPrintsEveryControlWithStateAndItems) {
+// show prints the dialog as it is seen: rows top to bottom, each field with
+// its label, the controls of a group box below its heading.
+TEST_F(ScriptDriverTest, ShowPrintsTheDialogRowByRowWithStateAndItems) {
     auto script = Script({"select 104 alpha", "check 118", "show", "press cancel"});
     testing::internal::CaptureStdout();
     SampleDialog dlg;
     EXPECT_EQ(dlg.DoModal(), kIdCancel);
     const std::string out = testing::internal::GetCapturedStdout();
-    const char* expected[] = {
-        "Dialog \"Sample \\\"quoted\\\" dialog\" (template 200, 316 x 200)",
-        "[1] default push button \"OK\", enabled",
-        "[101] edit \"\", enabled, read-only",
-        "[104] drop-down list, sorted, enabled, 4 items, selected \"alpha\"",
-        "        Alpha\n      > alpha\n        beta\n        gamma\n",
-        "[109] list box, enabled, 2 items, nothing selected\n        second line\n        First line\n",
-        "[114] radio button \"Alpha\", enabled, checked",
-        "[115] radio button \"Beta\", enabled, unchecked",
-        "[118] check box \"Rename\", enabled, checked",
-        "[140] edit \"\", disabled",
-    };
-    for (const char* e : expected) EXPECT_NE(out.find(e), std::string::npos) << e << "\n--- in ---\n" << out;
-    EXPECT_LT(out.find("[1] "), out.find("[104] "));
-    EXPECT_LT(out.find("[109] "), out.find("[114] ")) << "template order";
+    const std::string expected =
+        "dialog> show\n"
+        "Dialog \"Sample \\\"quoted\\\" dialog\" (template 200, 316 x 200)\n"
+        "  Caf\u00e9   Path:   [101] edit \"\", enabled, read-only   [102] push button \"...\", enabled\n"
+        "  [104] drop-down list, sorted, enabled, 4 items, selected \"alpha\"   Tab\there\\\n"
+        "        Alpha\n"
+        "      > alpha\n"
+        "        beta\n"
+        "        gamma\n"
+        "  -- Group --\n"
+        "    [114] radio button \"Alpha\", enabled, checked   [130] radio button \"Gamma\", enabled, unchecked   "
+        "[116] edit \"\", enabled\n"
+        "    [115] radio button \"Beta\", enabled, unchecked   [131] radio button \"Delta\", enabled, unchecked\n"
+        "    [118] check box \"Rename\", enabled, checked   [140] edit \"\", disabled\n"
+        "  [109] list box, enabled, 2 items, nothing selected\n"
+        "        second line\n"
+        "        First line\n"
+        "  [1] default push button \"OK\", enabled   [2] push button \"Cancel\", enabled\n"
+        "dialog> press cancel\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
 TEST_F(ScriptDriverTest, ErrorsNameTheLineAndCancelTheDialog) {
@@ -109,7 +116,7 @@ TEST_F(ScriptDriverTest, ErrorsNameTheLineAndCancelTheDialog) {
     } cases[] = {
         {{"type 140 x"}, 1, "control 140 is disabled"},
         {{"show", "press 999"}, 2, "no control 999"},
-        {{"select 104 delta"}, 1, "no item \"delta\""},
+        {{"select 104 delta"}, 1, "no item \"delta\"; its items: \"Alpha\", \"alpha\", \"beta\", \"gamma\""},
         {{"select 100 x"}, 1, "control 100 is a text, not a list"},
         {{"uncheck 114"}, 1, "cannot be unchecked"},
         {{"check 116"}, 1, "control 116 is an edit, not a check box or radio button"},
