@@ -199,6 +199,9 @@ TEST(TerminalSession, TypedLinesAreKeptRecalledEditedAndCompleted) {
     EXPECT_SEES(s, "\"Storm\"");
     EXPECT_SEES(s, "dialog> ");
     s.Type("ok");
+    // The meters of the import end full.
+    EXPECT_SEES(s, "] 100% done\n");
+    EXPECT_SEES(s, "] 100% done\n");
     EXPECT_SEES(s, "Command: ");
     s.Type("civil.list Other");
     EXPECT_SEES(s, "Network \"Other\"");
