@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "standin/civil/drawing_identity.h"
 #include "standin/civil/drawing_lock.h"
 #include "standin/drawing_file.h"
 #include "standin/host_extensions.h"
@@ -158,5 +160,17 @@ bool Shutdown(bool, std::string* error) {
 [[maybe_unused]] const bool kPhase = RegisterHostPhase(HostPhase{"drawing", 30, &Startup, &Shutdown});
 
 }  // namespace
+
+namespace civil {
+
+std::string DrawingFilePath() {
+    const DrawingOption& s = State();
+    if (s.mode == DrawingMode::None) return {};
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(s.path, ec);
+    return ec ? s.path : full.lexically_normal().string();
+}
+
+}  // namespace civil
 
 }  // namespace standin

@@ -110,7 +110,7 @@ TEST(TerminalSession, APersonImportsWithHelpOverviewPagingAndFind) {
     s.Type("help");
     EXPECT_SEES(s, "module commands:");
     EXPECT_SEES(s, "module command of Halvorn.tvx (global name _qlimport, group ivra_quenlow)");
-    for (const char* item : {"civil.plan FILE.svg [NETWORK] [--report REPORT.json]", "civil.list [NETWORK]",
+    for (const char* item : {"civil.plan FILE.svg|FILE.png [NETWORK] [--report REPORT.json] [--extents]", "civil.list [NETWORK]",
                              "civil.list \"Northfield Estate\"", "module.load FILE"})
         EXPECT_NE(s.all().find(item), std::string::npos) << item;
     EXPECT_NE(s.all().find("  qlimport  "), std::string::npos);
