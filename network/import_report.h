@@ -1,6 +1,6 @@
 #pragma once
 // The machine-readable report of an import run: the record as JSON text
-// (UTF-8). Its format is described in the README.
+// (UTF-8). Its format is described in docs/report-format.md.
 #include <string>
 
 #include "network/import_record.h"
