@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -649,6 +650,13 @@ bool TerminalDriver::ChooseWithoutBrowse(const std::u16string& filter, const std
     if (line.empty()) return false;
     *path = FromUtf8(line);
     return true;
+}
+
+std::u16string TerminalDriver::ResolvePath(const std::u16string& path) const {
+    if (path != u"~" && path.rfind(u"~/", 0) != 0) return path;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return path;
+    return FromUtf8(home) + path.substr(1);
 }
 
 void TerminalDriver::FileNotFound(const std::u16string& fullPath) {

@@ -137,6 +137,8 @@ protected:
                              std::u16string* path) override;
     void ShowLines(const std::vector<std::string>& lines) override;
     void AfterBrowse(TvUiDialogRuntime& dialog) override;
+    // A leading ~ is the home directory, as in the shell.
+    std::u16string ResolvePath(const std::u16string& path) const override;
     // Long lists summarised with their count.
     std::string ShowWhole(const TvUiDialogRuntime& dialog) override;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -393,6 +394,26 @@ TEST_F(OtherDriversTest, TerminalTakesTypedActionsAndGoesOnAfterErrors) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(other.DoModal(), kIdCancel) << "end of input cancels";
     testing::internal::GetCapturedStdout();
+}
+
+// At the terminal a leading ~ is the home directory, as a person types it
+// in the shell.
+TEST_F(OtherDriversTest, TerminalTakesATildeForTheHomeDirectory) {
+    ScratchFolder home;
+    const std::string file = home.Write("site/net.qlx");
+    const char* before = std::getenv("HOME");
+    const std::string saved = before ? before : "";
+    setenv("HOME", home.Path("").c_str(), 1);
+    std::istringstream in("browse ~/site/net.qlx\npress ok\n");
+    TerminalDriver terminal(in);
+    standin::SetUiDriver(&terminal);
+    SampleDialog dlg;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dlg.DoModal(), kIdOk);
+    testing::internal::GetCapturedStdout();
+    if (before) setenv("HOME", saved.c_str(), 1);
+    else unsetenv("HOME");
+    EXPECT_EQ(standin::ToUtf8(dlg.chosenPath), file);
 }
 
 TEST_F(OtherDriversTest, WithoutScriptOrTerminalDialogsAreCancelledWithAMessage) {
