@@ -89,7 +89,7 @@ TEST_P(XmlLineCursorForms, StartTagsAreFoundLineByLine) {
 
 INSTANTIATE_TEST_SUITE_P(WideAndBytes, XmlLineCursorForms,
                          ::testing::Values(CursorForm{"Wide", &AllLines}, CursorForm{"Bytes", &AllLinesFromBytes}),
-                         [](const ::testing::TestParamInfo<CursorForm>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CursorForm>& form) { return std::string(form.param.name); });
 
 TEST(XmlLineCursor, PassedElementsAreNotTakenForLaterOnes) {
     const std::u16string text = u"<a>\n<b>\n<c/>\n</b>\n<c>\n<d/></c>\n</a>";
