@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "exchange/exchange_model.h"
-#include "exchange/xml_document.h"
-#include "exchange/xml_file_text.h"
+#include "xml/xml_document.h"
+#include "xml/xml_file_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "exchange/exchange_model.h"
 
-#include "exchange/ascii_case.h"
+#include "xml/ascii_case.h"
 #include "exchange/exchange_reader_internal.h"
 #include "shell/format.h"
 

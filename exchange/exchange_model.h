@@ -39,6 +39,7 @@ struct QlPipeGiven {
     bool diameter = false;
     bool usInvert = false;
     bool dsInvert = false;     // needs the upstream invert and the fall in the XML format
+    bool fall = false;         // the XML format's fall was given as a number
 };
 
 struct QlPipe {
@@ -52,7 +53,6 @@ struct QlPipe {
     QlStruct* dsStruct = nullptr;  // not owned; null when the file names none
     QlPipeGiven given = {};
     int line = 0;              // line of the file where the pipe's record starts; 0 unknown
-    bool fromComment = false;  // made from a comment or CDATA section among the pipes: no record
 };
 
 // A record of the file that an import would merge into an earlier record.

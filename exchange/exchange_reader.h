@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "exchange/exchange_model.h"
-#include "exchange/xml_document.h"
-#include "exchange/xml_line_cursor.h"
+#include "xml/xml_document.h"
+#include "xml/xml_line_cursor.h"
 
 // Largest exchange file read into memory; a larger one reads as empty.
 constexpr std::int64_t kMaxExchangeFileBytes = std::int64_t(256) << 20;

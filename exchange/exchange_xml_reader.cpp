@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "exchange/ascii_case.h"
+#include "xml/ascii_case.h"
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
 #include "exchange/given_number.h"
-#include "exchange/xml_file_text.h"
+#include "xml/xml_file_text.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
@@ -170,6 +170,8 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
         return MissingChild(*network, u"Pipes");
     ExchangeReadResult result;
     for (const XmlNode* element : pipes->GetChildren()) {
+        // A comment or CDATA section among the pipes is no pipe record.
+        if (element->Kind() != XmlNodeKind::Element) continue;
         auto pipe = std::make_unique<QlPipe>();
         ReadXmlPipe(*pipe, *element, model.structs, &cursor, &model.repeatedStructs);
         model.pipes.Add(std::move(pipe));
@@ -183,7 +185,6 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
 void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
                  XmlLineCursor* cursor, std::vector<QlClash>* repeated)
 {
-    pipe.fromComment = element.Kind() != XmlNodeKind::Element;
     pipe.line = cursor ? cursor->Locate(element) : 0;
     if (std::optional<std::u16string_view> number = element.GetAttributeValue(u"PipeNumber")) {
         pipe.name = NormalisedPipeNumber(std::u16string(*number));
@@ -194,6 +195,7 @@ void ReadXmlPipe(QlPipe& pipe, const XmlNode& element, QlStructArray& structs,
     if (std::optional<std::u16string_view> fall = element.GetAttributeValue(u"Fall")) {
         double number = 0;
         const bool fallGiven = ReadGivenNumber(*fall, number);
+        pipe.given.fall = fallGiven;
         pipe.dsInvert = pipe.usInvert - number;
         pipe.given.dsInvert = fallGiven && pipe.given.usInvert && std::isfinite(pipe.dsInvert);
     }

@@ -37,7 +37,7 @@ std::u16string MissingPipeValues(const QlPipe& pipe, ExchangeFormat format)
     if (format == ExchangeFormat::Xml) {
         if (!pipe.given.usInvert)
             Name(names, u"USIL");
-        else if (!pipe.given.dsInvert)
+        if (!pipe.given.fall || (pipe.given.usInvert && !pipe.given.dsInvert))
             Name(names, u"Fall");
         if (!pipe.given.diameter)
             Name(names, u"Diameter");
@@ -122,8 +122,6 @@ void SetAsideStructures(const ExchangeModel& model, ExchangeFormat format, Aside
 void SetAsidePipes(const ExchangeModel& model, ExchangeFormat format, Aside& aside)
 {
     for (const auto& p : model.pipes) {
-        if (p->fromComment)
-            continue;
         if (PlacedWithout(*p)) {
             aside.pipes.insert(p.get());
             aside.records.push_back(
@@ -151,7 +149,7 @@ void SetAsideStructuresWithoutInvert(ExchangeModel& model, Aside& aside)
             it->second = std::min(it->second, invert);
     };
     for (const auto& p : model.pipes) {
-        if (p->fromComment || aside.pipes.count(p.get()))
+        if (aside.pipes.count(p.get()))
             continue;
         if (p->usStruct)
             reach(p->usStruct, p->usInvert);

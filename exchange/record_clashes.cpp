@@ -96,7 +96,7 @@ void AddPipeClashes(const QlPipeArray& pipes,
     std::unordered_map<std::pair<const QlStruct*, const QlStruct*>, const QlPipe*, PairHash> byEnds;
     std::unordered_map<std::u16string, const QlPipe*> byName;
     for (const auto& p : pipes) {
-        if (p->fromComment || !p->usStruct || !p->dsStruct)
+        if (!p->usStruct || !p->dsStruct)
             continue;
         const QlStruct* a = first.at(p->usStruct);
         const QlStruct* b = first.at(p->dsStruct);

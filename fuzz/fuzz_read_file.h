@@ -26,7 +26,7 @@ inline void FuzzCheckImportable(ExchangeModel& model, ExchangeFormat format) {
         FuzzCheck(model.structs.FindStruct(s->name) == s.get());
     }
     for (const auto& p : model.pipes) {
-        FuzzCheck(p->fromComment || (p->given.usInvert && p->given.dsInvert && p->given.diameter));
+        FuzzCheck(p->given.usInvert && p->given.dsInvert && p->given.diameter);
         FuzzCheck(!p->usStruct || structs.count(p->usStruct));
         FuzzCheck(!p->dsStruct || structs.count(p->dsStruct));
     }

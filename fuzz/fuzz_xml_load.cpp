@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange/xml_document.h"
-#include "tests/exchange/reference_xml_parser.h"
-#include "tests/exchange/xml_tree_text.h"
+#include "xml/xml_document.h"
+#include "tests/xml/reference_xml_parser.h"
+#include "tests/xml/xml_tree_text.h"
 
 namespace {
 

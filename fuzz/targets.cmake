@@ -9,7 +9,7 @@ endif()
 
 set(HALVORN_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 set(HALVORN_FUZZ_INSTRUMENTED
-  halvorn_shell halvorn_exchange halvorn_parts halvorn_network halvorn_ui halvorn_reactor halvorn_app
+  halvorn_shell halvorn_xml halvorn_exchange halvorn_parts halvorn_network halvorn_ui halvorn_reactor halvorn_app
   telvane_core telvane_civil telvane_view telvane_dialog telvane_db)
 foreach(library IN LISTS HALVORN_FUZZ_INSTRUMENTED)
   target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
@@ -23,7 +23,7 @@ endif()
 
 # Each target with the library of the layer it reads through.
 set(HALVORN_FUZZ_TARGETS
-  "fuzz_xml_load:halvorn_exchange"
+  "fuzz_xml_load:halvorn_xml"
   "fuzz_read_qlx:halvorn_exchange"
   "fuzz_read_text:halvorn_exchange"
   "fuzz_load_registry:halvorn_shell"
@@ -47,4 +47,4 @@ foreach(entry IN LISTS HALVORN_FUZZ_TARGETS)
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endforeach()
 # The parser's target compares it with the reference parser of the tests.
-target_sources(fuzz_xml_load PRIVATE ${CMAKE_SOURCE_DIR}/tests/exchange/reference_xml_parser.cpp)
+target_sources(fuzz_xml_load PRIVATE ${CMAKE_SOURCE_DIR}/tests/xml/reference_xml_parser.cpp)

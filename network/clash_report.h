@@ -9,7 +9,3 @@
 
 // Appends one finding per clash of the model's records, in file order.
 void AppendClashFindings(const ExchangeModel& model, std::vector<Finding>& findings);
-
-// Prints one line per merged record on the command line and appends it to
-// the import log, in file order.
-void LogClashes(const ExchangeModel& model);

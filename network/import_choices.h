@@ -26,6 +26,7 @@ struct ImportChoices {
     std::u16string partsList;
     std::u16string pipePrefix;  // as typed
     std::u16string exchangeFile;  // the file the model was read from
+    bool operator==(const ImportChoices&) const = default;
 };
 
 // Selects the named network in the session; false when it cannot.

@@ -5,9 +5,9 @@
 
 #include "network/import_log_text.h"
 #include "network/import_report.h"
-#include "parts/reporting.h"
+#include "network/import_console.h"
+#include "network/message_text.h"
 #include "shell/host_file.h"
-#include "shell/import_log.h"
 #include "shell/message_ids.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // Reports on the command line that a file was not created or not written
 // completely; false.
 bool ReportUnwritten(int message, const char16_t* name) {
-    ReportOnConsole(message, {name});
+    PrintMessages({{message, {std::u16string(name)}}});
     return false;
 }
 
@@ -26,8 +26,12 @@ bool WriteLog(const ImportRecord& record) {
     const auto write = [&](const std::vector<std::u16string>& lines) {
         for (const std::u16string& line : lines) written = file.WriteWide(line) && written;
     };
+    const auto writeMessages = [&](const std::vector<ReportedMessage>& messages) {
+        for (const ReportedMessage& m : messages) written = file.WriteWide(MessageText(m)) && written;
+    };
     write(LogHeaderLines(record));
-    write(ImportLog());
+    writeMessages(record.messages);
+    for (const ItemRecord& item : record.items) writeMessages(item.placement.messages);
     write(LogCountLines(record));
     if (!file.Finish() || !written) return ReportUnwritten(kMsgRecordCutShort, kImportLogFileName);
     return true;
@@ -36,7 +40,10 @@ bool WriteLog(const ImportRecord& record) {
 bool WriteReport(const ImportRecord& record) {
     HostFile file(kImportReportFileName, TvFileMode::WriteBinary);
     if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportReportFileName);
-    const bool written = file.WriteBytes(ImportReportJson(record));
+    bool written = true;
+    WriteImportReport(record, [&](std::string_view piece) {
+        written = file.WriteBytes(piece) && written;
+    });
     if (!file.Finish() || !written)
         return ReportUnwritten(kMsgRecordCutShort, kImportReportFileName);
     return true;

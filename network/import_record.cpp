@@ -83,11 +83,12 @@ std::u16string LocalTimeNow() {
 bool ListItemsNotInFile(CivilSession& session, ImportRecord& record) {
     record.notInFile.clear();
     record.targetListed = false;
-    if (!session.SelectNetworkByName(record.network)) return false;
+    const std::optional<NetworkContents> target = session.OpenNetwork(record.network);
+    if (!target) return false;
     AppendOthers<IStructureCollection, IStructure>(
-        session.currentStructures, ItemKind::Structure, &IStructure::StructureName,
+        target->structures, ItemKind::Structure, &IStructure::StructureName,
         NamesBecome(record, ItemKind::Structure), record.notInFile);
-    AppendOthers<IPipeCollection, IPipe>(session.currentPipes, ItemKind::Pipe, &IPipe::PipeName,
+    AppendOthers<IPipeCollection, IPipe>(target->pipes, ItemKind::Pipe, &IPipe::PipeName,
                                          NamesBecome(record, ItemKind::Pipe), record.notInFile);
     record.targetListed = true;
     return true;

@@ -46,7 +46,10 @@ struct ImportRecord {
     std::u16string exchangeFile;    // as chosen in the dialog
     std::u16string network;         // the target network
     std::u16string partsList;       // the parts list for new parts
-    std::vector<Finding> overview;  // of the analysis shown before the import
+    std::vector<Finding> overview;  // of the plan carried out, as shown at OK
+    // Messages of the run that concern no single item (records of the file
+    // merged into earlier ones), in order, before the items' messages.
+    std::vector<ReportedMessage> messages;
     std::vector<ItemRecord> items;  // structures, then pipes, in model order
     // Items of the target network that no model item became.
     std::vector<DrawingItem> notInFile;
@@ -65,6 +68,6 @@ bool AnyNotImported(const ImportRecord& record);
 std::u16string LocalTimeNow();
 
 // Lists the structures and pipes of the network named record.network that
-// no item of the record became, into record.notInFile. Leaves that network
-// current in the session. False when it cannot be selected.
+// no item of the record became, into record.notInFile. False when it cannot
+// be opened.
 bool ListItemsNotInFile(CivilSession& session, ImportRecord& record);

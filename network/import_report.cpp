@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/db.h"
+#include "network/message_text.h"
 #include "shell/json_writer.h"
 
 namespace {
@@ -55,6 +56,13 @@ constexpr FindingName kFindingNames[] = {
     {FindingKind::PipeEndsClash, u"pipeEndsClash"},
     {FindingKind::StructurePositionClash, u"structurePositionClash"},
     {FindingKind::StructureValuesClash, u"structureValuesClash"},
+    {FindingKind::PipeNameRenamed, u"pipeNameRenamed"},
+    {FindingKind::PipeInOtherNetwork, u"pipeInOtherNetwork"},
+    {FindingKind::StructureInOtherNetwork, u"structureInOtherNetwork"},
+    {FindingKind::PipeSmallerSize, u"pipeSmallerSize"},
+    {FindingKind::StructureSmallerSize, u"structureSmallerSize"},
+    {FindingKind::PipeNotInFile, u"pipeNotInFile"},
+    {FindingKind::StructureNotInFile, u"structureNotInFile"},
 };
 
 std::u16string_view FindingKindName(FindingKind kind) {
@@ -86,10 +94,10 @@ void TextOrNull(JsonWriter& w, const std::u16string& text) {
 }
 
 // The message as printed, without the line feed that ends it there.
-std::u16string_view MessageText(const std::u16string& text) {
-    std::u16string_view view = text;
-    if (!view.empty() && view.back() == u'\n') view.remove_suffix(1);
-    return view;
+std::u16string MessageLine(const ReportedMessage& message) {
+    std::u16string text = MessageText(message);
+    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    return text;
 }
 
 void WriteCounts(JsonWriter& w, const OutcomeCounts& counts) {
@@ -129,8 +137,9 @@ void WriteMessages(JsonWriter& w, const std::vector<ReportedMessage>& messages) 
     for (const ReportedMessage& m : messages) {
         w.BeginObject();
         IntegerField(w, u"number", m.number);
-        StringField(w, u"text", MessageText(m.text));
-        BoolField(w, u"logged", m.logged);
+        StringField(w, u"text", MessageLine(m));
+        // Every message of an item is in the log.
+        BoolField(w, u"logged", true);
         w.EndObject();
     }
     w.EndArray();
@@ -220,20 +229,38 @@ void WriteRun(JsonWriter& w, const ImportRecord& record) {
 
 }  // namespace
 
-std::string ImportReportJson(const ImportRecord& record) {
+// The text is handed on whenever this much has been written.
+constexpr std::size_t kReportPiece = 64 * 1024;
+
+void WriteImportReport(const ImportRecord& record, const ReportSink& sink) {
     JsonWriter w;
+    const auto flush = [&](std::size_t atLeast) {
+        if (w.Text().size() >= atLeast) sink(w.TakeText());
+    };
     w.BeginObject();
     WriteRun(w, record);
     w.Key(u"items");
     w.BeginArray();
-    for (const ItemRecord& item : record.items) WriteItem(w, item);
+    for (const ItemRecord& item : record.items) {
+        WriteItem(w, item);
+        flush(kReportPiece);
+    }
     w.EndArray();
     w.Key(u"overview");
     w.BeginArray();
-    for (const Finding& finding : record.overview) WriteFinding(w, finding);
+    for (const Finding& finding : record.overview) {
+        WriteFinding(w, finding);
+        flush(kReportPiece);
+    }
     w.EndArray();
     w.Key(u"notInFile");
     WriteNotInFile(w, record);
     w.EndObject();
-    return w.Text();
+    flush(1);
+}
+
+std::string ImportReportJson(const ImportRecord& record) {
+    std::string text;
+    WriteImportReport(record, [&text](std::string_view piece) { text += piece; });
+    return text;
 }

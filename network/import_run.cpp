@@ -1,20 +1,20 @@
-// The import run: every model structure, then every pipe, is placed into
-// the target network, reusing the drawing item that already represents it;
-// what became of each is recorded, the log file and the report are written,
-// and the view is framed on the structures.
+// The import run: every planned structure, then every planned pipe, is
+// placed into the target network or updated where the plan found it; what
+// became of each is recorded, its messages are shown, and the view is
+// framed on the structures.
+#include "network/import_run.h"
+
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "host/editor.h"
-#include "network/clash_report.h"
-#include "network/drawing_match.h"
+#include "exchange/record_clashes.h"
 #include "network/frame_view.h"
+#include "network/import_console.h"
 #include "network/import_output.h"
-#include "network/network_importer.h"
 #include "parts/placement.h"
-#include "parts/reporting.h"
 #include "shell/format.h"
-#include "shell/import_log.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
 
@@ -43,36 +43,6 @@ void FrameStructures(const QlStructArray& structs) {
     FrameView(minX - mx, minY - my, maxX + mx, maxY + my);
 }
 
-// Name of the session's current network; empty when there is none or it
-// cannot be read.
-std::u16string CurrentNetworkName(const CivilSession& session) {
-    AutoString name;
-    if (!session.currentNetwork || !HostSucceeded(session.currentNetwork->NetworkName(&name)))
-        return {};
-    return name;
-}
-
-// An item that cannot go to the target network: reported, not imported.
-PlacementOutcome NotPlaced(const std::u16string& name, const std::u16string& networkName) {
-    const ReportCapture capture;
-    ReportOnConsoleAndLog(kMsgTargetNetworkMissing, {name, networkName});
-    PlacementOutcome outcome;
-    outcome.messages = capture.Messages();
-    return outcome;
-}
-
-// The item record of a placement: the network is that of the drawing item
-// found, or the target for a new one.
-ItemRecord Recorded(ItemKind kind, std::u16string fileName, PlacementOutcome outcome, bool found,
-                    const std::u16string& foundIn, const std::u16string& target) {
-    ItemRecord item;
-    item.kind = kind;
-    item.fileName = std::move(fileName);
-    item.placement = std::move(outcome);
-    if (!item.placement.drawingName.empty()) item.network = found ? foundIn : target;
-    return item;
-}
-
 // Tells the host what the run left undone.
 void SetCommandResult(std::int16_t code) {
     resbuf value;
@@ -81,89 +51,148 @@ void SetCommandResult(std::int16_t code) {
     tvedSetVar(kCommandResultVariable, &value);
 }
 
+// Creates the new network or renames the chosen one; the network the items
+// go to, or nothing when it cannot be had.
+std::optional<NetworkContents> ApplyTarget(CivilSession& session, const ImportPlan& plan) {
+    const ImportChoices& choices = plan.choices;
+    if (choices.target == TargetNetwork::New) return session.AddNetwork(choices.newNetworkName);
+    std::optional<NetworkContents> existing = session.OpenNetwork(choices.existingNetworkName);
+    if (!existing || !RenamesNetwork(choices)) return existing;
+    // The host may refuse the new name; the network keeps the one it has.
+    existing->network->SetNetworkName(choices.renamedNetworkName);
+    std::optional<NetworkContents> renamed = session.OpenNetwork(choices.renamedNetworkName);
+    return renamed ? renamed : session.OpenNetwork(choices.existingNetworkName);
+}
+
+// An item that cannot go to the target network: reported, not imported.
+PlacementOutcome NotPlaced(const std::u16string& name, const std::u16string& network,
+                           const std::u16string& drawingName) {
+    PlacementOutcome outcome;
+    outcome.drawingName = drawingName;
+    AddMessage(outcome.messages, kMsgTargetNetworkMissing, {name, network});
+    return outcome;
+}
+
+// The network of the drawing item an outcome names: where the plan found it
+// (the target under the name it has after the run), or the target.
+template <class Planned>
+std::u16string NetworkOfItem(const Planned& planned, const PlacementOutcome& outcome,
+                             const ImportPlan& plan, const std::u16string& target) {
+    if (outcome.drawingName.empty()) return {};
+    if (!planned.item) return target;
+    const bool inTarget = plan.targetExists && planned.network == plan.choices.existingNetworkName;
+    return inTarget ? target : planned.network;
+}
+
+void AddClashMessages(const ExchangeModel& model, std::vector<ReportedMessage>& messages) {
+    for (const QlClash& c : FindClashes(model)) {
+        const long long line = c.line;
+        const long long earlierLine = c.earlierLine;
+        switch (c.kind) {
+        case QlClashKind::PipeNumber:
+            AddMessage(messages, kMsgPipeNumberMerged, {c.item, line, earlierLine});
+            break;
+        case QlClashKind::PipeEnds:
+            AddMessage(messages, kMsgPipeEndsMerged, {c.item, line, c.earlier, earlierLine});
+            break;
+        case QlClashKind::StructurePosition:
+            AddMessage(messages, kMsgStructurePositionMerged, {c.item, line, c.earlier, earlierLine});
+            break;
+        case QlClashKind::StructureValues:
+            AddMessage(messages, kMsgStructureValuesMerged, {c.item, line, earlierLine});
+            break;
+        }
+    }
+}
+
 }  // namespace
 
-std::int32_t NetworkImporter::RunImport() {
-    ImportLog().clear();
-    LogClashes(*this);
-    StartRecord();
-    PlaceStructures();
-    PlacePipes();
-    FinishRecord();
-    FrameStructures(structs);
-    return 1;
-}
+ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
+                       const ImportPlan& plan) {
+    ImportRecord record;
+    if (plan.refusal) return record;
+    CivilSession& session = importer.session;
+    record.startTime = LocalTimeNow();
+    record.exchangeFile = plan.choices.exchangeFile;
+    record.overview = plan.overview;
+    AddClashMessages(model, record.messages);
+    PrintMessages(record.messages);
 
-void NetworkImporter::StartRecord() {
-    importRecord.startTime = LocalTimeNow();
-    importRecord.network = networkName;
-    importRecord.partsList.clear();
-    if (session.selectedPartsList) session.selectedPartsList->ItemName(&importRecord.partsList);
-    importRecord.items.clear();
-}
+    const std::optional<NetworkContents> target = ApplyTarget(session, plan);
+    record.network = target ? target->name : plan.target;
+    if (session.selectedPartsList) session.selectedPartsList->ItemName(&record.partsList);
+    PlacementTarget into;
+    if (target) into = {target->pipes, target->structures};
 
-void NetworkImporter::PlaceStructures() {
-    const int structCount = structs.GetCount();
+    // The drawing structure each file structure became, for the pipes' ends:
+    // the one placed, else the one the plan found.
+    std::unordered_map<const QlStruct*, AutoRef<IStructure>> structureOf;
+    // What each planned item became, for the records merged into it.
+    std::vector<AutoRef<IStructure>> placedStructures;
+    std::vector<AutoRef<IPipe>> placedPipes;
+    const int structCount = static_cast<int>(plan.structures.size());
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(),
                                   0, structCount);
-    AutoRef<IStructure> structure;
-    for (int i = 0; i < structCount; ++i) {
-        structure.reset();
-        const QlStruct& record = *structs.GetAt(i);
-        // The search runs before the target is selected: the structure found,
-        // by position or by name, may lie in any network and is updated there.
-        structure = MatchStructure(session, record).structure;
-        const std::u16string foundIn = structure ? CurrentNetworkName(session) : u"";
-        // Without the target network there is no collection to place into,
-        // and nothing may go to another network: the item is reported.
-        PlacementOutcome outcome =
-            session.SelectNetworkByName(networkName)
-                ? PlaceStructure(record, session, structCatalog, structure.get())
-                : NotPlaced(record.name, networkName);
-        importRecord.items.push_back(Recorded(ItemKind::Structure, record.name, std::move(outcome),
-                                              static_cast<bool>(structure), foundIn, networkName));
-        tvedSetStatusBarProgressMeterPos(i);
+    // Each meter's position is the index of the item just handled.
+    int done = 0;
+    for (const PlannedStructure& planned : plan.structures) {
+        const QlStruct& structure = *planned.record;
+        IStructure* existing = planned.mergedInto
+                                   ? placedStructures[*planned.mergedInto].get()
+                                   : planned.item.get();
+        Placed<IStructure> placed =
+            target ? PlaceStructure(structure, session, importer.structCatalog, into, existing)
+                   : Placed<IStructure>{NotPlaced(structure.name, record.network,
+                                                  planned.drawingName),
+                                        {}};
+        structureOf[&structure] = placed.item ? placed.item : AutoRef<IStructure>::Share(existing);
+        placedStructures.push_back(structureOf[&structure]);
+        ItemRecord item{ItemKind::Structure, structure.name, {}, {}, {}, std::move(placed.outcome)};
+        item.network = NetworkOfItem(planned, item.placement, plan, record.network);
+        PrintMessages(item.placement.messages);
+        record.items.push_back(std::move(item));
+        tvedSetStatusBarProgressMeterPos(done++);
     }
     tvedRestoreStatusBar();
-}
 
-void NetworkImporter::PlacePipes() {
-    const int pipeCount = pipes.GetCount();
+    const int pipeCount = static_cast<int>(plan.pipes.size());
     tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgPipeMeter), {pipeCount}).c_str(), 0,
                                   pipeCount);
-    AutoRef<IPipe> pipe;
-    for (int j = 0; j < pipeCount; ++j) {
-        pipe.reset();
-        QlPipe& record = *pipes.GetAt(j);
-        const std::u16string fileName = record.name;
-        PlacementOutcome outcome;  // not imported: the file gives it no end structure
-        std::u16string foundIn;
-        if (record.usStruct && record.dsStruct) {
-            // The pipe the overview named as found, in whichever network. A
-            // pipe joined by its ends keeps the model name; any other pipe
-            // gets the prefix, and the model record keeps the prefixed name.
-            PipeMatch match = MatchPipe(session, record, pipePrefix);
-            record.name = ImportedPipeName(record, match.foundBy, pipePrefix);
-            pipe = std::move(match.pipe);
-            if (pipe) foundIn = CurrentNetworkName(session);
-            outcome = session.SelectNetworkByName(networkName)
-                          ? PlacePipe(record, session, pipeCatalog, pipe.get())
-                          : NotPlaced(record.name, networkName);
+    done = 0;
+    for (const PlannedPipe& planned : plan.pipes) {
+        const QlPipe& pipe = *planned.record;
+        Placed<IPipe> placed;  // not imported: the file gives it no end structure
+        IPipe* existing =
+            planned.mergedInto ? placedPipes[*planned.mergedInto].get() : planned.item.get();
+        if (pipe.usStruct && pipe.dsStruct) {
+            const PipeEndStructures ends{structureOf[pipe.usStruct].get(),
+                                         structureOf[pipe.dsStruct].get()};
+            placed = target ? PlacePipe(pipe, planned.name, session, importer.pipeCatalog, into,
+                                        ends, existing)
+                            : Placed<IPipe>{NotPlaced(planned.name, record.network,
+                                                      planned.drawingName),
+                                            {}};
         }
-        ItemRecord item = Recorded(ItemKind::Pipe, fileName, std::move(outcome),
-                                   static_cast<bool>(pipe), foundIn, networkName);
-        if (record.usStruct) item.upstream = record.usStruct->name;
-        if (record.dsStruct) item.downstream = record.dsStruct->name;
-        importRecord.items.push_back(std::move(item));
-        tvedSetStatusBarProgressMeterPos(j);
+        placedPipes.push_back(placed.item ? placed.item : AutoRef<IPipe>::Share(existing));
+        ItemRecord item{ItemKind::Pipe, pipe.name, {}, {}, {}, std::move(placed.outcome)};
+        if (pipe.usStruct) item.upstream = pipe.usStruct->name;
+        if (pipe.dsStruct) item.downstream = pipe.dsStruct->name;
+        item.network = NetworkOfItem(planned, item.placement, plan, record.network);
+        PrintMessages(item.placement.messages);
+        record.items.push_back(std::move(item));
+        tvedSetStatusBarProgressMeterPos(done++);
     }
     tvedRestoreStatusBar();
+
+    ListItemsNotInFile(session, record);
+    FrameStructures(model.structs);
+    return record;
 }
 
-void NetworkImporter::FinishRecord() {
-    ListItemsNotInFile(session, importRecord);
-    const bool filesWritten = WriteImportFiles(importRecord);
-    const int notImported = AnyNotImported(importRecord) ? kResultItemsNotImported : 0;
+void FinishImport(const ImportRecord& record) {
+    const bool filesWritten = WriteImportFiles(record);
+    PrintCounts(record);
+    const int notImported = AnyNotImported(record) ? kResultItemsNotImported : 0;
     SetCommandResult(
         static_cast<std::int16_t>(notImported + (filesWritten ? 0 : kResultFilesNotWritten)));
 }

@@ -13,6 +13,22 @@
 #include "parts/drawing_index.h"
 #include "parts/plan_match.h"
 
+// A drawing item and the network that holds it.
+template <class Item>
+struct FoundItem {
+    AutoRef<Item> item;
+    AutoRef<INetwork> networkObject;
+    std::u16string network;  // its name; empty when it cannot be read
+};
+
+// A network of the drawing with its two collections.
+struct NetworkContents {
+    std::u16string name;  // as the host gives it now
+    AutoRef<INetwork> network;
+    AutoRef<IPipeCollection> pipes;
+    AutoRef<IStructureCollection> structures;
+};
+
 // One session with the host for the lifetime of one importer. Construction
 // connects and opens the document objects; destruction gives every
 // reference up. Results: 1 done or found, 0 not, -1 for a partly failed
@@ -53,6 +69,25 @@ public:
     // Without a match the style fetched last stays selected.
     void SelectPipeStyle(const std::u16string& name);
     void SelectStructureStyle(const std::u16string& name);
+
+    // The finds the import asks, answering with the item and the network
+    // that holds it (or nothing); what the session selected on the way is
+    // its own affair. A pipe joining a and b, or a structure standing at p,
+    // in any network:
+    std::optional<FoundItem<IPipe>> PipeJoining(PlanPoint a, PlanPoint b);
+    std::optional<FoundItem<IStructure>> StructureStandingAt(PlanPoint p);
+    // An item of that name in the network of that name only.
+    std::optional<FoundItem<IPipe>> PipeNamedIn(const std::u16string& network,
+                                                const std::u16string& name);
+    std::optional<FoundItem<IStructure>> StructureNamedIn(const std::u16string& network,
+                                                          const std::u16string& name);
+    // The network of that name with its collections; nothing when it cannot
+    // be selected. Items added to its collections must be told to the
+    // session (NoteStructureAdded, NotePipeAdded) before another find.
+    std::optional<NetworkContents> OpenNetwork(const std::u16string& name);
+    // Adds a network (the host may give it another name: see the contents'
+    // name) and opens it.
+    std::optional<NetworkContents> AddNetwork(const std::u16string& name);
 
     // Searches over all networks. They leave the network where they stopped
     // current: that of the item found, else the last one selectable.

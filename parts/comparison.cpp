@@ -98,8 +98,7 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<Finding>& findin
     // The drawing name may carry a prefix in front of the record's name.
     AutoString name;
     if (HostSucceeded(pipe->PipeName(&name))) {
-        const std::size_t n = std::min(name.size(), record.name.size());
-        if (name.compare(name.size() - n, n, record.name) != 0)
+        if (!NameEndsWithNumber(name, record.name))
             Add(findings, FindingKind::PipeRenamed, record.name, {name, record.name});
     }
 
@@ -175,4 +174,9 @@ void TallyStructureUsage(UsageTally& tally, IStructure* structure, INetwork* net
             TallyStyle(tally.structStyleNames, tally.structStyleHits, style);
     }
     TallyNetwork(tally.networkNames, tally.networkStructHits, network);
+}
+
+bool NameEndsWithNumber(const std::u16string& drawingName, const std::u16string& number) {
+    const std::size_t n = std::min(drawingName.size(), number.size());
+    return drawingName.compare(drawingName.size() - n, n, number) == 0;
 }

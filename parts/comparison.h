@@ -31,5 +31,9 @@ void TallyPipeUsage(UsageTally& tally, IPipe* pipe, INetwork* network);
 // Counts the structure's style and the network it was found in.
 void TallyStructureUsage(UsageTally& tally, IStructure* structure, INetwork* network);
 
+// Whether a drawing pipe's name and a file's pipe number are taken as one
+// name: the drawing name ends with the number (it may carry a prefix).
+bool NameEndsWithNumber(const std::u16string& drawingName, const std::u16string& number);
+
 // A dimension pair as text: "600" when second is 0, else "600x900".
 std::u16string SizeText(double first, double second);

@@ -40,6 +40,16 @@ enum class FindingKind {
     PipeEndsClash = kMsgPipeEndsClash,                    // line; earlier pipe, its line
     StructurePositionClash = kMsgStructurePositionClash,  // line; earlier structure, its line
     StructureValuesClash = kMsgStructureValuesClash,      // line; line of the values used
+    // What the plan does beyond the comparison; the item is the file's.
+    PipeNameRenamed = kMsgPipeNameRenamed,                  // drawing name, new name
+    PipeInOtherNetwork = kMsgPipeInOtherNetwork,            // network of the pipe found
+    StructureInOtherNetwork = kMsgStructureInOtherNetwork,  // network of the structure found
+    PipeSmallerSize = kMsgPipeSmallerSize,                  // wanted size, chosen size (texts)
+    StructureSmallerSize = kMsgStructureSmallerSize,        // wanted size, chosen size (texts)
+    // Items of the target network that the file does not hold; the item is
+    // the drawing's.
+    PipeNotInFile = kMsgPipeNotInFile,            // network
+    StructureNotInFile = kMsgStructureNotInFile,  // network
 };
 
 // A line of the file or another whole number, shown with %d.

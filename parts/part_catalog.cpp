@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "exchange/xml_document.h"
+#include "xml/xml_document.h"
 #include "host/files.h"
 #include "host/registry.h"
 #include "host/rx.h"

@@ -14,7 +14,6 @@
 #include "parts/level_check.h"
 #include "parts/part_catalog.h"
 #include "parts/record_size.h"
-#include "parts/reporting.h"
 #include "parts/size_selection.h"
 #include "shell/message_ids.h"
 
@@ -32,25 +31,25 @@ constexpr double kHalfMillimetre = 0.0005;
 
 namespace {
 
-void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice) {
+void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice, std::vector<ReportedMessage>& messages) {
     if (std::fabs(choice.score) <= kMisfitScore) return;
     const std::vector<double>& chosen = choice.dimensions;
     if (IsBoxStructure(record))
-        ReportOnConsoleAndLog(kMsgStructBoxMisfit,
+        AddMessage(messages, kMsgStructBoxMisfit,
                               {record.name, record.diameter, record.width, chosen[0], chosen[1]});
     else
-        ReportOnConsoleAndLog(kMsgStructRoundMisfit, {record.name, record.diameter, chosen[0]});
+        AddMessage(messages, kMsgStructRoundMisfit, {record.name, record.diameter, chosen[0]});
 }
 
 // Adds a new structure to the current network, or re-sizes and moves the
 // existing one (held in structure). structure is empty when creation failed.
-void CreateOrUpdateStructure(const CivilSession& session, const SizeChoice& choice,
+void CreateOrUpdateStructure(const PlacementTarget& target, const SizeChoice& choice,
                              const Variant& location, bool isNew, AutoRef<IStructure>& structure) {
     if (isNew) {
         // Without a current network there is nowhere to create the structure.
-        if (session.currentStructures &&
-            !HostSucceeded(session.currentStructures->AddStructure(choice.partId, choice.size.get(),
-                                                                   location, 0.0, structure.put())))
+        if (!target.structures ||
+            !HostSucceeded(target.structures->AddStructure(choice.partId, choice.size.get(),
+                                                           location, 0.0, structure.put())))
             structure.reset();
         return;
     }
@@ -59,11 +58,11 @@ void CreateOrUpdateStructure(const CivilSession& session, const SizeChoice& choi
     structure->SetStructureRotation(0.0);
 }
 
-void NameStructure(IStructure* structure, const std::u16string& name) {
+void NameStructure(IStructure* structure, const std::u16string& name, std::vector<ReportedMessage>& messages) {
     if (HostSucceeded(structure->SetStructureName(name))) return;
     AutoString actual;
     structure->StructureName(&actual);
-    ReportOnConsole(kMsgNameRefused, {name, actual});
+    AddMessage(messages, kMsgNameRefused, {name, actual});
 }
 
 // An existing structure gets back the style it had; a new one the selected
@@ -76,31 +75,32 @@ void StyleStructure(IStructure* structure, bool isNew, const AutoRef<IStyle>& sa
 
 // Why the levels were refused, when the depth range of the structure's size
 // explains it.
-void ReportLevelsReason(IStructure* structure, const QlStruct& record) {
+void ReportLevelsReason(IStructure* structure, const QlStruct& record, std::vector<ReportedMessage>& messages) {
     AutoRef<IPartDataRecord> data;
     if (!HostSucceeded(structure->StructurePartData(data.put()))) return;
     const LevelCheck check = CheckStructureLevels(record, data.get());
     if (check.refusal == LevelRefusal::TooShallow)
-        ReportOnConsoleAndLog(kMsgStructTooShallowReason, {record.name, check.limit, check.depth});
+        AddMessage(messages, kMsgStructTooShallowReason, {record.name, check.limit, check.depth});
     else if (check.refusal == LevelRefusal::TooDeep)
-        ReportOnConsoleAndLog(kMsgStructTooDeepReason, {record.name, check.limit, check.depth});
+        AddMessage(messages, kMsgStructTooDeepReason, {record.name, check.limit, check.depth});
 }
 
 // No size could be chosen; without a catalog no family could be either.
-void ReportStructureNoSize(const QlStruct& record, const PartCatalog& structCatalog) {
-    ReportOnConsole(kMsgStructNoSize, {record.name});
+void ReportStructureNoSize(const QlStruct& record, const PartCatalog& structCatalog,
+                           std::vector<ReportedMessage>& messages) {
+    AddMessage(messages, kMsgStructNoSize, {record.name});
     if (structCatalog.CatalogPath().empty())
-        ReportOnConsole(kMsgStructNoCatalogReason, {record.name});
+        AddMessage(messages, kMsgStructNoCatalogReason, {record.name});
 }
 
-void FitLevelsOfRecord(IStructure* structure, const QlStruct& record,
-                       const std::u16string& partId) {
+void FitLevelsOfRecord(IStructure* structure, const QlStruct& record, const std::u16string& partId,
+                       std::vector<ReportedMessage>& messages) {
     if (HostSucceeded(structure->FitStructureLevels(partId, record.coverLevel, record.invertLevel)))
         return;
     double bottom = 0;
     structure->StructureBottomLevel(&bottom);
-    ReportOnConsoleAndLog(kMsgStructLevels, {record.name, record.invertLevel, bottom});
-    ReportLevelsReason(structure, record);
+    AddMessage(messages, kMsgStructLevels, {record.name, record.invertLevel, bottom});
+    ReportLevelsReason(structure, record, messages);
 }
 
 // The pipe's end points on its centre line: the plan positions of its end
@@ -119,16 +119,16 @@ PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct
 
 // No size could be chosen; for a pipe with a section, a missing catalog is
 // why.
-void ReportPipeNoSize(const QlPipe& record, const PartCatalog& pipeCatalog) {
-    ReportOnConsoleAndLog(kMsgPipeNoSize, {record.name});
+void ReportPipeNoSize(const QlPipe& record, const PartCatalog& pipeCatalog, std::vector<ReportedMessage>& messages) {
+    AddMessage(messages, kMsgPipeNoSize, {record.name});
     if ((IsCircularPipe(record) || IsRectangularPipe(record)) && pipeCatalog.CatalogPath().empty())
-        ReportOnConsoleAndLog(kMsgPipeNoCatalogReason, {record.name});
+        AddMessage(messages, kMsgPipeNoCatalogReason, {record.name});
 }
 
 // Adds a new pipe to the current network, or swaps the part of the existing
 // one (held in pipe) and moves its ends. Returns the placement status; pipe
 // is empty when creation failed.
-HostStatus CreateOrUpdatePipe(const CivilSession& session, const SizeChoice& choice,
+HostStatus CreateOrUpdatePipe(const PlacementTarget& target, const SizeChoice& choice,
                               const PipeEnds& ends, bool isNew, AutoRef<IPipe>& pipe) {
     if (!isNew) {
         pipe->SwapPipePart(choice.partId, choice.size.get());
@@ -136,38 +136,38 @@ HostStatus CreateOrUpdatePipe(const CivilSession& session, const SizeChoice& cho
     }
     HostStatus placed = kHostFail;
     // Without a current network there is nowhere to create the pipe.
-    if (session.currentPipes)
-        placed = session.currentPipes->AddPipe(choice.partId, choice.size.get(), ends.start,
-                                               ends.end, pipe.put());
+    if (target.pipes)
+        placed = target.pipes->AddPipe(choice.partId, choice.size.get(), ends.start, ends.end,
+                                       pipe.put());
     if (HostSucceeded(placed) && !pipe) placed = kHostFail;
     if (!HostSucceeded(placed)) pipe.reset();
     return placed;
 }
 
-void NamePipe(IPipe* pipe, const std::u16string& name) {
+void NamePipe(IPipe* pipe, const std::u16string& name, std::vector<ReportedMessage>& messages) {
     if (HostSucceeded(pipe->SetPipeName(name))) return;
     AutoString actual;
     pipe->PipeName(&actual);
-    ReportOnConsoleAndLog(kMsgNameRefused, {name, actual});
+    AddMessage(messages, kMsgNameRefused, {name, actual});
 }
 
 // Compares the section the pipe now has with the wanted one and reports a
 // difference. Returns the wanted minus the part's section height in mm when
 // it reported one, nothing otherwise.
 std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidthMm,
-                                          double partHeightMm) {
+                                          double partHeightMm, std::vector<ReportedMessage>& messages) {
     const auto differs = [](double wanted, double part) {
         return std::fabs(wanted - part) > kSectionTolerance;
     };
     if (IsCircularPipe(record)) {
         if (!differs(record.diameter, partWidthMm)) return std::nullopt;
-        ReportOnConsoleAndLog(kMsgPipeRoundMisfit, {record.name, record.diameter, partWidthMm});
+        AddMessage(messages, kMsgPipeRoundMisfit, {record.name, record.diameter, partWidthMm});
         return record.diameter - partWidthMm;
     }
     if (IsRectangularPipe(record)) {
         if (!differs(record.diameter, partWidthMm) && !differs(record.height, partHeightMm))
             return std::nullopt;
-        ReportOnConsoleAndLog(kMsgPipeRectMisfit, {record.name, record.diameter, record.height,
+        AddMessage(messages, kMsgPipeRectMisfit, {record.name, record.diameter, record.height,
                                                    partWidthMm, partHeightMm});
         return record.height - partHeightMm;
     }
@@ -177,7 +177,7 @@ std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidth
 // Keeps the inverts at the file's levels when the part's section differs
 // from the wanted one: the pipe is moved by half the difference in height.
 // Without a readable inner diameter nothing is checked.
-void CorrectSection(IPipe* pipe, const QlPipe& record, const Variant& start) {
+void CorrectSection(IPipe* pipe, const QlPipe& record, const Variant& start, std::vector<ReportedMessage>& messages) {
     double innerDiameter = 0;
     if (!HostSucceeded(pipe->PipeInnerDiameter(&innerDiameter))) return;
     const double partWidthMm = innerDiameter * 1000;
@@ -185,7 +185,7 @@ void CorrectSection(IPipe* pipe, const QlPipe& record, const Variant& start) {
     const double partHeightMm =
         HostSucceeded(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
     const std::optional<double> heightDifferenceMm =
-        ReportSectionMisfit(record, partWidthMm, partHeightMm);
+        ReportSectionMisfit(record, partWidthMm, partHeightMm, messages);
     if (!heightDifferenceMm) return;
     const Variant lowered = Variant::Point(start.point[0], start.point[1],
                                            start.point[2] - *heightDifferenceMm * kHalfMillimetre);
@@ -198,21 +198,16 @@ void StylePipe(IPipe* pipe, bool isNew, const AutoRef<IStyle>& savedStyle,
     if (style) pipe->SetPipeStyle(style);
 }
 
-// Connects both ends to the structures found at their plan positions; the
-// end is still tried when the start fails.
-void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, CivilSession& session) {
+// Connects each end to the structure the import placed or found for the
+// record's structure there; the end is still tried when the start fails,
+// and an end without such a structure is reported open.
+void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, const PipeEndStructures& at, std::vector<ReportedMessage>& messages) {
     const QlStruct& up = *record.usStruct;
     const QlStruct& down = *record.dsStruct;
-    AutoRef<IStructure> atStart;
-    if (!session.FindStructureAt({up.easting, up.northing}, atStart) ||
-        !HostSucceeded(ConnectPipeToStructure(pipe, atStart.get(), 0)))
-        ReportOnConsoleAndLog(kMsgPipeStartOpen, {record.name, up.name, up.easting, up.northing});
-
-    AutoRef<IStructure> atEnd;
-    if (!session.FindStructureAt({down.easting, down.northing}, atEnd) ||
-        !HostSucceeded(ConnectPipeToStructure(pipe, atEnd.get(), 1)))
-        ReportOnConsoleAndLog(kMsgPipeEndOpen,
-                              {record.name, down.name, down.easting, down.northing});
+    if (!at.start || !HostSucceeded(ConnectPipeToStructure(pipe, at.start, 0)))
+        AddMessage(messages, kMsgPipeStartOpen, {record.name, up.name, up.easting, up.northing});
+    if (!at.end || !HostSucceeded(ConnectPipeToStructure(pipe, at.end, 1)))
+        AddMessage(messages, kMsgPipeEndOpen, {record.name, down.name, down.easting, down.northing});
 }
 
 // Tells the session's index of the item just created or changed; what the
@@ -240,6 +235,7 @@ template <class Item>
 struct PlacementTrace {
     std::optional<PlacedSize> size;
     AutoRef<Item> item;
+    std::vector<ReportedMessage> messages;
 };
 
 // The size chosen for wanted dimensions (one per field of the kind), with
@@ -265,10 +261,10 @@ bool SectionFits(const SizeChoice& choice, std::span<const double> wanted) {
 
 template <class Item>
 PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemState& before,
-                           const ItemState& after, const ReportCapture& capture) {
+                           const ItemState& after) {
     PlacementOutcome outcome;
     outcome.size = std::move(trace.size);
-    outcome.messages = capture.Messages();
+    outcome.messages = std::move(trace.messages);
     if (!trace.item) {
         outcome.drawingName = before.name.value_or(u"");
         return outcome;
@@ -285,8 +281,10 @@ PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemSt
 // savedStyle: the style the existing structure had before (read with its
 // state), which it gets back after its part is swapped.
 void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
-                         const PartCatalog& structCatalog, IStructure* existing,
-                         const AutoRef<IStyle>& savedStyle, PlacementTrace<IStructure>& trace) {
+                         const PartCatalog& structCatalog, const PlacementTarget& target,
+                         IStructure* existing, const AutoRef<IStyle>& savedStyle,
+                         PlacementTrace<IStructure>& trace) {
+    std::vector<ReportedMessage>& messages = trace.messages;
     const bool isNew = existing == nullptr;
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
 
@@ -295,32 +293,34 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
         ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog,
                             session.chosenSizes);
     if (!choice) {
-        ReportStructureNoSize(record, structCatalog);
+        ReportStructureNoSize(record, structCatalog, messages);
         return;
     }
-    ReportStructureMisfit(record, *choice);
+    ReportStructureMisfit(record, *choice, messages);
     const double wanted[2] = {record.diameter, record.width};
     trace.size = PlacedSizeOf(
         *choice, IsBoxStructure(record) ? SizeKind::BoxStructure : SizeKind::CylindricalStructure, wanted,
         std::fabs(choice->score) <= kMisfitScore);
 
-    CreateOrUpdateStructure(session, *choice, location, isNew, structure);
+    CreateOrUpdateStructure(target, *choice, location, isNew, structure);
     NoteStructurePlaced(session, structure.get(), isNew);
     choice->size.reset();
     if (!structure) {
-        ReportOnConsoleAndLog(kMsgStructNotCreated, {record.name});
+        AddMessage(messages, kMsgStructNotCreated, {record.name});
         return;
     }
     trace.item = structure;
 
-    NameStructure(structure.get(), record.name);
+    NameStructure(structure.get(), record.name, messages);
     StyleStructure(structure.get(), isNew, savedStyle, session);
-    FitLevelsOfRecord(structure.get(), record, choice->partId);
+    FitLevelsOfRecord(structure.get(), record, choice->partId, messages);
 }
 
-void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
-                    IPipe* existing, const AutoRef<IStyle>& savedStyle,
-                    PlacementTrace<IPipe>& trace) {
+void PlacePipeSteps(const QlPipe& record, CivilSession& session,
+                    const PartCatalog& pipeCatalog, const PlacementTarget& target,
+                    const PipeEndStructures& at, IPipe* existing,
+                    const AutoRef<IStyle>& savedStyle, PlacementTrace<IPipe>& trace) {
+    std::vector<ReportedMessage>& messages = trace.messages;
     const bool isNew = existing == nullptr;
     AutoRef<IPipe> pipe = AutoRef<IPipe>::Share(existing);
     if (!record.usStruct || !record.dsStruct) return;
@@ -329,7 +329,7 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
     std::optional<SizeChoice> choice =
         ChoosePipeSize(record, session.selectedPartsList.get(), pipeCatalog, session.chosenSizes);
     if (!choice) {
-        ReportPipeNoSize(record, pipeCatalog);
+        ReportPipeNoSize(record, pipeCatalog, messages);
         return;
     }
 
@@ -338,20 +338,20 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
         *choice, IsCircularPipe(record) ? SizeKind::CircularPipe : SizeKind::RectangularPipe, wanted,
         SectionFits(*choice, wanted));
 
-    const HostStatus placed = CreateOrUpdatePipe(session, *choice, ends, isNew, pipe);
+    const HostStatus placed = CreateOrUpdatePipe(target, *choice, ends, isNew, pipe);
     NotePipePlaced(session, pipe.get(), isNew);
     choice->size.reset();
     if (!HostSucceeded(placed)) {
-        ReportOnConsole(kMsgPipeNotPlaced, {record.name});
+        AddMessage(messages, kMsgPipeNotPlaced, {record.name});
         return;
     }
     trace.item = pipe;
 
-    NamePipe(pipe.get(), record.name);
+    NamePipe(pipe.get(), record.name, messages);
     pipe->ResetPipeOption(0);
-    CorrectSection(pipe.get(), record, ends.start);
+    CorrectSection(pipe.get(), record, ends.start, messages);
     StylePipe(pipe.get(), isNew, savedStyle, session);
-    ConnectPipeEnds(pipe.get(), record, session);
+    ConnectPipeEnds(pipe.get(), record, at, messages);
 }
 
 }  // namespace
@@ -359,30 +359,35 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatal
 // An existing item is read whole before and after, to tell whether it
 // changed; of a created one only the name is reported. What was read
 // after the placement is what the session's index knows of the item.
-PlacementOutcome PlaceStructure(const QlStruct& record, CivilSession& session,
-                                const PartCatalog& structCatalog, IStructure* existing) {
-    const ReportCapture capture;
+Placed<IStructure> PlaceStructure(const QlStruct& record, CivilSession& session,
+                                  const PartCatalog& structCatalog,
+                                  const PlacementTarget& target, IStructure* existing) {
     const ItemState before = ReadStructureState(existing);
     PlacementTrace<IStructure> trace;
-    PlaceStructureSteps(record, session, structCatalog, existing, before.style, trace);
+    PlaceStructureSteps(record, session, structCatalog, target, existing, before.style, trace);
     const ItemState after = existing ? ReadStructureState(trace.item.get())
                                      : ReadStructureNameState(trace.item.get());
     if (trace.item)
         session.NoteStructureRead(trace.item.get(), after.name, StructurePlanPosition(after));
-    return OutcomeOf(trace, existing == nullptr, before, after, capture);
+    AutoRef<IStructure> item = trace.item;
+    return {OutcomeOf(trace, existing == nullptr, before, after), std::move(item)};
 }
 
-PlacementOutcome PlacePipe(const QlPipe& record, CivilSession& session,
-                           const PartCatalog& pipeCatalog, IPipe* existing) {
-    const ReportCapture capture;
+Placed<IPipe> PlacePipe(const QlPipe& record, const std::u16string& name, CivilSession& session,
+                        const PartCatalog& pipeCatalog, const PlacementTarget& target,
+                        const PipeEndStructures& at, IPipe* existing) {
+    // Messages name the pipe as the drawing will.
+    QlPipe named = record;
+    named.name = name;
     const ItemState before = ReadPipeState(existing);
     PlacementTrace<IPipe> trace;
-    PlacePipeSteps(record, session, pipeCatalog, existing, before.style, trace);
+    PlacePipeSteps(named, session, pipeCatalog, target, at, existing, before.style, trace);
     const ItemState after =
         existing ? ReadPipeState(trace.item.get()) : ReadPipeNameState(trace.item.get());
     if (trace.item)
         session.NotePipeRead(trace.item.get(), after.name, PipePlanStart(after), PipePlanEnd(after));
-    return OutcomeOf(trace, existing == nullptr, before, after, capture);
+    AutoRef<IPipe> item = trace.item;
+    return {OutcomeOf(trace, existing == nullptr, before, after), std::move(item)};
 }
 
 HostStatus ConnectPipeToStructure(IPipe* pipe, IStructure* structure, std::int32_t end) {

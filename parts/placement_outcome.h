@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/reporting.h"
+#include "parts/placement_message.h"
 
 enum class PlacementResult {
     Created,      // a new drawing item

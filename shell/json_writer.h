@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class JsonWriter {
@@ -31,6 +32,9 @@ public:
     bool Complete() const;
     // The text written so far, ending with a line feed once complete.
     const std::string& Text() const { return text_; }
+    // The text written since the last take, handed over: a long text can
+    // be written out in pieces as it is made.
+    std::string TakeText() { return std::exchange(text_, std::string()); }
 
 private:
     struct Level {

@@ -63,6 +63,16 @@ inline constexpr int kMsgPipeEndsMerged = 1085;
 inline constexpr int kMsgStructurePositionMerged = 1086;
 inline constexpr int kMsgStructureValuesMerged = 1087;
 
+// Overview of updates: what the plan does beyond the comparison, and the
+// target's items the file does not hold.
+inline constexpr int kMsgPipeNameRenamed = 1090;
+inline constexpr int kMsgPipeInOtherNetwork = 1091;
+inline constexpr int kMsgStructureInOtherNetwork = 1092;
+inline constexpr int kMsgPipeNotInFile = 1093;
+inline constexpr int kMsgStructureNotInFile = 1094;
+inline constexpr int kMsgPipeSmallerSize = 1095;
+inline constexpr int kMsgStructureSmallerSize = 1096;
+
 // Choosing and checking the exchange file.
 inline constexpr int kMsgFileFilter = 1101;
 inline constexpr int kMsgNoPipes = 1102;
@@ -94,6 +104,9 @@ inline constexpr int kMsgNameEmpty = 1250;
 inline constexpr int kMsgNameTaken = 1251;
 inline constexpr int kMsgNetworkNotFound = 1253;
 inline constexpr int kMsgNoPartsList = 1254;
+inline constexpr int kMsgNothingPlacedNoCatalog = 1256;
+inline constexpr int kMsgNothingPlacedNoSize = 1257;
+inline constexpr int kMsgChooseFileFirst = 1258;
 
 // Base of the generated names of unnamed downstream structures.
 inline constexpr int kMsgDownstreamNameBase = 1255;

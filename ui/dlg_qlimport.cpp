@@ -6,6 +6,7 @@
 
 #include "exchange/exchange_model.h"
 #include "exchange/file_check.h"
+#include "network/import_run.h"
 #include "shell/format.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
@@ -65,6 +66,12 @@ constexpr Handler kHandlers[] = {
     {kIdExistingNetworks, kCbnSelChange, &DlgQlImport::OnNetworkSelected},
     {kIdRename, kBnClicked, &DlgQlImport::OnRenameChecked},
     {kIdOk, kBnClicked, &DlgQlImport::OnConfirm},
+    {kIdNewNetworkName, kEnChange, &DlgQlImport::OnChoiceChanged},
+    {kIdRenamedNetworkName, kEnChange, &DlgQlImport::OnChoiceChanged},
+    {kIdPrefix, kEnChange, &DlgQlImport::OnChoiceChanged},
+    {kIdPartsLists, kCbnSelChange, &DlgQlImport::OnChoiceChanged},
+    {kIdPipeStyles, kCbnSelChange, &DlgQlImport::OnChoiceChanged},
+    {kIdStructureStyles, kCbnSelChange, &DlgQlImport::OnChoiceChanged},
 };
 
 // The name of the tally with the most hits, the first on ties; -1 when no
@@ -182,6 +189,7 @@ void DlgQlImport::OnCreateNewChecked() {
     Enable(*this, kIdRename, false);
     Enable(*this, kIdRenamedNetworkName, false);
     SetText(*this, kIdRenamedNetworkName, std::u16string());
+    OnChoiceChanged();
 }
 
 void DlgQlImport::OnAddToExistingChecked() {
@@ -196,10 +204,17 @@ void DlgQlImport::OnAddToExistingChecked() {
 
 void DlgQlImport::OnNetworkSelected() {
     SetText(*this, kIdRenamedNetworkName, SelectedItem(*this, kIdExistingNetworks));
+    OnChoiceChanged();
 }
 
 void DlgQlImport::OnRenameChecked() {
     Enable(*this, kIdRenamedNetworkName, IsChecked(*this, kIdRename));
+    OnChoiceChanged();
+}
+
+void DlgQlImport::OnChoiceChanged() {
+    // A notification that changed nothing (a list item chosen again) keeps the plan.
+    if (!proposing_ && model && !(plan.choices == ReadChoices())) RemakePlan();
 }
 
 void DlgQlImport::OnBrowse() {
@@ -212,30 +227,23 @@ bool DlgQlImport::ChooseExchangeFile() {
     TvFileDialog fileDialog(true, u"qlx", nullptr, 0, fileFilter.c_str(), nullptr, 0, true);
     if (fileDialog.DoModal() != kIdOk) return false;
     const std::u16string path = fileDialog.GetPathName();
-    // Only the reading and its outcome matter here, so the check needs the
-    // model alone: no second host session and no second catalog read.
-    ExchangeModel check;
-    const ExchangeFileCheck result = CheckExchangeFile(check, path);
+    ExchangeModel read;
+    const ExchangeFileCheck result = CheckExchangeFile(read, path);
     if (!result.message.empty()) ShowMessage(*this, result.message);
     if (!result.accepted) return false;
     filePath = path;
+    model.emplace(std::move(read));
     return true;
 }
 
 void DlgQlImport::ApplyFileAnalysis() {
-    // The file is read once more, and checked as it was when chosen: a file
-    // that has changed into one that is refused leaves nothing to import.
-    const ExchangeFileCheck reread = CheckExchangeFile(importer, filePath);
-    if (!reread.accepted) ShowMessage(*this, reread.message);
-    std::vector<std::u16string> lines;
-    UsageTally tally;
-    importer.AnalyseUpdates(lines, tally);
+    const UsageTally tally = TallyDrawingUsage(importer.session, *model);
+    const std::u16string networkName = TrimmedBlanks(model->networkName);
+    const std::u16string prefix = TrimmedBlanks(model->pipePrefix);
 
-    importer.networkName = TrimmedBlanks(importer.networkName);
-    importer.pipePrefix = TrimmedBlanks(importer.pipePrefix);
+    proposing_ = true;
     if (tally.networkNames.empty()) {
-        if (!importer.networkName.empty())
-            SetText(*this, kIdNewNetworkName, importer.networkName);
+        if (!networkName.empty()) SetText(*this, kIdNewNetworkName, networkName);
     } else {
         const int best = MostUsed(tally.networkNames, tally.networkPipeHits);
         if (best >= 0) {
@@ -245,12 +253,11 @@ void DlgQlImport::ApplyFileAnalysis() {
             OnAddToExistingChecked();
         } else {
             Check(*this, kIdCreateNew, true);
-            if (!importer.networkName.empty())
-                SetText(*this, kIdNewNetworkName, importer.networkName);
+            if (!networkName.empty()) SetText(*this, kIdNewNetworkName, networkName);
             OnCreateNewChecked();
         }
     }
-    if (!importer.pipePrefix.empty()) SetText(*this, kIdPrefix, importer.pipePrefix);
+    if (!prefix.empty()) SetText(*this, kIdPrefix, prefix);
 
     if (const int pipeStyle = MostUsed(tally.pipeStyleNames, tally.pipeStyleHits); pipeStyle >= 0)
         SelectByName(*this, kIdPipeStyles, tally.pipeStyleNames[static_cast<std::size_t>(pipeStyle)]);
@@ -258,10 +265,17 @@ void DlgQlImport::ApplyFileAnalysis() {
         structStyle >= 0)
         SelectByName(*this, kIdStructureStyles,
                      tally.structStyleNames[static_cast<std::size_t>(structStyle)]);
+    proposing_ = false;
+    RemakePlan(PlanProgress::Shown);
+}
 
+void DlgQlImport::RemakePlan(PlanProgress progress) {
+    plan = MakeImportPlan(importer.session, *model,
+                          ImportCatalogs{importer.pipeCatalog, importer.structCatalog},
+                          ReadChoices(), existingNetworkNames, progress);
     if (TvUiControl* overview = GetDlgItem(kIdUpdates)) {
         overview->ResetContent();
-        for (const std::u16string& line : lines) overview->AddString(line);
+        for (const std::u16string& line : OverviewLines(plan)) overview->AddString(line);
     }
 }
 
@@ -281,14 +295,15 @@ ImportChoices DlgQlImport::ReadChoices() const {
 }
 
 void DlgQlImport::OnConfirm() {
-    if (importer.structs.IsEmpty()) return;
-
-    const ImportChoices choices = ReadChoices();
-    if (const std::optional<int> message = importer.ValidateChoices(choices, existingNetworkNames))
-        return ShowMessage(*this, msgText(*message));
-    if (const std::optional<int> message = importer.PrepareTarget(choices))
-        return ShowMessage(*this, msgText(*message));
+    if (!model) return ShowMessage(*this, msgText(kMsgChooseFileFirst));
+    if (model->structs.IsEmpty()) return;
+    // Every change of a choice remade the plan; one made otherwise is caught
+    // here, so that OK never acts on choices other than those on screen.
+    if (!(plan.choices == ReadChoices())) RemakePlan();
+    if (plan.refusal)
+        return ShowMessage(*this, FormatText(msgText(*plan.refusal), {plan.refusalArgument}));
 
     CTvUiDialog::OnOK();
-    importer.RunImport();
+    const ImportRecord record = RunImport(importer, *model, plan);
+    FinishImport(record);
 }

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "host/ui.h"
+#include <optional>
+
+#include "exchange/exchange_model.h"
+#include "network/import_plan.h"
 #include "network/network_importer.h"
 
 // Id of the dialog's template in the module's resources.
@@ -29,19 +33,34 @@ public:
     void OnBrowse();
     void OnConfirm();
 
-    // Lets the user choose a file and accepts it into filePath when it can
-    // be read whole and yields pipes (a file with incomplete records is
+    // A choice on screen changed: the plan and its overview are made anew.
+    void OnChoiceChanged();
+
+    // Lets the user choose a file and reads it into model when it can be
+    // read whole and yields pipes (a file with incomplete records is
     // accepted without them, and the user is told); a rejected or cancelled
     // choice changes nothing.
     bool ChooseExchangeFile();
-    // Reads filePath into the importer, shows its analysis and preselects
-    // the network mode, the network and the styles.
+    // Proposes the network, the prefix and the styles for the file just
+    // read, then makes the plan.
     void ApplyFileAnalysis();
-    // What the controls hold when the user confirms.
+    // Makes the plan for the file and the choices on screen and shows its
+    // overview.
+    void RemakePlan(PlanProgress progress = PlanProgress::Hidden);
+    // What the controls hold.
     ImportChoices ReadChoices() const;
 
     std::u16string fileFilter;
     std::u16string filePath;
     std::vector<std::u16string> existingNetworkNames;
     NetworkImporter importer;
+    // The file's network, read once when the file is chosen.
+    std::optional<ExchangeModel> model;
+    // The plan shown: what OK carries out.
+    ImportPlan plan;
+
+private:
+    // True while the dialog sets controls itself: their notifications do
+    // not remake the plan each time.
+    bool proposing_ = false;
 };

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "standin/civil/drawing_identity.h"
 #include "standin/civil/drawing_lock.h"
@@ -28,7 +30,18 @@ struct DrawingOption {
     bool readOnlyAsked = false;  // --read-only
     bool readOnly = false;       // opened without the lock; not saved
     bool opened = false;
+    // Of a drawing opened read-only: a digest of it as opened, to tell at
+    // the end whether the commands changed what cannot be saved.
+    std::size_t openedDigest = 0;
 };
+
+// A digest of the drawing as it would be saved; 0 when it cannot be captured.
+std::size_t DrawingDigest() {
+    std::string text;
+    std::string why;
+    if (!CaptureDrawing(&text, &why)) return 0;
+    return std::hash<std::string>{}(text);
+}
 
 DrawingOption& State() {
     static auto* state = new DrawingOption;
@@ -94,6 +107,7 @@ bool StartOpen(DrawingOption& s, std::string* error) {
         UnlockDrawing();
         return false;
     }
+    if (s.readOnly) s.openedDigest = DrawingDigest();
     if (readOnlyFile)
         Note(s.path + ": the file is read-only: the drawing is opened read-only and will not be saved");
     else if (s.readOnly)
@@ -131,12 +145,23 @@ bool Startup(std::string* error) {
 }
 
 // The drawing is saved whether or not the commands succeeded: it holds
-// what they did. A drawing opened read-only is left as it is.
+// what they did. A drawing opened read-only is left as it is; when the
+// commands changed it, that is said, and it is an error unless --read-only
+// asked for it: the work is lost.
 bool Shutdown(bool, std::string* error) {
     DrawingOption& s = State();
     if (!s.opened) return true;
     s.opened = false;
-    if (s.readOnly) return true;
+    if (s.readOnly) {
+        if (DrawingDigest() == s.openedDigest) return true;
+        if (s.readOnlyAsked) {
+            Note(s.path + ": the commands changed the drawing; it is not saved (--read-only)");
+            return true;
+        }
+        *error = s.path + ": the commands changed the drawing, but the file is read-only: "
+                 "nothing was saved";
+        return false;
+    }
     const bool saved = SaveDrawing(s.path, error);
     UnlockDrawing();
     return saved;

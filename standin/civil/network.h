@@ -47,6 +47,7 @@ public:
     // Fails when another structure of the network has the name, or it is empty.
     HostStatus setName(const std::u16string& name);
     // Moves the structure; the top follows z and the bottom keeps the depth.
+    // Pipes whose connected end it leaves are disconnected there.
     HostStatus setLocation(const TvGePoint3d& location);
     HostStatus setRotation(double radians);
     // The size must be in a parts list of the document, of the structure
@@ -113,8 +114,12 @@ public:
     HostStatus setName(const std::u16string& name);
     // Refused when either point is not finite or both have the same plan
     // position.
+    // An end moved away from the structure it was connected to is
+    // disconnected, as the host does.
     HostStatus setEndPoints(const TvGePoint3d& start, const TvGePoint3d& end);
     HostStatus move(const TvGeVector3d& offset);
+    // Disconnects each end whose structure no longer stands at it.
+    void breakDetachedEnds();
     // Connects end 0 or 1 to a structure of the same network; lowers the
     // structure's bottom to the pipe's invert at that end when it lies
     // below. A null structure disconnects the end.

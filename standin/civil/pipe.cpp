@@ -9,7 +9,21 @@ namespace {
 
 bool IsRectangular(const PartSize& size) { return size.shape() == kShapeRectangularPipe; }
 
+// A connection holds while its structure stands at the pipe's end: within
+// a hundredth of a unit in plan, as the host's own snapping.
+constexpr double kJoinTolerance = 0.01;
+
+bool StandsAt(const Structure& structure, const TvGePoint3d& p) {
+    const TvGePoint3d at = structure.position();
+    return std::fabs(at.x - p.x) < kJoinTolerance && std::fabs(at.y - p.y) < kJoinTolerance;
+}
+
 }  // namespace
+
+void Pipe::breakDetachedEnds() {
+    for (int end = 0; end < 2; ++end)
+        if (ends_[end] && !StandsAt(*ends_[end].get(), end == 0 ? start_ : end_)) ends_[end].reset();
+}
 
 Pipe::Pipe(Network* network, std::u16string name, AutoRef<PartSize> size, const TvGePoint3d& start,
            const TvGePoint3d& end)
@@ -57,6 +71,7 @@ HostStatus Pipe::setEndPoints(const TvGePoint3d& start, const TvGePoint3d& end) 
         return kHostInvalidArg;
     start_ = start;
     end_ = end;
+    breakDetachedEnds();
     return kHostOk;
 }
 

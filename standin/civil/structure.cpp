@@ -59,8 +59,11 @@ HostStatus Structure::setName(const std::u16string& name) {
 HostStatus Structure::setLocation(const TvGePoint3d& location) {
     if (!IsFinite(location)) return kHostInvalidArg;
     double depth = location_.z - bottom_;
+    const bool movedInPlan = location.x != location_.x || location.y != location_.y;
     location_ = location;
     bottom_ = location.z - depth;
+    if (movedInPlan)
+        for (Pipe* pipe : connectedPipes()) pipe->breakDetachedEnds();
     return kHostOk;
 }
 

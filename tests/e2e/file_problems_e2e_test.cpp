@@ -30,8 +30,8 @@ protected:
     }
 
     // Chooses the file, shows the dialog and confirms with the example's
-    // choices; for a file that is refused, OK does nothing and the dialog
-    // is cancelled.
+    // choices; for a file that is refused, OK asks for a file first and the
+    // dialog is cancelled.
     RunResult Import(const std::string& file, bool refused = false) {
         e2e::WriteFile(dir / "run.dialog",
                            "browse \"" + file +
@@ -55,9 +55,11 @@ protected:
         return nullptr;
     }
 
-    // Refused: one message box with the text, no import, the drawing as it was.
+    // Refused: a message box with the text, then OK's request for a file,
+    // no import, the drawing as it was.
     void ExpectRefused(const RunResult& run, const std::string& text) {
-        EXPECT_EQ(Occurrences(run.output, "[Message]"), 1) << run.output;
+        EXPECT_EQ(Occurrences(run.output, "[Message]"), 2) << run.output;
+        EXPECT_EQ(Occurrences(run.output, "Choose an exchange file first."), 1) << run.output;
         EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
         EXPECT_EQ(run.output.find("contains no pipes"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Importing"), std::string::npos) << run.output;

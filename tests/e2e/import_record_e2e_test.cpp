@@ -114,7 +114,7 @@ TEST_F(ImportRecordEndToEndTest, DemoRunsLeaveALogWithHeaderAndCountsAndAReport)
     const std::vector<std::string> secondLog = CrLfLines(Read("qlimport.log"));
     ExpectLogMatchesReport(secondLog, second);
     EXPECT_EQ(second["counts"]["structures"]["unchanged"], 21);
-    EXPECT_EQ(second["counts"]["pipes"]["updated"], 20);  // renamed to the file's numbers
+    EXPECT_EQ(second["counts"]["pipes"]["unchanged"], 20);  // names and all kept
     EXPECT_EQ(second["counts"]["structures"]["created"], 0);
     EXPECT_EQ(second["counts"]["pipes"]["created"], 0);
     EXPECT_EQ(second["overview"].size(), 2u);  // the two sizes that differ

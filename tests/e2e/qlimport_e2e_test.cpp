@@ -115,20 +115,17 @@ TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
     ASSERT_EQ(drawing["civil"]["networks"].size(), 2u);
     harbour = FindNetwork(drawing, "Harbour");
     ASSERT_NE(harbour, nullptr);
-    // Pipes matched by their ends take the file's names.
-    const std::map<std::string, std::string> updatedEnds = {
-        {"1.000", "MH2 > MH3"}, {"1.100", "MH3 > MH1"}, {"2.000", "MH2 > MH1"}};
-    EXPECT_EQ(PipeEnds(*harbour), updatedEnds);
+    // Pipes matched by their ends keep names that end with the file's numbers.
+    EXPECT_EQ(PipeEnds(*harbour), expectedEnds);
     EXPECT_EQ(StructureNames(*harbour), (std::set<std::string>{"MH1", "MH2", "MH3"}));
     const std::vector<std::string> secondLog = CrLfLines(scratch.Read("qlimport.log"));
     ASSERT_EQ(secondLog.size(), 8u) << scratch.Read("qlimport.log");
-    // The pipes found by their ends were renamed: updated; the structures
-    // were placed as they were.
+    // The pipes and structures were placed as they were.
     EXPECT_EQ(std::vector<std::string>(secondLog.begin() + 4, secondLog.end()),
               (std::vector<std::string>{
-                  "structure MH1: 1000 wanted, 1200 used", "pipe 2.000: 250 wanted, 300 used",
+                  "structure MH1: 1000 wanted, 1200 used", "pipe SW 2.000: 250 wanted, 300 used",
                   "structures 0 created, 0 updated, 3 unchanged, 0 not imported",
-                  "pipes 0 created, 3 updated, 0 unchanged, 1 not imported"}));
+                  "pipes 0 created, 0 updated, 3 unchanged, 1 not imported"}));
 }
 
 TEST_F(QlimportEndToEndTest, CancelledDialogChangesNothingAndWritesNoLog) {

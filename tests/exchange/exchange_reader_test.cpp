@@ -247,7 +247,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
         {"no_pipes.qlx", 0, u"Storm A"},
         {"utf16.qlx", 0, u"before"},
         {"cut_off.qlx", 8, u"Storm A"},
-        {"comment_in_pipes.qlx", 13, u"Storm A"},
+        {"comment_in_pipes.qlx", 12, u"Storm A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -280,16 +280,13 @@ TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
     EXPECT_EQ(model.structs.GetCount(), 8);
 }
 
-TEST(ExchangeReader, CommentInsidePipesIsAnEmptyPipe)
+TEST(ExchangeReader, CommentInsidePipesIsNoPipe)
 {
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")).pipeCount, 13);
-    const QlPipe* comment = model.pipes.GetAt(3);
-    EXPECT_TRUE(comment->name.empty());
-    EXPECT_EQ(comment->usInvert + comment->dsInvert + comment->diameter, 0);
-    EXPECT_EQ(comment->usStruct, nullptr);
-    EXPECT_EQ(comment->dsStruct, nullptr);
-    EXPECT_EQ(model.pipes.GetAt(4)->name, u"2.100");
+    ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")).pipeCount, 12);
+    // The pipe after the comment follows the one before it.
+    EXPECT_EQ(model.pipes.GetAt(3)->name, u"2.100");
+    for (const auto& pipe : model.pipes) EXPECT_FALSE(pipe->name.empty());
     EXPECT_EQ(model.structs.GetCount(), 13);
 }
 
@@ -342,10 +339,10 @@ TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
         {"a first Networks without Network ends the descent",
          "<quenlow><site><networks/><networks><network Name=\"B\">" + pipes2 + "</network></networks></site></quenlow>",
          0, u"before", u"before"},
-        {"a CDATA section in Pipes is a pipe, text between pipes is not",
+        {"neither a CDATA section in Pipes nor text between pipes is a pipe",
          "<Quenlow><Site><Networks><Network Name=\"A\"><Pipes> text <![CDATA[x]]> <Pipe/> </Pipes>"
          "</Network></Networks></Site></Quenlow>",
-         2, u"A", u""},
+         1, u"A", u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);

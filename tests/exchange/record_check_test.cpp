@@ -49,6 +49,7 @@ TEST(RecordCheck, XmlRecordsWithoutPlacementValuesAreSetAsideWithTheirPipes) {
     // Line 2: complete A-B. Line 6: B-C, C without Northing and CoverLevel.
     // Line 10: C-A, loses C. Line 14: A-B without Fall and Diameter.
     // Line 18: USIL not a number. Line 22: no downstream manhole; stays.
+    // The comment after it is no pipe.
     const std::string text =
         Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"300\"", kA, kB) +
             XmlPipe("PipeNumber=\"2\" USIL=\"8\" Fall=\"1\" Diameter=\"300\"", kB,
@@ -60,7 +61,7 @@ TEST(RecordCheck, XmlRecordsWithoutPlacementValuesAreSetAsideWithTheirPipes) {
             "/>\n</Pipe>\n<!-- the end -->\n");
     ScratchFiles files;
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(files.Write("n.qlx", text)).pipeCount, 7);
+    ASSERT_EQ(model.ReadExchangeFile(files.Write("n.qlx", text)).pipeCount, 6);
     const Records aside = SetAsideIncompleteRecords(model, ExchangeFormat::Xml);
     EXPECT_EQ(aside, (Records{
                          {K::PipeEnd, 6, u"2.000", u"C"},
@@ -69,8 +70,8 @@ TEST(RecordCheck, XmlRecordsWithoutPlacementValuesAreSetAsideWithTheirPipes) {
                          {K::PipeValues, 14, u"4.000", u"Fall, Diameter"},
                          {K::PipeValues, 18, u"5.000", u"USIL"},
                      }));
-    // The comment and the pipe that names no downstream manhole stay.
-    EXPECT_EQ(PipeNames(model), (Names{u"1.000", u"6.000", u""}));
+    // The pipe that names no downstream manhole stays; the comment is no pipe.
+    EXPECT_EQ(PipeNames(model), (Names{u"1.000", u"6.000"}));
     EXPECT_EQ(StructNames(model), (Names{u"A", u"B"}));
     ASSERT_NE(model.structs.FindStruct(u"B"), nullptr);
     EXPECT_EQ(model.structs.FindStruct(u"C"), nullptr);

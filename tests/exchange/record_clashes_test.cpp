@@ -78,8 +78,6 @@ TEST(RecordClashes, PipesJoiningThePositionsOfAnEarlierPipeOrCarryingItsNumber) 
     m.Pipe(u"4", a, a2, 50);  // starts and ends at one position: joins nothing
     m.Pipe(u"5", a, a2, 60);
     m.Pipe(u"1", c, nullptr, 70);  // not placed: no structure at its end
-    m.Pipe(u"", nullptr, nullptr, 80)->fromComment = true;
-    m.Pipe(u"", nullptr, nullptr, 90)->fromComment = true;
     EXPECT_EQ(FindClashes(m.model), (Clashes{{K::StructurePosition, u"A2", 4, u"A", 1},
                                              {K::PipeEnds, u"2", 20, u"1", 10},
                                              {K::PipeEnds, u"3", 30, u"1", 10},

@@ -43,7 +43,7 @@ const char kXml[] =
 
 struct PipeGiven {
     int line;
-    bool fromComment, name, diameter, usInvert, dsInvert;
+    bool name, diameter, usInvert, dsInvert;
 };
 struct StructGiven {
     const char16_t* name;
@@ -59,7 +59,6 @@ void ExpectPipes(const ExchangeModel& model, const std::vector<PipeGiven>& rows)
         const QlPipe& p = *model.pipes.GetAt(static_cast<int>(i));
         const PipeGiven& r = rows[i];
         EXPECT_EQ(p.line, r.line);
-        EXPECT_EQ(p.fromComment, r.fromComment);
         EXPECT_EQ(p.given.name, r.name);
         EXPECT_EQ(p.given.diameter, r.diameter);
         EXPECT_EQ(p.given.usInvert, r.usInvert);
@@ -89,10 +88,10 @@ TEST(RecordPresence, XmlRecordsSayWhichValuesTheFileGaveAndWhere) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(files.Write("n.qlx", kXml)).status, ExchangeReadStatus::Ok);
     ExpectPipes(model, {
-                           {6, false, true, true, true, true},
-                           {0, true, false, false, false, false},  // the comment
-                           {11, false, true, false, false, false},
-                           {15, false, false, true, true, false},
+                           // The comment among them is no pipe.
+                           {6, true, true, true, true},
+                           {11, true, false, false, false},
+                           {15, false, true, true, false},
                        });
     ExpectStructs(model, {
                              // A: the third pipe's upstream invert 9 is lower than 10.
@@ -121,7 +120,7 @@ TEST(RecordPresence, TextRecordsSayWhichValuesTheFileGaveAndWhere) {
     ASSERT_EQ(read.status, ExchangeReadStatus::Ok);
     EXPECT_EQ(read.format, ExchangeFormat::Text);
     ExpectPipes(model,
-                {{31, false, true, true, true, true}, {133, false, true, false, true, false}});
+                {{31, true, true, true, true}, {133, true, false, true, false}});
     ExpectStructs(model, {
                              {u"U", 31, true, true, true, true, true, 9},
                              {u"D", 31, true, true, true, true, true, 8},

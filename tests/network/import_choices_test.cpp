@@ -1,7 +1,8 @@
 // The dialog's choices without a dialog: each unusable choice gives its
 // message number, in the order they are checked, the session is asked to
-// select a network only for a chosen existing one, and accepted choices
-// prepare the target network, styles, parts list, name and prefix.
+// select a network only for a chosen existing one, and the plan takes the
+// target and prefix from accepted choices while only the run creates or
+// renames the target.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "network/import_choices.h"
+#include "network/import_plan.h"
+#include "network/import_run.h"
 #include "network/network_importer.h"
 #include "tests/network/import_host.h"
+#include "tests/network/plan_run.h"
 
 namespace {
 
@@ -103,15 +107,14 @@ TEST(ImportChoicesTest, TargetNameAndRenameFollowTheChosenMode) {
     }
 }
 
-TEST(ImportChoicesTest, AcceptedChoicesPrepareTheTargetAsTheDialogConfirms) {
+TEST(ImportChoicesTest, ThePlanTakesTheTargetAndPrefixAndOnlyTheRunChangesTheDrawing) {
     struct Case {
         const char* desc;
         ImportChoices choices;
-        std::optional<int> refused;   // by validating
-        std::optional<int> message;   // of preparing
-        const char16_t* networkName;  // of the importer afterwards
-        const char16_t* prefix;       // of the importer afterwards
-        Names drawing;                // network names afterwards
+        std::optional<int> refused;  // by the plan
+        const char16_t* target;      // of the plan
+        const char16_t* prefix;      // of the plan
+        Names drawing;               // network names after the run
     };
     auto with = [](ImportChoices c, const char16_t* partsList, const char16_t* prefix) {
         c.pipeStyle = u"Foul";
@@ -121,67 +124,48 @@ TEST(ImportChoicesTest, AcceptedChoicesPrepareTheTargetAsTheDialogConfirms) {
         return c;
     };
     const Case cases[] = {
-        {"new network, prefix gets a space",
-         with(NewNetwork(u"Gamma"), u"Standard", u"P"),
-         std::nullopt,
-         std::nullopt,
-         u"Gamma",
-         u"P ",
-         {u"Alpha", u"Gamma"}},
-        {"empty prefix stays empty",
-         with(NewNetwork(u"Gamma"), u"Standard", u""),
-         std::nullopt,
-         std::nullopt,
-         u"Gamma",
-         u"",
-         {u"Alpha", u"Gamma"}},
-        {"existing network renamed",
-         with(Existing(u"Alpha", true, u"Delta"), u"Standard", u"P"),
-         std::nullopt,
-         std::nullopt,
-         u"Delta",
-         u"P ",
-         {u"Delta"}},
-        {"existing network kept",
-         with(Existing(u"Alpha", false, u"Delta"), u"Standard", u"P"),
-         std::nullopt,
-         std::nullopt,
-         u"Alpha",
-         u"P ",
-         {u"Alpha"}},
-        // The parts list is checked before anything is created or renamed:
-        // preparing refused choices changes neither the drawing nor the
-        // importer.
-        {"parts list missing, new network",
-         with(NewNetwork(u"Gamma"), u"Missing", u"P"),
-         1254,
-         1254,
-         u"",
-         u"old",
-         {u"Alpha"}},
-        {"parts list missing, rename",
-         with(Existing(u"Alpha", true, u"Delta"), u"Missing", u"P"),
-         1254,
-         1254,
-         u"",
-         u"old",
-         {u"Alpha"}},
+        {"new network, prefix gets a space", with(NewNetwork(u"Gamma"), u"Standard", u"P"),
+         std::nullopt, u"Gamma", u"P ", {u"Alpha", u"Gamma"}},
+        {"empty prefix stays empty", with(NewNetwork(u"Gamma"), u"Standard", u""), std::nullopt,
+         u"Gamma", u"", {u"Alpha", u"Gamma"}},
+        {"a prefix of two words", with(NewNetwork(u"Gamma"), u"Standard", u"N F"), std::nullopt,
+         u"Gamma", u"N F ", {u"Alpha", u"Gamma"}},
+        {"existing network renamed", with(Existing(u"Alpha", true, u"Delta"), u"Standard", u"P"),
+         std::nullopt, u"Delta", u"P ", {u"Delta"}},
+        {"existing network kept", with(Existing(u"Alpha", false, u"Delta"), u"Standard", u"P"),
+         std::nullopt, u"Alpha", u"P ", {u"Alpha"}},
+        // The parts list is checked with the choices: a refused plan
+        // creates and renames nothing.
+        {"parts list missing, new network", with(NewNetwork(u"Gamma"), u"Missing", u"P"), 1254,
+         u"Gamma", u"P ", {u"Alpha"}},
+        {"parts list missing, rename", with(Existing(u"Alpha", true, u"Delta"), u"Missing", u"P"),
+         1254, u"Delta", u"P ", {u"Alpha"}},
+        {"name of the new network taken", with(NewNetwork(u"Alpha"), u"Standard", u"P"), 1251,
+         u"Alpha", u"P ", {u"Alpha"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
         importtest::ResetHost();
+        importtest::ScratchDirectory scratch;
         importtest::Doc().addNetwork(u"Alpha");
         NetworkImporter importer;
-        importer.pipePrefix = u"old";
-        EXPECT_EQ(importer.ValidateChoices(c.choices, {u"Alpha"}), c.refused) << c.desc;
+        const ExchangeModel model = importtest::ReadModel("harbour.qlx");
 
-        EXPECT_EQ(importer.PrepareTarget(c.choices), c.message) << c.desc;
+        const ImportPlan plan = importtest::PlanFor(importer, model, c.choices);
 
-        EXPECT_EQ(importer.networkName, c.networkName) << c.desc;
-        EXPECT_EQ(importer.pipePrefix, c.prefix) << c.desc;
+        EXPECT_EQ(plan.refusal, c.refused);
+        EXPECT_EQ(plan.target, c.target);
+        EXPECT_EQ(plan.prefix, c.prefix);
+        EXPECT_EQ(importtest::Doc().networks().size(), 1u);  // the plan changes nothing
+        EXPECT_EQ(importtest::Doc().networks()[0]->name(), u"Alpha");
+
+        const ImportRecord record = RunImport(importer, model, plan);
+
         Names drawing;
         for (const auto* network : importtest::Doc().networks()) drawing.push_back(network->name());
-        EXPECT_EQ(drawing, c.drawing) << c.desc;
-        EXPECT_EQ(static_cast<bool>(importer.session.selectedPartsList), !c.message) << c.desc;
+        EXPECT_EQ(drawing, c.drawing);
+        EXPECT_EQ(record.network, c.refused ? u"" : c.target);
+        EXPECT_EQ(record.items.empty(), c.refused.has_value());
     }
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/import_log.h"
 #include "standin/civil/civil_document.h"
 #include "standin/civil/host_application.h"
 #include "standin/console.h"
@@ -110,7 +109,6 @@ inline void ResetHost(bool bare = false) {
     standin::ClearMessageBoxRecord();
     standin::ClearCommandLineRecord();
     standin::ClearProgressRecord();
-    ImportLog().clear();
     if (bare) return;
     AddStandardPartsList();
     AddStyles();

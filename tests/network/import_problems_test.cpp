@@ -11,6 +11,7 @@
 #include "network/import_problems.h"
 #include "network/network_importer.h"
 #include "tests/network/import_host.h"
+#include "tests/network/plan_run.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ protected:
                                {sc::kFieldMaxDepth, 1900.0}});
     }
 
-    static QlStruct* AddStructure(NetworkImporter& importer, const QlStruct& s) {
-        return importer.structs.Add(std::make_unique<QlStruct>(s));
+    static QlStruct* AddStructure(ExchangeModel& model, const QlStruct& s) {
+        return model.structs.Add(std::make_unique<QlStruct>(s));
     }
-    static void AddPipe(NetworkImporter& importer, const std::u16string& name, int shapeCode,
+    static void AddPipe(ExchangeModel& model, const std::u16string& name, int shapeCode,
                         double diameter, double height, QlStruct* up, QlStruct* down) {
         auto p = std::make_unique<QlPipe>();
         p->name = name;
@@ -65,28 +66,29 @@ protected:
         p->height = height;
         p->usStruct = up;
         p->dsStruct = down;
-        importer.pipes.Add(std::move(p));
+        model.pipes.Add(std::move(p));
     }
 
-    static Findings Problems(NetworkImporter& importer) {
+    static Findings Problems(NetworkImporter& importer, const ExchangeModel& model) {
         return FindImportProblems(importer.session, importer.pipeCatalog, importer.structCatalog,
-                                  importer.pipes, importer.structs);
+                                  model.pipes, model.structs);
     }
 };
 
 TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
     AddDeepPartsList();
     NetworkImporter importer;
-    QlStruct* a = AddStructure(importer, {u"A", 1200, 0, 0, 0, 10, 8.3});   // 1.7 m: fits both
-    QlStruct* b = AddStructure(importer, {u"B", 1000, 0, 10, 0, 10, 8.5});  // 1.5 m
-    QlStruct* c = AddStructure(importer, {u"C", 1500, 0, 20, 0, 10, 7.5});  // 2.5 m
-    AddStructure(importer, {u"D", 1200, 0, 30, 0, 10, 10.5});               // invert above cover
-    AddStructure(importer, {u"E", 1500, 1500, 40, 0, 10, 8.3});             // a box
-    AddStructure(importer, {u"F", 1200, 0, 50, 0, 10, 8.4});                // 1.6 m within rounding
-    AddPipe(importer, u"P1", 0, 300, 0, a, b);
-    AddPipe(importer, u"P2", 10, 1200, 600, b, c);    // a culvert
-    AddPipe(importer, u"P3", 5, 300, 0, a, c);        // no section
-    AddPipe(importer, u"P4", 0, 300, 0, a, nullptr);  // skipped by the import
+    ExchangeModel model;
+    QlStruct* a = AddStructure(model, {u"A", 1200, 0, 0, 0, 10, 8.3});   // 1.7 m: fits both
+    QlStruct* b = AddStructure(model, {u"B", 1000, 0, 10, 0, 10, 8.5});  // 1.5 m
+    QlStruct* c = AddStructure(model, {u"C", 1500, 0, 20, 0, 10, 7.5});  // 2.5 m
+    AddStructure(model, {u"D", 1200, 0, 30, 0, 10, 10.5});               // invert above cover
+    AddStructure(model, {u"E", 1500, 1500, 40, 0, 10, 8.3});             // a box
+    AddStructure(model, {u"F", 1200, 0, 50, 0, 10, 8.4});                // 1.6 m within rounding
+    AddPipe(model, u"P1", 0, 300, 0, a, b);
+    AddPipe(model, u"P2", 10, 1200, 600, b, c);    // a culvert
+    AddPipe(model, u"P3", 5, 300, 0, a, c);        // no section
+    AddPipe(model, u"P4", 0, 300, 0, a, nullptr);  // skipped by the import
 
     // clang-format off
     const Findings expected = {
@@ -98,7 +100,7 @@ TEST_F(ImportProblemsTest, EachItemIsCheckedAgainstEveryPartsListOfTheDrawing) {
         {K::StructureNoSizeInList, u"E", {u"Deep"}},
     };
     // clang-format on
-    const Findings found = Problems(importer);
+    const Findings found = Problems(importer, model);
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -182,14 +184,15 @@ TEST_F(ImportProblemsTest, CatalogNotFoundIsReportedOnceWithTheValuesAndFilesTri
         SCOPED_TRACE(c.desc);
         LoadChangedRegistry(c.from, c.to);
         NetworkImporter importer;
+        ExchangeModel model;
         // Items that would have problems of their own are not listed one by
         // one when their catalog is missing.
-        QlStruct* a = AddStructure(importer, {u"A", 1200, 0, 0, 0, 10, 10.5});
-        QlStruct* b = AddStructure(importer, {u"B", 1200, 0, 10, 0, 10, 9});
-        AddPipe(importer, u"P1", 5, 300, 0, a, b);
-        AddPipe(importer, u"P2", 0, 300, 0, a, b);
+        QlStruct* a = AddStructure(model, {u"A", 1200, 0, 0, 0, 10, 10.5});
+        QlStruct* b = AddStructure(model, {u"B", 1200, 0, 10, 0, 10, 9});
+        AddPipe(model, u"P1", 5, 300, 0, a, b);
+        AddPipe(model, u"P2", 0, 300, 0, a, b);
 
-        const Findings found = Problems(importer);
+        const Findings found = Problems(importer, model);
         if (c.expected.size() == 1) {
             // The structure catalog was found: the structure is still checked.
             ASSERT_EQ(found.size(), 2u);
@@ -204,25 +207,24 @@ TEST_F(ImportProblemsTest, CatalogNotFoundIsReportedOnceWithTheValuesAndFilesTri
 TEST_F(ImportProblemsTest, MissingCatalogOfADomainWithoutItemsIsNotReported) {
     LoadChangedRegistry("pipes.xml", "pipez.xml");
     NetworkImporter importer;
-    QlStruct* a = AddStructure(importer, {u"A", 1200, 0, 0, 0, 10, 9});
-    AddPipe(importer, u"P1", 0, 300, 0, a, nullptr);  // the import skips it
+    ExchangeModel model;
+    QlStruct* a = AddStructure(model, {u"A", 1200, 0, 0, 0, 10, 9});
+    AddPipe(model, u"P1", 0, 300, 0, a, nullptr);  // the import skips it
 
-    EXPECT_TRUE(Problems(importer).empty());
+    EXPECT_TRUE(Problems(importer, model).empty());
 }
 
 TEST_F(ImportProblemsTest, ProblemsFollowEveryOtherOverviewLineWhichStaysAsItWas) {
     AddDeepPartsList();
     NetworkImporter importer;
-    ASSERT_EQ(importer.ReadExchangeFile(WideDataFile("harbour.qlx")).pipeCount, 4);
-    Lines lines{u"kept"};
-    UsageTally tally;
+    const ExchangeModel model = importtest::ReadModel("harbour.qlx");
 
-    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 9);
+    const ImportPlan plan = importtest::PlanFor(importer, model, importtest::NewNetwork(u"Harbour"));
+    const Lines lines = OverviewLines(plan);
 
     // MH2 lies 1.5 m deep, MH3 1.7 m, MH1 2.0 m; the size chosen for MH1's
     // 1000 mm in Deep is the 1200.
-    const Lines expected = {u"kept",
-                            u"new pipe 1.000",
+    const Lines expected = {u"new pipe 1.000",
                             u"new pipe 1.100",
                             u"new pipe 2.000",
                             u"new structure MH2",
@@ -232,8 +234,7 @@ TEST_F(ImportProblemsTest, ProblemsFollowEveryOtherOverviewLineWhichStaysAsItWas
                             u"structure MH1: Deep size 1200 greatest 1.900, depth 2.000"};
     EXPECT_EQ(lines, expected);
 
-    UsageTally again;
-    const Findings findings = importer.FindUpdates(again);
+    const Findings& findings = plan.overview;
     ASSERT_EQ(findings.size(), 8u);
     EXPECT_EQ(findings[6].kind, K::StructureTooShallow);
     EXPECT_EQ(findings[7].kind, K::StructureTooDeep);
@@ -245,11 +246,12 @@ TEST_F(ImportProblemsTest, WithoutTheHostNoPartsListIsCheckedButTheCatalogsAre) 
     settings.hostApplication = sc::HostObjectState::Missing;
     sc::SetHostSettings(settings);
     NetworkImporter importer;
-    QlStruct* a = AddStructure(importer, {u"A", 1200, 0, 0, 0, 10, 9});
-    QlStruct* b = AddStructure(importer, {u"B", 1500, 1500, 10, 0, 10, 9});
-    AddPipe(importer, u"P1", 0, 300, 0, a, b);
+    ExchangeModel model;
+    QlStruct* a = AddStructure(model, {u"A", 1200, 0, 0, 0, 10, 9});
+    QlStruct* b = AddStructure(model, {u"B", 1500, 1500, 10, 0, 10, 9});
+    AddPipe(model, u"P1", 0, 300, 0, a, b);
 
-    const Findings found = Problems(importer);
+    const Findings found = Problems(importer, model);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].kind, K::PipeCatalogMissing);
 }

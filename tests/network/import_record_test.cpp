@@ -15,11 +15,13 @@
 #include "network/import_report.h"
 #include "network/network_importer.h"
 #include "tests/network/import_host.h"
+#include "tests/network/plan_run.h"
 
 namespace {
 
 using namespace importtest;
 using json = nlohmann::json;
+using Lines = std::vector<std::u16string>;
 
 class ImportRecordTest : public ::testing::Test {
 protected:
@@ -29,27 +31,16 @@ protected:
     }
     void TearDown() override { standin::ClearFaults(); }
 
-    // An importer holding the file, analysed and then prepared as the
-    // dialog's confirmation prepares it.
-    std::unique_ptr<NetworkImporter> Prepared(const std::string& file,
-                                              const std::u16string& network, bool create = true) {
-        auto importer = std::make_unique<NetworkImporter>();
-        EXPECT_GT(importer->ReadExchangeFile(WideDataFile(file)).pipeCount, 0) << file;
-        std::vector<std::u16string> lines;
-        UsageTally tally;
-        importer->AnalyseUpdates(lines, tally);
-        ImportChoices choices;
-        choices.target = create ? TargetNetwork::New : TargetNetwork::Existing;
-        choices.newNetworkName = network;
-        choices.existingNetworkName = network;
-        choices.partsList = u"Standard";
-        choices.pipePrefix = u"SW";
+    // The record of the file imported into the network as the confirmed
+    // dialog imports it, with the prefix "SW" and the host's styles.
+    static ImportRecord Run(const std::string& file, const std::u16string& network,
+                            bool create = true) {
+        const ExchangeModel model = ReadModel(file);
+        ImportChoices choices = create ? NewNetwork(network, u"SW") : IntoNetwork(network, u"SW");
+        choices.pipeStyle.clear();
+        choices.structureStyle.clear();
         choices.exchangeFile = WideDataFile(file);
-        std::vector<std::u16string> names;
-        importer->session.GetNetworkNames(names);
-        EXPECT_EQ(importer->ValidateChoices(choices, names), std::nullopt);
-        EXPECT_EQ(importer->PrepareTarget(choices), std::nullopt);
-        return importer;
+        return Import(model, choices);
     }
 
     static std::int16_t CommandResult() {
@@ -69,9 +60,7 @@ protected:
 };
 
 TEST_F(ImportRecordTest, EveryModelItemIsRecordedWithWhatBecameOfIt) {
-    auto importer = Prepared("harbour.qlx", u"Harbour");
-    importer->RunImport();
-    const ImportRecord& r = importer->importRecord;
+    const ImportRecord r = Run("harbour.qlx", u"Harbour");
 
     EXPECT_EQ(r.exchangeFile, WideDataFile("harbour.qlx"));
     EXPECT_EQ(r.network, u"Harbour");
@@ -139,9 +128,7 @@ TEST_F(ImportRecordTest, ItemsFoundElsewhereKeepTheirNetworkAndTheTargetsOthersA
     ASSERT_NE(harbour->addStructure(manhole, {500, 500, 12}, 0, u"Stray MH"), nullptr);
     ASSERT_NE(harbour->addPipe(pipe225, {500, 500, 9}, {510, 500, 9}, u"Stray pipe"), nullptr);
 
-    auto importer = Prepared("harbour.qlx", u"Harbour", /*create=*/false);
-    importer->RunImport();
-    const ImportRecord& r = importer->importRecord;
+    const ImportRecord r = Run("harbour.qlx", u"Harbour", /*create=*/false);
 
     const ItemRecord* mh1 = FindItem(r, ItemKind::Structure, u"MH1");
     ASSERT_NE(mh1, nullptr);
@@ -154,12 +141,10 @@ TEST_F(ImportRecordTest, ItemsFoundElsewhereKeepTheirNetworkAndTheTargetsOthersA
 }
 
 TEST_F(ImportRecordTest, SecondRunFindsEveryItemAgain) {
-    Prepared("culverts.txt", u"Culverts")->RunImport();
+    Run("culverts.txt", u"Culverts");
     EXPECT_EQ(CommandResult(), 0);
 
-    auto importer = Prepared("culverts.txt", u"Culverts", /*create=*/false);
-    importer->RunImport();
-    const ImportRecord& r = importer->importRecord;
+    const ImportRecord r = Run("culverts.txt", u"Culverts", /*create=*/false);
     EXPECT_EQ(CountOutcomes(r, ItemKind::Structure), (OutcomeCounts{0, 0, 3, 0}));
     EXPECT_EQ(CountOutcomes(r, ItemKind::Pipe).created, 0);
     EXPECT_EQ(CountOutcomes(r, ItemKind::Pipe).notImported, 0);
@@ -191,14 +176,15 @@ TEST_F(ImportRecordTest, FilesThatCannotBeWrittenAreReportedAndTheOtherIsStillWr
         ResetHost();
         std::filesystem::remove(scratch.path() / "qlimport.log");
         std::filesystem::remove(scratch.path() / "qlimport.json");
-        auto importer = Prepared("culverts.txt", u"Culverts");
         standin::SetFaultForName(c.operation, c.file, c.fromCall);
 
-        importer->RunImport();
+        Run("culverts.txt", u"Culverts");
         standin::ClearFaults();
 
-        ASSERT_FALSE(standin::CommandLineRecord().empty()) << desc;
-        EXPECT_EQ(standin::CommandLineRecord().back(), c.line) << desc;
+        // The line comes before the two count lines that end the run.
+        const Lines& printed = standin::CommandLineRecord();
+        ASSERT_GE(printed.size(), 3u) << desc;
+        EXPECT_EQ(printed[printed.size() - 3], c.line) << desc;
         const std::string log = scratch.Read("qlimport.log");
         if (c.logWritten) {
             EXPECT_EQ(log.find("pipes 2 created") != std::string::npos, *c.logWritten) << desc;
@@ -226,9 +212,8 @@ TEST_F(ImportRecordTest, CommandResultAddsItemsNotImportedAndFilesNotWritten) {
     };
     for (const Case& c : cases) {
         ResetHost();
-        auto importer = Prepared(c.file, u"Target");
         if (c.logFails) standin::SetFaultForName("TvFileOpen", u"qlimport.log");
-        importer->RunImport();
+        Run(c.file, u"Target");
         standin::ClearFaults();
         EXPECT_EQ(CommandResult(), c.result) << c.file << (c.logFails ? ", log fails" : "");
     }

@@ -10,6 +10,7 @@
 #include "network/import_log_text.h"
 #include "network/import_record.h"
 #include "network/import_report.h"
+#include "network/message_text.h"
 #include "tests/network/import_host.h"
 #include "tests/network/iso_time.h"
 
@@ -40,7 +41,7 @@ ImportRecord SampleRecord() {
                   {FindingKind::PipeSlope, u"P3", {0.0125, -0.5}}};
     ItemRecord mh1 = Item(ItemKind::Structure, u"MH1", PlacementResult::Created, u"MH1", u"Storm");
     mh1.placement.size = PlacedSize{u"Round", {u"SID"}, {1000}, {1200}, false};
-    mh1.placement.messages = {{1451, u"structure MH1: 1000 wanted, 1200 used\n", true}};
+    mh1.placement.messages = {{1451, {u"MH1", 1000.0, 1200.0}}};
     ItemRecord mh2 =
         Item(ItemKind::Structure, u"MH\u00e92\t", PlacementResult::Unchanged, u"MH2", u"Other");
     ItemRecord p1 = Item(ItemKind::Pipe, u"1.000", PlacementResult::Updated, u"SW 1.000", u"Storm");
@@ -49,7 +50,7 @@ ImportRecord SampleRecord() {
     p1.placement.size = PlacedSize{u"Box", {u"PIW", u"PIH"}, {1200, 600}, {1200, 600}, true};
     ItemRecord p2 = Item(ItemKind::Pipe, u"2.000", PlacementResult::NotImported);
     p2.upstream = u"MH1";
-    p2.placement.messages = {{1302, u"pipe 2.000: no size\n", true}};
+    p2.placement.messages = {{1302, {u"2.000"}}};
     ItemRecord p3 = Item(ItemKind::Pipe, u"3.000", PlacementResult::Created, u"3.000", u"Storm");
     r.items = {mh1, mh2, p1, p2, p3};
     r.notInFile = {{ItemKind::Structure, u"Old MH"}, {ItemKind::Pipe, u"Old \"pipe\""}};
@@ -167,6 +168,21 @@ TEST_F(ImportReportTest, LogHeaderAndCountLinesComeFromTheCatalog) {
               (std::vector<std::u16string>{
                   u"structures 1 created, 0 updated, 1 unchanged, 0 not imported\n",
                   u"pipes 1 created, 1 updated, 0 unchanged, 1 not imported\n"}));
+}
+
+TEST_F(ImportReportTest, MessagesAreTheirCatalogTextsFilledWithTheirValues) {
+    const struct {
+        ReportedMessage message;
+        const char16_t* text;
+    } cases[] = {
+        {{1451, {u"MH1", 1000.0, 1200.0}}, u"structure MH1: 1000 wanted, 1200 used\n"},
+        {{1453, {u"MH1", 10.5, 9.0}}, u"structure MH1: invert 10.500 refused, bottom 9.000\n"},
+        {{1353, {u"P1", u"MH1", 0.25, -1.5}}, u"pipe P1: start not connected to MH1 at 0.25 -1.50\n"},
+        {{1084, {u"1.000", 3LL, 2LL}}, u"pipe 1.000 line 3 merged by number into line 2\n"},
+        {{1510, {u"MH2", u"Harbour"}}, u"MH2: not placed, network Harbour missing\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageText(c.message), c.text) << c.message.number;
 }
 
 TEST(LocalTimeTest, IsoDateAndTimeWithTheOffsetFromUtc) {

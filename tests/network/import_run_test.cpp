@@ -1,6 +1,7 @@
 // The import run against the stand-in drawing: what is created or updated in
 // which network, pipe names with and without the prefix, levels, sizes and
-// connections, the two progress meters, the log file and the framed view.
+// connections, the two progress meters, the log file and the framed view;
+// the run carries out the plan made for the choices.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "network/network_importer.h"
 #include "tests/network/import_host.h"
+#include "tests/network/plan_run.h"
 
 namespace {
 
@@ -25,34 +27,22 @@ protected:
     }
     void TearDown() override { standin::ClearFaults(); }
 
-    // An importer holding the file, prepared as the dialog's confirmation
-    // prepares it: network created (or selected), styles, parts list, name
-    // and prefix.
-    std::unique_ptr<NetworkImporter> Prepared(const std::string& file, const std::u16string& network,
-                                              const std::u16string& prefix, bool create = true) {
-        auto importer = std::make_unique<NetworkImporter>();
-        EXPECT_GT(importer->ReadExchangeFile(WideDataFile(file)).pipeCount, 0) << file;
-        if (create)
-            EXPECT_EQ(importer->session.CreateNetwork(network), 1);
-        else
-            EXPECT_EQ(importer->session.SelectNetworkByName(network), 1);
-        importer->session.SelectPipeStyle(u"Foul");
-        importer->session.SelectStructureStyle(u"Foul");
-        EXPECT_EQ(importer->session.SelectPartsList(u"Standard"), 1);
-        importer->networkName = network;
-        importer->pipePrefix = prefix;
-        return importer;
+    // The record of the file imported as the confirmed dialog imports it:
+    // into a new network (or the existing one), with the styles "Foul", the
+    // parts list "Standard" and the prefix as typed.
+    static ImportRecord Run(const std::string& file, const std::u16string& network,
+                            const std::u16string& prefix, bool create = true) {
+        const ExchangeModel model = ReadModel(file);
+        return Import(model, create ? NewNetwork(network, prefix) : IntoNetwork(network, prefix));
     }
 
     sc::PartSize* Size(const std::u16string& family, const std::u16string& size) {
         return Doc().findSize(u"Standard", family, size);
     }
 
-    // The log file a run of importer writes: its header, the message lines
+    // The log file of the run of the record: its header, the message lines
     // and the counts, each line ended by CR LF.
-    static std::string LogFile(const NetworkImporter& importer,
-                               const std::vector<std::string>& lines) {
-        const ImportRecord& r = importer.importRecord;
+    static std::string LogFile(const ImportRecord& r, const std::vector<std::string>& lines) {
         std::string text = "run " + standin::ToUtf8(r.startTime) + "\r\nfile " +
                            standin::ToUtf8(r.exchangeFile) + "\r\nnetwork " +
                            standin::ToUtf8(r.network) + "\r\nparts list " +
@@ -77,8 +67,7 @@ void ExpectFramed(double cx, double cy, double w, double h) {
 }
 
 TEST_F(ImportRunTest, NewNetworkReceivesEveryItemWithPrefixLevelsAndConnections) {
-    auto importer = Prepared("harbour.qlx", u"Harbour", u"SW ");
-    EXPECT_EQ(importer->RunImport(), 1);
+    const ImportRecord record = Run("harbour.qlx", u"Harbour", u"SW");
 
     ASSERT_EQ(Doc().networks().size(), 1u);
     sc::Network* net = Doc().findNetwork(u"Harbour");
@@ -136,10 +125,10 @@ TEST_F(ImportRunTest, NewNetworkReceivesEveryItemWithPrefixLevelsAndConnections)
 
     const Lines expectedLog = {u"structure MH1: 1000 wanted, 1200 used\n",
                                u"pipe SW 2.000: 250 wanted, 300 used\n"};
-    EXPECT_EQ(ImportLog(), expectedLog);
-    EXPECT_EQ(importer->importRecord.partsList, u"Standard");
+    EXPECT_EQ(MessageLines(record), expectedLog);
+    EXPECT_EQ(record.partsList, u"Standard");
     EXPECT_EQ(scratch.Read("qlimport.log"),
-              LogFile(*importer, {"structure MH1: 1000 wanted, 1200 used",
+              LogFile(record, {"structure MH1: 1000 wanted, 1200 used",
                                   "pipe SW 2.000: 250 wanted, 300 used",
                                   "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
                                   "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
@@ -171,25 +160,28 @@ TEST_F(ImportRunTest, FramedViewHasTheMarginOnBothAxes) {
         SCOPED_TRACE(screen.desc);
         ResetHost();
         standin::view::SetScreenSize(screen.width, screen.height);
-        EXPECT_EQ(Prepared("harbour.qlx", u"Harbour", u"SW ")->RunImport(), 1);
+        Run("harbour.qlx", u"Harbour", u"SW");
         ExpectFramed(50, 40, 110, 88);
     }
 }
 
 TEST_F(ImportRunTest, SecondImportUpdatesTheSameObjectsAndCreatesNothing) {
-    Prepared("harbour.qlx", u"Harbour", u"SW ")->RunImport();
+    Run("harbour.qlx", u"Harbour", u"SW");
     sc::Network* net = Doc().findNetwork(u"Harbour");
     ASSERT_NE(net, nullptr);
     const std::vector<sc::Pipe*> pipesBefore = net->pipes();
     const std::vector<sc::Structure*> structuresBefore = net->structures();
 
-    Prepared("harbour.qlx", u"Harbour", u"SW ", /*create=*/false)->RunImport();
+    // Without a prefix typed this time: the names stay.
+    const ImportRecord record = Run("harbour.qlx", u"Harbour", u"", /*create=*/false);
 
     ASSERT_EQ(Doc().networks().size(), 1u);
     EXPECT_EQ(net->pipes(), pipesBefore);
     EXPECT_EQ(net->structures(), structuresBefore);
-    // Pipes matched by their ends take the model's name without the prefix.
-    for (const char16_t* name : {u"1.000", u"1.100", u"2.000"})
+    EXPECT_EQ(CountOutcomes(record, ItemKind::Pipe).created, 0);
+    EXPECT_EQ(CountOutcomes(record, ItemKind::Structure).created, 0);
+    // Pipes matched by their ends keep their names, which end with their numbers.
+    for (const char16_t* name : {u"SW 1.000", u"SW 1.100", u"SW 2.000"})
         EXPECT_NE(net->findPipe(name), nullptr) << standin::ToUtf8(name);
     for (const sc::Pipe* p : net->pipes()) {
         EXPECT_NE(p->connection(0), nullptr);
@@ -197,30 +189,31 @@ TEST_F(ImportRunTest, SecondImportUpdatesTheSameObjectsAndCreatesNothing) {
     }
 }
 
-TEST_F(ImportRunTest, PrefixGoesOnlyToPipesNotJoinedByTheirEnds) {
+TEST_F(ImportRunTest, PipesJoinedByTheirEndsKeepANameEndingInTheirNumberOthersGetThePrefix) {
     sc::Network* net = Doc().addNetwork(u"Harbour");
     sc::PartSize* pipe225 = Size(u"Concrete Pipe", u"Pipe 225");
-    // 1.0 drawn from MH3 to MH2, the opposite direction.
+    // 1.0 drawn from MH3 to MH2, the opposite direction, under a name of its own.
     sc::Pipe* reversed = net->addPipe(pipe225, {100, 50, 9}, {40, 80, 9}, u"Old name");
+    // 1.1 between its structures under a name ending with its number.
+    sc::Pipe* kept = net->addPipe(pipe225, {100, 50, 9}, {0, 0, 8}, u"NF 1.100");
     // 2.0 under its prefixed name, with an end elsewhere.
     sc::Pipe* byName = net->addPipe(pipe225, {40, 80, 9}, {5, 5, 8}, u"SW 2.000");
-    ASSERT_NE(reversed, nullptr);
-    ASSERT_NE(byName, nullptr);
+    ASSERT_TRUE(reversed && kept && byName);
 
-    Prepared("harbour.qlx", u"Harbour", u"SW ", /*create=*/false)->RunImport();
+    Run("harbour.qlx", u"Harbour", u"SW", /*create=*/false);
 
     ASSERT_EQ(net->pipes().size(), 3u);
-    EXPECT_EQ(net->findPipe(u"1.000"), reversed);
+    EXPECT_EQ(net->findPipe(u"SW 1.000"), reversed);
+    EXPECT_EQ(net->findPipe(u"NF 1.100"), kept);
     EXPECT_EQ(net->findPipe(u"SW 2.000"), byName);
     EXPECT_NEAR(byName->end().x, 0, kEps);  // moved onto MH1
     EXPECT_NEAR(byName->end().y, 0, kEps);
-    EXPECT_NE(net->findPipe(u"SW 1.100"), nullptr);
 }
 
-// The name searches run in every network, before the target is selected,
-// as the overview's do: an item named in any network is updated where it
-// is, and no second item is created next to it.
-TEST_F(ImportRunTest, NameSearchesFindItemsInEveryNetworkAndUpdateThemWhereTheyAre) {
+// Numbers repeat from network to network: a name is looked for only in the
+// target, where an item of that name is updated; one of another network is
+// left as it is and the file's item is created in the target.
+TEST_F(ImportRunTest, NameSearchesLookOnlyInTheTargetNetwork) {
     sc::Network* target = Doc().addNetwork(u"Harbour");
     sc::Network* last = Doc().addNetwork(u"Last");
     sc::PartSize* manhole = Size(u"Round Manhole", u"Manhole 1800");
@@ -231,39 +224,43 @@ TEST_F(ImportRunTest, NameSearchesFindItemsInEveryNetworkAndUpdateThemWhereTheyA
     sc::Pipe* pipe1 = target->addPipe(pipe225, {400, 400, 9}, {410, 400, 9}, u"SW 1.000");
     ASSERT_TRUE(mh1 && mh3 && pipe2 && pipe1);
 
-    Prepared("harbour.qlx", u"Harbour", u"SW ", /*create=*/false)->RunImport();
+    Run("harbour.qlx", u"Harbour", u"SW", /*create=*/false);
 
-    // Found by name in the last network and moved onto the file's points.
+    // Named alike in the other network: left where and as they were.
     ASSERT_EQ(last->structures(), std::vector<sc::Structure*>{mh1});
-    EXPECT_NEAR(mh1->position().x, 0, kEps);
-    EXPECT_NEAR(mh1->position().y, 0, kEps);
+    EXPECT_NEAR(mh1->position().x, 300, kEps);
+    EXPECT_NEAR(mh1->position().y, 300, kEps);
     ASSERT_EQ(last->pipes(), std::vector<sc::Pipe*>{pipe2});
-    EXPECT_NEAR(pipe2->start().x, 40, kEps);
-    EXPECT_NEAR(pipe2->start().y, 80, kEps);
+    EXPECT_NEAR(pipe2->start().x, 300, kEps);
     // Found by name in the target: moved there, nothing created beside them.
-    EXPECT_EQ(target->structures().size(), 2u);  // MH3 moved, a new MH2
+    EXPECT_EQ(target->structures().size(), 3u);  // MH3 moved, new MH2 and MH1
     EXPECT_NEAR(mh3->position().x, 100, kEps);
     EXPECT_NEAR(mh3->position().y, 50, kEps);
     EXPECT_EQ(target->findStructure(u"MH3"), mh3);
-    EXPECT_EQ(target->pipes().size(), 2u);  // SW 1.000 moved, a new SW 1.100
+    sc::Structure* newMh1 = target->findStructure(u"MH1");
+    ASSERT_NE(newMh1, nullptr);
+    EXPECT_NEAR(newMh1->position().x, 0, kEps);
+    EXPECT_EQ(target->pipes().size(), 3u);  // SW 1.000 moved, new SW 1.100 and SW 2.000
     EXPECT_EQ(target->findPipe(u"SW 1.000"), pipe1);
     EXPECT_NEAR(pipe1->start().x, 40, kEps);
     EXPECT_NEAR(pipe1->end().x, 100, kEps);
     EXPECT_EQ(pipe1->connection(1), mh3);
     EXPECT_NE(target->findPipe(u"SW 1.100"), nullptr);
-    EXPECT_EQ(target->findStructure(u"MH1"), nullptr);
+    sc::Pipe* newPipe2 = target->findPipe(u"SW 2.000");
+    ASSERT_NE(newPipe2, nullptr);
+    EXPECT_EQ(newPipe2->connection(1), newMh1);
 }
 
-TEST_F(ImportRunTest, ItemsAreNotPlacedWhenTheTargetNetworkCannotBeSelected) {
+TEST_F(ImportRunTest, ItemsAreNotPlacedWhenTheTargetNetworkCannotBeHad) {
     sc::Network* other = Doc().addNetwork(u"Other");
     sc::Structure* atMh1 =
         other->addStructure(Size(u"Round Manhole", u"Manhole 1800"), {0, 0, 12}, 0, u"X");
     ASSERT_NE(atMh1, nullptr);
-    auto importer = Prepared("harbour.qlx", u"Harbour", u"SW ");
-    // The host renamed the new network after it was created.
-    ASSERT_EQ(Doc().findNetwork(u"Harbour")->setName(u"Renamed"), kHostOk);
+    // The host refuses to add the new network.
+    standin::SetFault("AddNetwork");
 
-    importer->RunImport();
+    const ImportRecord record = Run("harbour.qlx", u"Harbour", u"SW");
+    standin::ClearFaults();
 
     const Lines expected = {
         u"MH2: not placed, network Harbour missing\n",
@@ -273,10 +270,12 @@ TEST_F(ImportRunTest, ItemsAreNotPlacedWhenTheTargetNetworkCannotBeSelected) {
         u"SW 1.100: not placed, network Harbour missing\n",
         u"SW 2.000: not placed, network Harbour missing\n",
     };
-    EXPECT_EQ(ImportLog(), expected);
-    EXPECT_EQ(standin::CommandLineRecord(), expected);
-    EXPECT_TRUE(Doc().findNetwork(u"Renamed")->structures().empty());
-    EXPECT_TRUE(Doc().findNetwork(u"Renamed")->pipes().empty());
+    EXPECT_EQ(MessageLines(record), expected);
+    const Lines& printed = standin::CommandLineRecord();
+    ASSERT_GE(printed.size(), expected.size());
+    EXPECT_EQ(Lines(printed.begin(), printed.begin() + 6), expected);
+    EXPECT_EQ(Doc().networks().size(), 1u);
+    EXPECT_EQ(CountOutcomes(record, ItemKind::Structure).notImported, 3);
     // The structure found by position in another network is left alone.
     ASSERT_EQ(other->structures().size(), 1u);
     EXPECT_TRUE(other->pipes().empty());
@@ -286,7 +285,7 @@ TEST_F(ImportRunTest, ItemsAreNotPlacedWhenTheTargetNetworkCannotBeSelected) {
 }
 
 TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) {
-    NetworkImporter importer;
+    ExchangeModel model;
     auto s = std::make_unique<QlStruct>();
     s->name = u"Lonely";
     s->diameter = 1500;
@@ -294,12 +293,9 @@ TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) 
     s->northing = 3;
     s->coverLevel = 5;
     s->invertLevel = 3;
-    importer.structs.Add(std::move(s));
-    importer.session.CreateNetwork(u"Solo");
-    importer.session.SelectPartsList(u"Standard");
-    importer.networkName = u"Solo";
+    model.structs.Add(std::move(s));
 
-    importer.RunImport();
+    const ImportRecord record = Import(model, NewNetwork(u"Solo"));
 
     ASSERT_EQ(Doc().findNetwork(u"Solo")->structures().size(), 1u);
     const auto& meters = standin::ProgressMetersShown();
@@ -307,7 +303,7 @@ TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) 
     EXPECT_EQ(meters[1].label, u"Pipes: 0");
     EXPECT_EQ(meters[1].maxPos, 0);
     EXPECT_EQ(scratch.Read("qlimport.log"),
-              LogFile(importer, {"structures 1 created, 0 updated, 0 unchanged, 0 not imported",
+              LogFile(record, {"structures 1 created, 0 updated, 0 unchanged, 0 not imported",
                                  "pipes 0 created, 0 updated, 0 unchanged, 0 not imported"}));
     const standin::view::ViewportView v = standin::view::CurrentView();
     EXPECT_NEAR(v.center.x, 7, 1e-9);
@@ -316,48 +312,48 @@ TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) 
     EXPECT_NEAR(v.width, 0, 1e-9);
 }
 
-TEST_F(ImportRunTest, EmptyModelReplacesTheLogWithOneOfNoMessagesAndKeepsTheView) {
+// A plan that places nothing is refused, and the run of a refused plan
+// does nothing at all: no network, no log, the view as it was.
+TEST_F(ImportRunTest, EmptyModelIsRefusedAndItsRunLeavesDrawingLogAndView) {
     {
         std::ofstream old(scratch.path() / "qlimport.log", std::ios::binary);
         old << "an earlier run\r\n";
     }
     const standin::view::ViewportView before = standin::view::CurrentView();
     NetworkImporter importer;
-    importer.session.CreateNetwork(u"Nothing");
-    importer.session.SelectPartsList(u"Standard");
-    importer.networkName = u"Nothing";
+    const ExchangeModel model;
+    const ImportPlan plan = PlanFor(importer, model, NewNetwork(u"Nothing"));
+    ASSERT_TRUE(plan.refusal.has_value());
 
-    importer.RunImport();
+    const ImportRecord record = RunImport(importer, model, plan);
 
-    EXPECT_EQ(scratch.Read("qlimport.log"),
-              LogFile(importer, {"structures 0 created, 0 updated, 0 unchanged, 0 not imported",
-                                 "pipes 0 created, 0 updated, 0 unchanged, 0 not imported"}));
+    EXPECT_TRUE(record.items.empty());
+    EXPECT_TRUE(Doc().networks().empty());
+    EXPECT_EQ(scratch.Read("qlimport.log"), "an earlier run\r\n");
+    EXPECT_TRUE(standin::ProgressMetersShown().empty());
     const standin::view::ViewportView after = standin::view::CurrentView();
     EXPECT_EQ(after.center.x, before.center.x);
     EXPECT_EQ(after.center.y, before.center.y);
     EXPECT_EQ(after.height, before.height);
-    EXPECT_TRUE(Doc().findNetwork(u"Nothing")->structures().empty());
 }
 
 TEST_F(ImportRunTest, LogFileThatCannotBeOpenedIsReportedOnTheCommandLine) {
     std::filesystem::create_directory(scratch.path() / "qlimport.log");
-    auto importer = Prepared("harbour.qlx", u"Harbour", u"");
-
-    importer->RunImport();
+    const ImportRecord record = Run("harbour.qlx", u"Harbour", u"");
 
     EXPECT_EQ(Doc().findNetwork(u"Harbour")->pipes().size(), 3u);
     EXPECT_NE(Doc().findNetwork(u"Harbour")->findPipe(u"1.000"), nullptr);  // empty prefix
     EXPECT_TRUE(standin::MessageBoxesShown().empty());
-    EXPECT_EQ(ImportLog().size(), 2u);
+    EXPECT_EQ(MessageLines(record).size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(scratch.path() / "qlimport.log"));
-    ASSERT_FALSE(standin::CommandLineRecord().empty());
-    EXPECT_EQ(standin::CommandLineRecord().back(), u"qlimport.log not created\n");
+    // The line comes before the two count lines that end the run.
+    const Lines& printed = standin::CommandLineRecord();
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed[printed.size() - 3], u"qlimport.log not created\n");
 }
 
 TEST_F(ImportRunTest, TextFileGivesRectangularSectionsAndBoxStructures) {
-    auto importer = Prepared("culverts.txt", u"Culverts", u"");
-
-    importer->RunImport();
+    const ImportRecord record = Run("culverts.txt", u"Culverts", u"");
 
     sc::Network* net = Doc().findNetwork(u"Culverts");
     ASSERT_NE(net, nullptr);
@@ -386,7 +382,7 @@ TEST_F(ImportRunTest, TextFileGivesRectangularSectionsAndBoxStructures) {
         ASSERT_NE(s, nullptr) << standin::ToUtf8(c.name);
         EXPECT_EQ(s->size()->name(), c.size);
     }
-    EXPECT_TRUE(ImportLog().empty());
+    EXPECT_TRUE(MessageLines(record).empty());
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "network/import_log_text.h"
 #include "network/network_importer.h"
 #include "tests/network/import_host.h"
+#include "tests/network/plan_run.h"
 
 namespace {
 
 using namespace importtest;
+using Lines = std::vector<std::u16string>;
 
 // 40 branches of 24 pipes (300 mm) flowing east into a trunk of 40 pipes
 // (450 mm) flowing south to an outfall: 1,000 pipes, 1,001 manholes.
@@ -64,19 +67,23 @@ void WriteLargeNetwork(const std::filesystem::path& path) {
     out << "</Pipes></Network></Networks></Site></Quenlow>\n";
 }
 
-double ImportOnce(const std::u16string& path, bool create) {
+struct TimedImport {
+    double seconds;  // reading, planning and the run
+    ImportRecord record;
+};
+
+TimedImport ImportOnce(const std::u16string& path, bool create) {
+    standin::ClearCommandLineRecord();
     const auto start = std::chrono::steady_clock::now();
     NetworkImporter importer;
-    EXPECT_EQ(importer.ReadExchangeFile(path).pipeCount, kPipeCount);
-    if (create)
-        importer.session.CreateNetwork(u"Large");
-    else
-        importer.session.SelectNetworkByName(u"Large");
-    importer.session.SelectPartsList(u"Standard");
-    importer.networkName = u"Large";
-    importer.pipePrefix = u"L ";
-    importer.RunImport();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ExchangeModel model;
+    EXPECT_EQ(model.ReadExchangeFile(path).pipeCount, kPipeCount);
+    ImportChoices choices = create ? NewNetwork(u"Large", u"L") : IntoNetwork(u"Large", u"L");
+    choices.pipeStyle.clear();
+    choices.structureStyle.clear();
+    ImportRecord record = Import(importer, model, choices);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            std::move(record)};
 }
 
 TEST(LargeNetworkTest, ThousandPipesImportIntoAnEmptyDrawingAndAgainIntoTheResult) {
@@ -87,20 +94,26 @@ TEST(LargeNetworkTest, ThousandPipesImportIntoAnEmptyDrawingAndAgainIntoTheResul
     WriteLargeNetwork(file);
     const std::u16string path = standin::FromUtf8(file.string());
 
-    const double first = ImportOnce(path, true);
+    const TimedImport firstImport = ImportOnce(path, true);
+    const double first = firstImport.seconds;
     sc::Network* net = Doc().findNetwork(u"Large");
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(net->pipes().size(), static_cast<std::size_t>(kPipeCount));
     EXPECT_EQ(net->structures().size(), static_cast<std::size_t>(kStructureCount));
-    EXPECT_TRUE(ImportLog().empty()) << standin::ToUtf8(ImportLog().front());
-    EXPECT_TRUE(standin::CommandLineRecord().empty());
+    // No message: the command line shows the counts only.
+    const Lines none;
+    EXPECT_EQ(MessageLines(firstImport.record), none);
+    EXPECT_EQ(standin::CommandLineRecord(), LogCountLines(firstImport.record));
+    EXPECT_EQ(CountOutcomes(firstImport.record, ItemKind::Pipe).created, kPipeCount);
 
-    const double second = ImportOnce(path, false);
+    const TimedImport secondImport = ImportOnce(path, false);
+    const double second = secondImport.seconds;
     ASSERT_EQ(Doc().networks().size(), 1u);
     EXPECT_EQ(net->pipes().size(), static_cast<std::size_t>(kPipeCount));
     EXPECT_EQ(net->structures().size(), static_cast<std::size_t>(kStructureCount));
-    EXPECT_TRUE(ImportLog().empty());
-    EXPECT_TRUE(standin::CommandLineRecord().empty());
+    EXPECT_EQ(MessageLines(secondImport.record), none);
+    EXPECT_EQ(standin::CommandLineRecord(), LogCountLines(secondImport.record));
+    EXPECT_EQ(CountOutcomes(secondImport.record, ItemKind::Pipe).unchanged, kPipeCount);
     for (const sc::Pipe* p : net->pipes()) {
         ASSERT_NE(p->connection(0), nullptr) << standin::ToUtf8(p->name());
         ASSERT_NE(p->connection(1), nullptr) << standin::ToUtf8(p->name());

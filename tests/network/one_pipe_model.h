@@ -4,15 +4,15 @@
 #include <memory>
 #include <utility>
 
-#include "network/network_importer.h"
+#include "exchange/exchange_model.h"
 
 namespace importtest {
 
-inline void OnePipeModel(NetworkImporter& importer) {
+inline void OnePipeModel(ExchangeModel& model) {
     QlStruct* a =
-        importer.structs.Add(std::make_unique<QlStruct>(QlStruct{u"A", 1200, 0, 0, 0, 10, 8}));
+        model.structs.Add(std::make_unique<QlStruct>(QlStruct{u"A", 1200, 0, 0, 0, 10, 8}));
     QlStruct* b =
-        importer.structs.Add(std::make_unique<QlStruct>(QlStruct{u"B", 1200, 0, 10, 0, 10, 7.9}));
+        model.structs.Add(std::make_unique<QlStruct>(QlStruct{u"B", 1200, 0, 10, 0, 10, 7.9}));
     auto p = std::make_unique<QlPipe>();
     p->name = u"P";
     p->diameter = 300;
@@ -20,7 +20,7 @@ inline void OnePipeModel(NetworkImporter& importer) {
     p->dsInvert = 7.9;
     p->usStruct = a;
     p->dsStruct = b;
-    importer.pipes.Add(std::move(p));
+    model.pipes.Add(std::move(p));
 }
 
 }  // namespace importtest

@@ -1,6 +1,6 @@
-// The overview of updates: lines for new, moved and matched items in their
-// order, the same findings as data, the tally of networks and styles of
-// matched items, and the meter.
+// The overview of updates, as the plan gives it: lines for new, moved and
+// matched items in their order, the same findings as data, the tally of
+// networks and styles of matched items, and the meter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "network/import_plan.h"
 #include "network/network_importer.h"
 #include "parts/finding.h"
 #include "tests/network/import_host.h"
 #include "tests/network/one_pipe_model.h"
+#include "tests/network/plan_run.h"
 
 namespace {
 
@@ -28,21 +30,27 @@ protected:
     sc::PartSize* Manhole1200() {
         return Doc().findSize(u"Standard", u"Round Manhole", u"Manhole 1200");
     }
+
+    // The overview lines of the plan for the choices.
+    static Lines Overview(NetworkImporter& importer, const ExchangeModel& model,
+                          const ImportChoices& choices) {
+        return OverviewLines(PlanFor(importer, model, choices));
+    }
 };
 
 TEST_F(UpdateAnalysisTest, EverythingIsNewInADrawingWithoutNetworks) {
     NetworkImporter importer;
-    ASSERT_EQ(importer.ReadExchangeFile(WideDataFile("harbour.qlx")).pipeCount, 4);
-    Lines lines{u"kept"};
-    UsageTally tally;
+    const ExchangeModel model = ReadModel("harbour.qlx");
+    ASSERT_EQ(model.pipes.GetCount(), 4);
 
-    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 7);
+    const ImportPlan plan =
+        PlanFor(importer, model, NewNetwork(u"Harbour", u"SW"), PlanProgress::Shown);
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     // Pipes before structures; 3.0 names no downstream structure: no line.
-    const Lines expected = {u"kept",          u"new pipe 1.000",    u"new pipe 1.100",
-                            u"new pipe 2.000", u"new structure MH2", u"new structure MH3",
-                            u"new structure MH1"};
-    EXPECT_EQ(lines, expected);
+    const Lines expected = {u"new pipe 1.000",    u"new pipe 1.100",    u"new pipe 2.000",
+                            u"new structure MH2", u"new structure MH3", u"new structure MH1"};
+    EXPECT_EQ(OverviewLines(plan), expected);
     EXPECT_TRUE(tally.networkNames.empty());
     EXPECT_TRUE(tally.networkPipeHits.empty());
     EXPECT_EQ(tally.pipeStyleNames, (Lines{u"Storm", u"Foul"}));
@@ -56,28 +64,24 @@ TEST_F(UpdateAnalysisTest, EverythingIsNewInADrawingWithoutNetworks) {
     EXPECT_EQ(meters[0].maxPos, 7);
     EXPECT_EQ(meters[0].lastPos, 6);
     EXPECT_TRUE(meters[0].restored);
+
+    // A plan made anew for a changed choice shows no meter.
+    standin::ClearProgressRecord();
+    EXPECT_EQ(OverviewLines(PlanFor(importer, model, NewNetwork(u"Other", u"SW"))), expected);
+    EXPECT_TRUE(standin::ProgressMetersShown().empty());
 }
 
 TEST_F(UpdateAnalysisTest, ImportedItemsAreComparedAndCountedForTheirNetworkAndStyles) {
     Doc().addNetwork(u"First");
+    const ExchangeModel model = ReadModel("harbour.qlx");
     {
         ScratchDirectory scratch;
-        NetworkImporter first;
-        first.ReadExchangeFile(WideDataFile("harbour.qlx"));
-        first.session.CreateNetwork(u"Second");
-        first.session.SelectPipeStyle(u"Foul");
-        first.session.SelectStructureStyle(u"Foul");
-        first.session.SelectPartsList(u"Standard");
-        first.networkName = u"Second";
-        first.pipePrefix = u"SW ";
-        first.RunImport();
+        Import(model, NewNetwork(u"Second", u"SW"));
     }
     NetworkImporter importer;
-    importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
-    Lines lines;
-    UsageTally tally;
 
-    importer.AnalyseUpdates(lines, tally);
+    const Lines lines = Overview(importer, model, IntoNetwork(u"Second", u"SW"));
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     // Everything is matched: no line says new or found elsewhere, prefixed
     // drawing names match, and the sizes the parts list could not give differ.
@@ -126,20 +130,35 @@ TEST_F(UpdateAnalysisTest, PipeFoundOnlyByNameIsReportedByTheEndThatMoved) {
         {"a name that only ends like the prefixed one", {0.5, 0, 9}, {20, 0, 9}, u"XSW P",
          nullptr, u"new pipe P"},
     };
+    // What the plan adds: right after the pipe's own line the rename of a
+    // pipe found by its plain name, and at the end the target's pipe that
+    // the file does not hold.
+    const auto expectedLines = [](const Case& c) {
+        const std::u16string name = c.name;
+        Lines lines{c.line};
+        if (name == u"P")
+            lines.push_back(
+                u"Pipe P: the pipe found by its name P in the drawing will be renamed to SW P");
+        lines.push_back(u"new structure A");
+        lines.push_back(u"new structure B");
+        if (name == u"Other" || name == u"XSW P")
+            lines.push_back(u"Pipe " + name +
+                            u": in network N but not in the file; it stays in the drawing as it is");
+        return lines;
+    };
     for (const Case& c : cases) {
         ResetHost();
         sc::Network* net = Doc().addNetwork(u"N");
         ASSERT_NE(net->addPipe(Pipe300(), c.start, c.end, c.name), nullptr) << c.desc;
         if (c.faultedOperation) standin::SetFaultForName(c.faultedOperation, c.name);
         NetworkImporter importer;
-        OnePipeModel(importer);
-        importer.pipePrefix = u"SW ";
-        Lines lines;
-        UsageTally tally;
+        ExchangeModel model;
+        OnePipeModel(model);
 
-        importer.AnalyseUpdates(lines, tally);
+        const Lines lines = Overview(importer, model, IntoNetwork(u"N", u"SW"));
+        const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
-        EXPECT_EQ(lines, (Lines{c.line, u"new structure A", u"new structure B"})) << c.desc;
+        EXPECT_EQ(lines, expectedLines(c)) << c.desc;
         EXPECT_EQ(tally.networkPipeHits, (Counts{0})) << c.desc;
         standin::ClearFaults();
     }
@@ -151,11 +170,11 @@ TEST_F(UpdateAnalysisTest, PipeDrawnInTheOppositeDirectionIsMatchedAndCompared) 
     ASSERT_NE(reversed, nullptr);
     ASSERT_EQ(reversed->setStyle(Doc().findStyle(sc::StyleKind::Pipe, u"Foul")), kHostOk);
     NetworkImporter importer;
-    OnePipeModel(importer);
-    Lines lines;
-    UsageTally tally;
+    ExchangeModel model;
+    OnePipeModel(model);
 
-    importer.AnalyseUpdates(lines, tally);
+    const Lines lines = Overview(importer, model, IntoNetwork(u"N"));
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), u"pipe P named Q, becomes P");
@@ -178,7 +197,11 @@ TEST_F(UpdateAnalysisTest, StructureFoundOnlyByNameIsReportedWithBothPositions) 
         Counts structHits;
     };
     const Case cases[] = {
-        {"none", {50, 50, 10}, u"Other", false, {u"new structure S"}, {0}},
+        // The target's structure the file does not hold is listed after.
+        {"none", {50, 50, 10}, u"Other", false,
+         {u"new structure S", u"Structure Other: in network N but not in the file; it stays in "
+                              u"the drawing as it is"},
+         {0}},
         {"0.02 away in x", {5.02, 5, 10}, u"S", false,
          {u"structure S at 5.00 5.00 is at 5.02 5.00"}, {0}},
         // The position of the structure cannot be read: reported as new.
@@ -195,11 +218,11 @@ TEST_F(UpdateAnalysisTest, StructureFoundOnlyByNameIsReportedWithBothPositions) 
         ASSERT_EQ(s->fitLevels(s->partId(), 10, 9), kHostOk);
         if (c.positionFails) standin::SetFaultForName("StructurePosition", c.name);
         NetworkImporter importer;
-        importer.structs.Add(std::make_unique<QlStruct>(QlStruct{u"S", 1200, 0, 5, 5, 10, 9}));
-        Lines lines;
-        UsageTally tally;
+        ExchangeModel model;
+        model.structs.Add(std::make_unique<QlStruct>(QlStruct{u"S", 1200, 0, 5, 5, 10, 9}));
 
-        importer.AnalyseUpdates(lines, tally);
+        const Lines lines = Overview(importer, model, IntoNetwork(u"N"));
+        const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
         ASSERT_GE(lines.size(), c.lines.size()) << c.desc;
         EXPECT_EQ(Lines(lines.begin(), lines.begin() + c.lines.size()), c.lines) << c.desc;
@@ -215,10 +238,10 @@ TEST_F(UpdateAnalysisTest, EmptyModelGivesNoLinesAndTheDrawingsNamesWithZeroCoun
     Doc().addNetwork(u"A");
     Doc().addNetwork(u"B");
     NetworkImporter importer;
-    Lines lines;
-    UsageTally tally;
+    const ExchangeModel model;
 
-    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 0);
+    const Lines lines = OverviewLines(PlanFor(importer, model, NewNetwork(u"C"), PlanProgress::Shown));
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(tally.networkNames, (Lines{u"A", u"B"}));
@@ -233,15 +256,15 @@ TEST_F(UpdateAnalysisTest, EmptyModelGivesNoLinesAndTheDrawingsNamesWithZeroCoun
 TEST_F(UpdateAnalysisTest, PipesWithoutEndStructuresGiveNoLineButAdvanceTheMeter) {
     Doc().addNetwork(u"N")->addPipe(Pipe300(), {0, 0, 9}, {10, 0, 9}, u"P");
     NetworkImporter importer;
+    ExchangeModel model;
     for (int i = 0; i < 2; ++i) {
         auto p = std::make_unique<QlPipe>();
         p->name = u"P";
-        importer.pipes.Add(std::move(p));
+        model.pipes.Add(std::move(p));
     }
-    Lines lines;
-    UsageTally tally;
 
-    EXPECT_EQ(importer.AnalyseUpdates(lines, tally), 0);
+    const Lines lines = OverviewLines(PlanFor(importer, model, NewNetwork(u"M"), PlanProgress::Shown));
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(tally.networkPipeHits, (Counts{0}));
@@ -256,11 +279,10 @@ TEST_F(UpdateAnalysisTest, WithoutTheHostEveryItemIsNewAndTheTallyEmpty) {
     sc::SetHostSettings(settings);
     NetworkImporter importer;
     ASSERT_EQ(importer.session.connected, 0);
-    importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
-    Lines lines;
-    UsageTally tally;
+    const ExchangeModel model = ReadModel("harbour.qlx");
 
-    importer.AnalyseUpdates(lines, tally);
+    const Lines lines = Overview(importer, model, NewNetwork(u"Harbour"));
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     EXPECT_EQ(lines, (Lines{u"new pipe 1.000", u"new pipe 1.100", u"new pipe 2.000",
                             u"new structure MH2", u"new structure MH3", u"new structure MH1"}));
@@ -313,41 +335,37 @@ TEST_F(UpdateAnalysisTest, FindingsAreTheDataBehindTheOverviewLines) {
     // The drawing pipe P starts 0.5 away from the model's A; A and B are new.
     Doc().addNetwork(u"N")->addPipe(Pipe300(), {0.5, 0, 9}, {20, 0, 9}, u"P");
     NetworkImporter importer;
-    OnePipeModel(importer);
-    UsageTally tally;
+    ExchangeModel model;
+    OnePipeModel(model);
 
-    const std::vector<Finding> findings = importer.FindUpdates(tally);
+    const ImportPlan plan = PlanFor(importer, model, IntoNetwork(u"N"));
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     const std::vector<Finding> expected = {
         {FindingKind::PipeStartMoved, u"P", {0.0, 0.0, 0.5, 0.0}},
         {FindingKind::StructureNew, u"A", {}},
         {FindingKind::StructureNew, u"B", {}},
     };
-    EXPECT_EQ(findings, expected);
+    EXPECT_EQ(plan.overview, expected);
     EXPECT_EQ(tally.networkNames, (Lines{u"N"}));
     Lines lines;
-    AppendOverviewLines(findings, lines);
+    AppendOverviewLines(plan.overview, lines);
     EXPECT_EQ(lines, (Lines{u"pipe P starts at 0.00 0.00, drawing 0.50 0.00", u"new structure A",
                             u"new structure B"}));
+    EXPECT_EQ(OverviewLines(plan), lines);
 }
 
 TEST_F(UpdateAnalysisTest, ComparedItemsGiveFindingsWhoseLinesAreTheOverview) {
+    const ExchangeModel model = ReadModel("harbour.qlx");
     {
         ScratchDirectory scratch;
-        NetworkImporter first;
-        first.ReadExchangeFile(WideDataFile("harbour.qlx"));
-        first.session.CreateNetwork(u"Net");
-        first.session.SelectPartsList(u"Standard");
-        first.networkName = u"Net";
-        first.RunImport();
+        Import(model, NewNetwork(u"Net"));
     }
     NetworkImporter importer;
-    importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
-    UsageTally findingsTally;
-    const std::vector<Finding> findings = importer.FindUpdates(findingsTally);
-    Lines lines;
-    UsageTally linesTally;
-    importer.AnalyseUpdates(lines, linesTally);
+    const ImportPlan plan = PlanFor(importer, model, IntoNetwork(u"Net"));
+    const std::vector<Finding>& findings = plan.overview;
+    const Lines lines = OverviewLines(plan);
+    const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     // The size the parts list could not give is a finding with both sizes.
     EXPECT_NE(std::find(findings.begin(), findings.end(),
@@ -356,8 +374,7 @@ TEST_F(UpdateAnalysisTest, ComparedItemsGiveFindingsWhoseLinesAreTheOverview) {
     Lines formatted;
     AppendOverviewLines(findings, formatted);
     EXPECT_EQ(formatted, lines);
-    EXPECT_EQ(findingsTally.networkPipeHits, linesTally.networkPipeHits);
-    EXPECT_EQ(findingsTally.networkPipeHits, (Counts{3}));
+    EXPECT_EQ(tally.networkPipeHits, (Counts{3}));
 }
 
 }  // namespace

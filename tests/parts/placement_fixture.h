@@ -6,12 +6,15 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <variant>
 
 #include "exchange/exchange_model.h"
 #include "parts/civil_session.h"
 #include "parts/part_catalog.h"
-#include "shell/import_log.h"
+#include "parts/placement.h"
+#include "parts/placement_message.h"
 #include "standin/civil/civil_document.h"
 #include "standin/fault.h"
 #include "tests/parts/sized_catalogs_fixture.h"
@@ -48,14 +51,9 @@ inline QlPipe PipeRecord(QlStruct* up, QlStruct* down) {
 class PlacementFixture : public SizedCatalogsTest {
 protected:
     void SetUp() override {
-        ImportLog().clear();
         SizedCatalogsTest::SetUp();
         list = doc().addPartsList(u"Standard");
         network = doc().addNetwork(u"Net");
-    }
-    void TearDown() override {
-        SizedCatalogsTest::TearDown();
-        ImportLog().clear();
     }
 
     // A session with the network "Net" and the parts list "Standard" chosen.
@@ -66,6 +64,14 @@ protected:
         return session;
     }
 
+    // The collections of "Net", where new items go.
+    static PlacementTarget NetTarget(CivilSession& session) {
+        const std::optional<NetworkContents> net = session.OpenNetwork(u"Net");
+        EXPECT_TRUE(net.has_value());
+        if (!net) return {};
+        return {net->pipes, net->structures};
+    }
+
     static standin::civil::CivilDocument& doc() { return standin::civil::ActiveDocument(); }
 
     standin::civil::PartsList* list = nullptr;
@@ -73,3 +79,18 @@ protected:
 };
 
 }  // namespace placementtest
+
+// Shows a message as its number and values when an expectation fails.
+inline void PrintTo(const ReportedMessage& message, std::ostream* os) {
+    *os << "{" << message.number;
+    for (const MessageArg& arg : message.args) {
+        *os << ", ";
+        if (const auto* text = std::get_if<std::u16string>(&arg))
+            *os << ::testing::PrintToString(*text);
+        else if (const auto* number = std::get_if<double>(&arg))
+            *os << *number;
+        else
+            *os << std::get<long long>(arg) << "LL";
+    }
+    *os << "}";
+}

@@ -1,6 +1,6 @@
 // What placing a structure or pipe tells its caller: created, updated,
 // unchanged or not imported, the size chosen and whether it fits exactly,
-// the drawing item's name, and every message with its number and text.
+// the drawing item's name, and every message with its number and values.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +13,6 @@
 #include "parts/civil_session.h"
 #include "parts/part_catalog.h"
 #include "parts/placement.h"
-#include "shell/import_log.h"
 #include "tests/parts/placement_fixture.h"
 #include "tests/session/host_setup.h"
 
@@ -43,10 +42,17 @@ protected:
     }
 
     PlacementOutcome Place(const QlStruct& record, IStructure* existing = nullptr) {
-        return PlaceStructure(record, *Session(), *structCatalog, existing);
+        auto session = Session();
+        return PlaceStructure(record, *session, *structCatalog, NetTarget(*session), existing)
+            .outcome;
     }
+    // Connected to the drawing's MH1 and MH2, as the run connects it.
     PlacementOutcome Place(const QlPipe& record, IPipe* existing = nullptr) {
-        return PlacePipe(record, *Session(), *pipeCatalog, existing);
+        auto session = Session();
+        return PlacePipe(record, record.name, *session, *pipeCatalog, NetTarget(*session),
+                         {network->findStructure(u"MH1"), network->findStructure(u"MH2")},
+                         existing)
+            .outcome;
     }
 
     sc::PartSize* manhole = nullptr;
@@ -67,7 +73,7 @@ TEST_F(PlacementOutcomeTest, NewStructureTellsItsSizeAndWhetherItFitsExactly) {
     const Case cases[] = {
         {"exact size", 1200, true, {}},
         {"within a hundredth", 1199.995, true, {}},
-        {"larger size used", 1000, false, {{1451, u"M1451 MH1 1000 1200", true}}},
+        {"larger size used", 1000, false, {{1451, {u"MH1", 1000.0, 1200.0}}}},
     };
     for (const Case& c : cases) {
         for (sc::Structure* s : network->structures()) network->removeStructure(s);
@@ -125,8 +131,8 @@ TEST_F(PlacementOutcomeTest, StructureNotImportedSaysWhyThroughItsMessages) {
         Messages messages;
     };
     const Case cases[] = {
-        {"no size of the shape", 1500, nullptr, false, {{1402, u"M1402 MH1", false}}},
-        {"creation refused", 0, "AddStructure", true, {{1502, u"M1502 MH1", true}}},
+        {"no size of the shape", 1500, nullptr, false, {{1402, {u"MH1"}}}},
+        {"creation refused", 0, "AddStructure", true, {{1502, {u"MH1"}}}},
     };
     for (const Case& c : cases) {
         if (c.fault) standin::SetFault(c.fault);
@@ -152,7 +158,7 @@ TEST_F(PlacementOutcomeTest, RefusedNameGivesTheNameTheDrawingKept) {
     const std::u16string kept = network->structures()[1]->name();
     EXPECT_NE(kept, u"MH1");
     EXPECT_EQ(out.drawingName, kept);
-    EXPECT_EQ(out.messages, (Messages{{1506, u"M1506 MH1|" + kept, false}}));
+    EXPECT_EQ(out.messages, (Messages{{1506, {u"MH1", kept}}}));
 }
 
 TEST_F(PlacementOutcomeTest, PipeOutcomes) {
@@ -187,7 +193,7 @@ TEST_F(PlacementOutcomeTest, PipeOutcomes) {
          PlacementResult::Created,
          larger300,
          u"P1",
-         {{1351, u"M1351 P1 250 300", true}}},
+         {{1351, {u"P1", 250.0, 300.0}}}},
         {"placed again as it is",
          [](QlPipe&) {},
          true,
@@ -211,7 +217,7 @@ TEST_F(PlacementOutcomeTest, PipeOutcomes) {
          PlacementResult::NotImported,
          std::nullopt,
          u"",
-         {{1302, u"M1302 P1", true}}},
+         {{1302, {u"P1"}}}},
         {"no upstream structure in the file",
          [](QlPipe& p) { p.usStruct = nullptr; },
          false,
@@ -227,7 +233,7 @@ TEST_F(PlacementOutcomeTest, PipeOutcomes) {
          PlacementResult::NotImported,
          exact300,
          u"P1",
-         {{1300, u"M1300 P1", false}}},
+         {{1300, {u"P1"}}}},
     };
     for (const Case& c : cases) {
         for (sc::Pipe* p : network->pipes()) network->removePipe(p);
@@ -249,25 +255,4 @@ TEST_F(PlacementOutcomeTest, PipeOutcomes) {
         EXPECT_EQ(out.drawingName, c.drawingName) << c.desc;
         EXPECT_EQ(out.messages, c.messages) << c.desc;
     }
-}
-
-TEST(ReportCaptureTest, TheCaptureMadeLastCollectsUntilItEnds) {
-    testhost::ResetHost();
-    ReportCapture outer;
-    ReportOnConsole(1402, {u"A"});
-    {
-        ReportCapture inner;
-        ReportOnConsoleAndLog(1502, {u"B"});
-        ASSERT_EQ(inner.Messages().size(), 1u);
-        EXPECT_EQ(inner.Messages()[0].number, 1502);
-        EXPECT_TRUE(inner.Messages()[0].logged);
-    }
-    ReportOnConsoleAndLog(1453, {u"C", 1.0, 2.0});
-    ASSERT_EQ(outer.Messages().size(), 2u);
-    EXPECT_EQ(outer.Messages()[0].number, 1402);
-    EXPECT_FALSE(outer.Messages()[0].logged);
-    EXPECT_EQ(outer.Messages()[1].number, 1453);
-    // The text is the one printed, as the catalog filled it.
-    EXPECT_EQ(outer.Messages()[1].text, standin::CommandLineRecord().back());
-    ImportLog().clear();
 }

@@ -1,6 +1,6 @@
 // Why a structure's levels or an item's size could not be given: the depth
 // range of a size against the file's cover and invert, and the reason line
-// that placement prints after the refusal where the module can tell it.
+// that placement reports after the refusal where the module can tell it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,11 +13,11 @@
 #include "parts/level_check.h"
 #include "parts/part_catalog.h"
 #include "parts/placement.h"
-#include "shell/import_log.h"
+#include "tests/parts/placement_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
-using Lines = std::vector<std::u16string>;
+using Messages = std::vector<ReportedMessage>;
 
 namespace {
 
@@ -37,17 +37,13 @@ QlStruct Record(double cover, double invert) {
 
 class PlacementReasonTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        standin::ClearFaults();
-        ImportLog().clear();
-    }
+    void TearDown() override { standin::ClearFaults(); }
 
     // A host with the catalogs given and a parts list "Standard" holding one
     // round structure size and one circular pipe size.
     void Reset(const std::vector<std::pair<std::string, std::string>>& catalogs,
                const sc::PartData& structureData) {
         testhost::ResetHost(testhost::ProfileRegistry(catalogs));
-        ImportLog().clear();
         sc::PartsList* list = doc().addPartsList(u"Standard");
         structureSize =
             list->addFamily(u"Cyl-A", sc::PartDomain::Structure, sc::kShapeCylinderStructure)
@@ -63,7 +59,11 @@ protected:
     }
 
     static sc::CivilDocument& doc() { return sc::ActiveDocument(); }
-    static const Lines& Console() { return standin::CommandLineRecord(); }
+    PlacementTarget Target() {
+        const std::optional<NetworkContents> net = session->OpenNetwork(u"Net");
+        if (!net) return {};
+        return {net->pipes, net->structures};
+    }
 
     sc::PartSize* structureSize = nullptr;
     sc::Network* network = nullptr;
@@ -129,17 +129,17 @@ TEST_F(PlacementReasonTest, RefusedLevelsAreFollowedByTheReasonTheSizeGives) {
         double invert;
         const char* fault;
         bool existing;
-        Lines console;  // also the log
+        Messages messages;
     } cases[] = {
         {"too shallow for the size", 9, nullptr, false,
-         {u"M1453 MH1 9.000 8.500", u"M1460 MH1 1.500 1.000"}},
+         {{1453, {u"MH1", 9.0, 8.5}}, {1460, {u"MH1", 1.5, 1.0}}}},
         {"too deep for the size", 5, nullptr, false,
-         {u"M1453 MH1 5.000 8.500", u"M1461 MH1 4.000 5.000"}},
+         {{1453, {u"MH1", 5.0, 8.5}}, {1461, {u"MH1", 4.0, 5.0}}}},
         {"an existing structure too deep", 5, nullptr, true,
-         {u"M1453 MH1 5.000 7.000", u"M1461 MH1 4.000 5.000"}},
+         {{1453, {u"MH1", 5.0, 7.0}}, {1461, {u"MH1", 4.0, 5.0}}}},
         {"inside the range", 7, nullptr, false, {}},
         {"refused by the host for a reason of its own", 7, "FitStructureLevels", false,
-         {u"M1453 MH1 7.000 8.500"}},
+         {{1453, {u"MH1", 7.0, 8.5}}}},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -155,10 +155,10 @@ TEST_F(PlacementReasonTest, RefusedLevelsAreFollowedByTheReasonTheSizeGives) {
         if (c.fault) standin::SetFault(c.fault);
         QlStruct record = Record(10, c.invert);
 
-        PlaceStructure(record, *session, *structCatalog, existing);
+        const Placed<IStructure> placed =
+            PlaceStructure(record, *session, *structCatalog, Target(), existing);
 
-        EXPECT_EQ(Console(), c.console);
-        EXPECT_EQ(ImportLog(), c.console);
+        EXPECT_EQ(placed.outcome.messages, c.messages);
         EXPECT_EQ(network->structures().size(), 1u);
     }
 }
@@ -170,20 +170,20 @@ TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
         bool structure;  // else a pipe
         int shapeCode;
         std::vector<std::pair<std::string, std::string>> catalogs;
-        Lines console;
-        bool logged;
+        Messages messages;
     } cases[] = {
-        {"structure, no structure catalog", true, 0, {kPipeCatalog}, {u"M1402 MH1", u"M1463 MH1"},
-         false},
-        {"pipe, no pipe catalog", false, 0, {kStructureCatalog}, {u"M1302 P1", u"M1462 P1"}, true},
+        {"structure, no structure catalog", true, 0, {kPipeCatalog},
+         {{1402, {u"MH1"}}, {1463, {u"MH1"}}}},
+        {"pipe, no pipe catalog", false, 0, {kStructureCatalog},
+         {{1302, {u"P1"}}, {1462, {u"P1"}}}},
         {"rectangular pipe, no pipe catalog", false, 10, {kStructureCatalog},
-         {u"M1302 P1", u"M1462 P1"}, true},
+         {{1302, {u"P1"}}, {1462, {u"P1"}}}},
         // The shape code alone explains it.
-        {"pipe without a section, no pipe catalog", false, 5, {kStructureCatalog}, {u"M1302 P1"},
-         true},
+        {"pipe without a section, no pipe catalog", false, 5, {kStructureCatalog},
+         {{1302, {u"P1"}}}},
         // The catalog was found: the parts list has no size for it.
         {"rectangular pipe, catalog found", false, 10, {kStructureCatalog, kPipeCatalog},
-         {u"M1302 P1"}, true},
+         {{1302, {u"P1"}}}},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -193,8 +193,9 @@ TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
         QlStruct down = Record(10, 7.5);
         down.name = u"MH2";
         down.easting = 50;
+        Messages messages;
         if (c.structure) {
-            PlaceStructure(up, *session, *structCatalog, nullptr);
+            messages = PlaceStructure(up, *session, *structCatalog, Target(), nullptr).outcome.messages;
             EXPECT_TRUE(network->structures().empty());
         } else {
             QlPipe pipe;
@@ -204,10 +205,10 @@ TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
             pipe.height = c.shapeCode >= 9 ? 600 : 0;
             pipe.usStruct = &up;
             pipe.dsStruct = &down;
-            PlacePipe(pipe, *session, *pipeCatalog, nullptr);
+            messages = PlacePipe(pipe, pipe.name, *session, *pipeCatalog, Target(), {}, nullptr)
+                           .outcome.messages;
             EXPECT_TRUE(network->pipes().empty());
         }
-        EXPECT_EQ(Console(), c.console);
-        EXPECT_EQ(ImportLog(), c.logged ? c.console : Lines{});
+        EXPECT_EQ(messages, c.messages);
     }
 }

@@ -1,6 +1,6 @@
 // Placing structures and pipes in the stand-in drawing: size choice and
 // misfit reports, creation and update, names, styles, levels, the pipe's
-// vertical correction and its connections, and what goes to the log.
+// vertical correction and its connections, and the messages it returns.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,12 +12,11 @@
 #include "parts/civil_session.h"
 #include "parts/part_catalog.h"
 #include "parts/placement.h"
-#include "shell/import_log.h"
 #include "tests/parts/placement_fixture.h"
 #include "tests/session/host_setup.h"
 
 namespace sc = standin::civil;
-using Lines = std::vector<std::u16string>;
+using Messages = std::vector<ReportedMessage>;
 
 namespace {
 
@@ -61,7 +60,12 @@ protected:
         return placementtest::StructRecord(name, x, y, diameter, width, 10);
     }
 
-    static const Lines& Console() { return standin::CommandLineRecord(); }
+    // Places the record as a new structure of "Net" or as the existing one.
+    Placed<IStructure> Place(CivilSession& session, const QlStruct& record,
+                             IStructure* existing = nullptr, const PartCatalog* catalog = nullptr) {
+        return PlaceStructure(record, session, catalog ? *catalog : *structCatalog,
+                              NetTarget(session), existing);
+    }
 
     sc::Style *newStyle = nullptr, *oldStyle = nullptr;
     sc::Style *newPipeStyle = nullptr, *oldPipeStyle = nullptr;
@@ -73,23 +77,23 @@ TEST_F(PlacementTest, RoundStructureMisfitIsReportedAboveOneHundredthOnly) {
     AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1500.0}});
     struct Case {
         double wanted;
-        const char16_t* line;  // null: no report
+        Messages messages;
     };
     const Case cases[] = {
-        {1200, u"M1451 MH1 1200 1500"},
-        {1499.98, u"M1451 MH1 1500 1500"},
-        {1499.99, nullptr},
-        {1500, nullptr},
+        {1200, {{1451, {u"MH1", 1200.0, 1500.0}}}},
+        {1499.98, {{1451, {u"MH1", 1499.98, 1500.0}}}},
+        {1499.99, {}},
+        {1500, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
         standin::ClearCommandLineRecord();
-        ImportLog().clear();
         for (sc::Structure* s : network->structures()) network->removeStructure(s);
         auto session = Session();
-        PlaceStructure(Struct(u"MH1", 5, 5, c.wanted), *session, *structCatalog, nullptr);
-        EXPECT_EQ(Console(), c.line ? Lines{c.line} : Lines{});
-        EXPECT_EQ(ImportLog(), Console());
+        const Placed<IStructure> placedItem = Place(*session, Struct(u"MH1", 5, 5, c.wanted));
+        EXPECT_EQ(placedItem.outcome.messages, c.messages);
+        // Messages are data for the caller: placing prints nothing.
+        EXPECT_TRUE(standin::CommandLineRecord().empty());
         ASSERT_EQ(network->structures().size(), 1u);
         sc::Structure* placed = network->structures()[0];
         EXPECT_EQ(placed->name(), u"MH1");
@@ -98,15 +102,15 @@ TEST_F(PlacementTest, RoundStructureMisfitIsReportedAboveOneHundredthOnly) {
         EXPECT_DOUBLE_EQ(placed->topLevel(), 10);
         EXPECT_DOUBLE_EQ(placed->bottomLevel(), 8);
         EXPECT_EQ(placed->style(), newStyle);
+        EXPECT_EQ(placedItem.item.get(), static_cast<IStructure*>(placed));
     }
 }
 
 TEST_F(PlacementTest, BoxStructureMisfitShowsBothPairs) {
     AddSize(u"Box-A", sc::kShapeBoxStructure, {{u"SIW", 1200.0}, {u"SIL", 1800.0}});
     auto session = Session();
-    PlaceStructure(Struct(u"MH1", 0, 0, 1200, 1500), *session, *structCatalog, nullptr);
-    EXPECT_EQ(Console(), (Lines{u"M1452 MH1 1200 1500 1200 1800"}));
-    EXPECT_EQ(ImportLog(), Console());
+    EXPECT_EQ(Place(*session, Struct(u"MH1", 0, 0, 1200, 1500)).outcome.messages,
+              (Messages{{1452, {u"MH1", 1200.0, 1500.0, 1200.0, 1800.0}}}));
     ASSERT_EQ(network->structures().size(), 1u);
     EXPECT_EQ(network->structures()[0]->partId(), u"Box-A");
 }
@@ -118,8 +122,9 @@ TEST_F(PlacementTest, ExistingStructureIsResizedMovedAndKeepsItsStyle) {
     ASSERT_NE(existing, nullptr);
     ASSERT_EQ(existing->setStyle(oldStyle), kHostOk);
     auto session = Session();
-    PlaceStructure(Struct(u"MH1", 1.005, 0.995), *session, *structCatalog, existing);
-    EXPECT_TRUE(Console().empty());
+    const Placed<IStructure> placed = Place(*session, Struct(u"MH1", 1.005, 0.995), existing);
+    EXPECT_TRUE(placed.outcome.messages.empty());
+    EXPECT_EQ(placed.item.get(), static_cast<IStructure*>(existing));
     EXPECT_EQ(network->structures().size(), 1u);
     EXPECT_EQ(existing->size(), fitting);
     EXPECT_EQ(existing->name(), u"MH1");
@@ -135,7 +140,7 @@ TEST_F(PlacementTest, NewStructureWithoutSelectedStyleKeepsTheHostStyle) {
     doc().setDefaultStyle(sc::StyleKind::Structure, oldStyle);
     sc::Structure* reference = network->addStructure(size, {100, 100, 10}, 0, u"Reference");
     auto session = Session(false);
-    PlaceStructure(Struct(u"MH1", 0, 0), *session, *structCatalog, nullptr);
+    Place(*session, Struct(u"MH1", 0, 0));
     sc::Structure* placed = network->findStructure(u"MH1");
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->style(), reference->style());
@@ -145,12 +150,11 @@ TEST_F(PlacementTest, RefusedStructureNameIsReportedAndTheRestStillApplied) {
     sc::PartSize* size = AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
     network->addStructure(size, {0, 0, 10}, 0, u"MH1");
     auto session = Session();
-    PlaceStructure(Struct(u"MH1", 50, 50), *session, *structCatalog, nullptr);
+    const Messages messages = Place(*session, Struct(u"MH1", 50, 50)).outcome.messages;
     ASSERT_EQ(network->structures().size(), 2u);
     sc::Structure* placed = network->structures()[1];
     EXPECT_NE(placed->name(), u"MH1");
-    EXPECT_EQ(Console(), (Lines{u"M1506 MH1|" + placed->name()}));
-    EXPECT_TRUE(ImportLog().empty());
+    EXPECT_EQ(messages, (Messages{{1506, {u"MH1", placed->name()}}}));
     EXPECT_EQ(placed->style(), newStyle);
     EXPECT_DOUBLE_EQ(placed->bottomLevel(), 8);
 }
@@ -161,20 +165,18 @@ TEST_F(PlacementTest, StructureFailuresAndTheirReports) {
         bool withSize;
         const char* fault;  // operation made to fail, or null
         double invert;
-        Lines console;
-        bool logged;
+        Messages messages;
         std::size_t structures;
     };
     const Case cases[] = {
-        {"no size in the parts list", false, nullptr, 8, {u"M1402 MH1"}, false, 0},
-        {"creation gives no structure", true, "AddStructure", 8, {u"M1502 MH1"}, true, 0},
-        {"levels refused", true, nullptr, 10.5, {u"M1453 MH1 10.500 9.000"}, true, 1},
+        {"no size in the parts list", false, nullptr, 8, {{1402, {u"MH1"}}}, 0},
+        {"creation gives no structure", true, "AddStructure", 8, {{1502, {u"MH1"}}}, 0},
+        {"levels refused", true, nullptr, 10.5, {{1453, {u"MH1", 10.5, 9.0}}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         testhost::ResetHost(testhost::ProfileRegistry(
             {{"Structures", testhost::CatalogFile("sized_structures.xml")}}));
-        ImportLog().clear();
         list = doc().addPartsList(u"Standard");
         network = doc().addNetwork(u"Net");
         if (c.withSize) AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
@@ -183,9 +185,7 @@ TEST_F(PlacementTest, StructureFailuresAndTheirReports) {
         if (c.fault) standin::SetFault(c.fault);
         QlStruct record = Struct(u"MH1", 0, 0);
         record.invertLevel = c.invert;
-        PlaceStructure(record, *session, catalog, nullptr);
-        EXPECT_EQ(Console(), c.console);
-        EXPECT_EQ(ImportLog(), c.logged ? c.console : Lines{});
+        EXPECT_EQ(Place(*session, record, nullptr, &catalog).outcome.messages, c.messages);
         EXPECT_EQ(network->structures().size(), c.structures);
     }
 }
@@ -216,6 +216,14 @@ protected:
         ASSERT_EQ(mh1->fitLevels(u"Cyl-A", 12, 8), kHostOk);
         ASSERT_EQ(mh2->fitLevels(u"Cyl-A", 12, 8), kHostOk);
     }
+    // Places the record as a new pipe of "Net" or as the existing one,
+    // connected to the structures given for its ends (MH1 and MH2 unless
+    // told otherwise).
+    Placed<IPipe> Place(CivilSession& session, const QlPipe& record, IPipe* existing = nullptr,
+                        std::optional<PipeEndStructures> ends = std::nullopt) {
+        return PlacePipe(record, record.name, session, *pipeCatalog, NetTarget(session),
+                         ends.value_or(PipeEndStructures{mh1, mh2}), existing);
+    }
     sc::Pipe* OnlyPipe() {
         EXPECT_EQ(network->pipes().size(), 1u);
         return network->pipes().empty() ? nullptr : network->pipes()[0];
@@ -230,10 +238,10 @@ protected:
 TEST_F(PipePlacementTest, LargerCircularPartIsMovedUpToKeepTheInverts) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 375.0}});
     auto session = Session();
-    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
-    EXPECT_EQ(Console(), (Lines{u"M1351 P1 300 375"}));
-    EXPECT_EQ(ImportLog(), Console());
+    const Placed<IPipe> placed = Place(*session, scene.pipe);
+    EXPECT_EQ(placed.outcome.messages, (Messages{{1351, {u"P1", 300.0, 375.0}}}));
     sc::Pipe* pipe = OnlyPipe();
+    EXPECT_EQ(placed.item.get(), static_cast<IPipe*>(pipe));
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(pipe->name(), u"P1");
     EXPECT_NEAR(pipe->start().z, 9.0 + 0.15 + 0.0375, 1e-12);
@@ -245,6 +253,33 @@ TEST_F(PipePlacementTest, LargerCircularPartIsMovedUpToKeepTheInverts) {
     EXPECT_EQ(pipe->resetOption(), std::optional<std::int32_t>(0));
 }
 
+TEST_F(PipePlacementTest, PipeGetsTheNameGivenAndItsMessagesUseIt) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 375.0}});
+    auto session = Session();
+    const Placed<IPipe> placed = PlacePipe(scene.pipe, u"SW P1", *session, *pipeCatalog,
+                                           NetTarget(*session), {mh1, mh2}, nullptr);
+    EXPECT_EQ(placed.outcome.messages, (Messages{{1351, {u"SW P1", 300.0, 375.0}}}));
+    EXPECT_EQ(placed.outcome.drawingName, u"SW P1");
+    ASSERT_NE(OnlyPipe(), nullptr);
+    EXPECT_EQ(OnlyPipe()->name(), u"SW P1");
+    EXPECT_EQ(scene.pipe.name, u"P1");  // the record keeps the file's number
+}
+
+TEST_F(PipePlacementTest, WithoutTargetCollectionsNothingIsCreatedAndItIsReported) {
+    AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
+    auto session = Session();
+    const Placed<IPipe> pipe =
+        PlacePipe(scene.pipe, u"P1", *session, *pipeCatalog, PlacementTarget{}, {mh1, mh2}, nullptr);
+    const Placed<IStructure> structure = PlaceStructure(
+        PipeScene::MakeStruct(u"MH9", 70, 0), *session, *structCatalog, PlacementTarget{}, nullptr);
+    EXPECT_EQ(pipe.outcome.result, PlacementResult::NotImported);
+    EXPECT_EQ(pipe.outcome.messages, (Messages{{1300, {u"P1"}}}));
+    EXPECT_EQ(structure.outcome.result, PlacementResult::NotImported);
+    EXPECT_EQ(structure.outcome.messages, (Messages{{1502, {u"MH9"}}}));
+    EXPECT_TRUE(network->pipes().empty());
+    EXPECT_EQ(network->structures().size(), 2u);
+}
+
 TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 375.0}});
     AddSize(u"Rect-A", sc::kShapeRectangularPipe, {{u"PIW", 700.0}, {u"PIH", 1000.0}});
@@ -253,15 +288,15 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
         int shapeCode;
         double diameter, height;
         const char* fault;
-        Lines console;
+        Messages messages;
         double startZ;
     };
     // clang-format off
     const Case cases[] = {
         {"rectangular part matching in height only: moved by 0", 12, 600, 1000, nullptr,
-         {u"M1352 P1 600 1000 700 1000"}, 9.5},
+         {{1352, {u"P1", 600.0, 1000.0, 700.0, 1000.0}}}, 9.5},
         {"lowest rectangular shape code, part higher: moved by half the difference", 9, 700, 900,
-         nullptr, {u"M1352 P1 700 900 700 1000"}, 9.5},
+         nullptr, {{1352, {u"P1", 700.0, 900.0, 700.0, 1000.0}}}, 9.5},
         {"inner diameter unreadable: no check, no move", 0, 300, 0, "PipeInnerDiameter", {}, 9.15},
         {"exact circular part: no report", 0, 375, 0, nullptr, {}, 9.1875},
     };
@@ -270,16 +305,12 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
         SCOPED_TRACE(c.desc);
         for (sc::Pipe* p : network->pipes()) network->removePipe(p);
         standin::ClearFaults();
-        standin::ClearCommandLineRecord();
-        ImportLog().clear();
         auto session = Session();
         if (c.fault) standin::SetFault(c.fault);
         scene.pipe.shapeCode = c.shapeCode;
         scene.pipe.diameter = c.diameter;
         scene.pipe.height = c.height;
-        PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
-        EXPECT_EQ(Console(), c.console);
-        EXPECT_EQ(ImportLog(), Console());
+        EXPECT_EQ(Place(*session, scene.pipe).outcome.messages, c.messages);
         sc::Pipe* pipe = OnlyPipe();
         ASSERT_NE(pipe, nullptr);
         EXPECT_NEAR(pipe->start().z, c.startZ, 1e-12);
@@ -288,13 +319,13 @@ TEST_F(PipePlacementTest, SectionCheckAndVerticalCorrection) {
 
 TEST_F(PipePlacementTest, StartOnNoStructureIsReportedAndTheEndStillConnected) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
-    network->removeStructure(mh1);
     scene.up.easting = 0.25;
     scene.up.northing = -1.5;
     auto session = Session();
-    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
-    EXPECT_EQ(Console(), (Lines{u"M1353 P1 MH1 0.25 -1.50"}));
-    EXPECT_EQ(ImportLog(), Console());
+    // No drawing structure became the file's MH1; MH1 of the drawing stands
+    // elsewhere and is not taken.
+    EXPECT_EQ(Place(*session, scene.pipe, nullptr, PipeEndStructures{nullptr, mh2}).outcome.messages,
+              (Messages{{1353, {u"P1", u"MH1", 0.25, -1.5}}}));
     sc::Pipe* pipe = OnlyPipe();
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(pipe->connection(0), nullptr);
@@ -305,8 +336,7 @@ TEST_F(PipePlacementTest, ConnectingKeepsTheStructureLevels) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
     scene.pipe.dsInvert = 7.5;  // below the structure's bottom
     auto session = Session();
-    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
-    EXPECT_TRUE(Console().empty());
+    EXPECT_TRUE(Place(*session, scene.pipe).outcome.messages.empty());
     EXPECT_EQ(OnlyPipe()->connection(1), mh2);
     EXPECT_DOUBLE_EQ(mh2->topLevel(), 12);
     EXPECT_DOUBLE_EQ(mh2->bottomLevel(), 8);
@@ -316,8 +346,8 @@ TEST_F(PipePlacementTest, ConnectionFailsWhenTheStructureCannotBeRead) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
     auto session = Session();
     standin::SetFaultForName("StructureTopLevel", u"MH2");
-    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
-    EXPECT_EQ(Console(), (Lines{u"M1354 P1 MH2 50.00 0.00"}));
+    EXPECT_EQ(Place(*session, scene.pipe).outcome.messages,
+              (Messages{{1354, {u"P1", u"MH2", 50.0, 0.0}}}));
     EXPECT_EQ(OnlyPipe()->connection(1), nullptr);
 }
 
@@ -328,8 +358,7 @@ TEST_F(PipePlacementTest, ExistingPipeIsUpdatedAndKeepsItsStyle) {
     ASSERT_NE(existing, nullptr);
     ASSERT_EQ(existing->setStyle(oldPipeStyle), kHostOk);
     auto session = Session();
-    PlacePipe(scene.pipe, *session, *pipeCatalog, existing);
-    EXPECT_TRUE(Console().empty());
+    EXPECT_TRUE(Place(*session, scene.pipe, existing).outcome.messages.empty());
     EXPECT_EQ(OnlyPipe(), existing);
     EXPECT_EQ(existing->size(), fitting);
     EXPECT_EQ(existing->name(), u"P1");
@@ -348,31 +377,26 @@ TEST_F(PipePlacementTest, PipeFailuresAndTheirReports) {
         const char* fault;
         bool nameTaken;
         bool withUpstream;
-        Lines console;
-        bool logged;
+        Messages messages;
         std::size_t pipes;  // in the network afterwards
     };
     const Case cases[] = {
-        {"shape code without a size", 5, nullptr, false, true, {u"M1302 P1"}, true, 0},
-        {"creation refused", 0, "AddPipe", false, true, {u"M1300 P1"}, false, 0},
-        {"name taken", 0, nullptr, true, true, {u"M1506 P1|Pipe - (1)"}, true, 2},
-        {"no upstream structure in the file", 0, nullptr, false, false, {}, false, 0},
+        {"shape code without a size", 5, nullptr, false, true, {{1302, {u"P1"}}}, 0},
+        {"creation refused", 0, "AddPipe", false, true, {{1300, {u"P1"}}}, 0},
+        {"name taken", 0, nullptr, true, true, {{1506, {u"P1", u"Pipe - (1)"}}}, 2},
+        {"no upstream structure in the file", 0, nullptr, false, false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         for (sc::Pipe* p : network->pipes()) network->removePipe(p);
         standin::ClearFaults();
-        standin::ClearCommandLineRecord();
-        ImportLog().clear();
         if (c.nameTaken) network->addPipe(pipeSize, {0, 100, 9}, {50, 100, 8}, u"P1");
         auto session = Session();
         if (c.fault) standin::SetFault(c.fault);
         QlPipe record = scene.pipe;
         record.shapeCode = c.shapeCode;
         if (!c.withUpstream) record.usStruct = nullptr;
-        PlacePipe(record, *session, *pipeCatalog, nullptr);
-        EXPECT_EQ(Console(), c.console);
-        EXPECT_EQ(ImportLog(), c.logged ? c.console : Lines{});
+        EXPECT_EQ(Place(*session, record).outcome.messages, c.messages);
         EXPECT_EQ(network->pipes().size(), c.pipes);
     }
 }
@@ -392,19 +416,17 @@ TEST_F(PipePlacementTest, ShapeCodeDecidesTheSectionSearchedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shapeCode);
         for (sc::Pipe* p : network->pipes()) network->removePipe(p);
-        standin::ClearCommandLineRecord();
-        ImportLog().clear();
         auto session = Session();
         QlPipe record = scene.pipe;
         record.shapeCode = c.shapeCode;
         record.height = c.height;
-        PlacePipe(record, *session, *pipeCatalog, nullptr);
+        const Messages messages = Place(*session, record).outcome.messages;
         if (!c.partId) {
-            EXPECT_EQ(Console(), (Lines{u"M1302 P1"}));
+            EXPECT_EQ(messages, (Messages{{1302, {u"P1"}}}));
             EXPECT_TRUE(network->pipes().empty());
             continue;
         }
-        EXPECT_TRUE(Console().empty());
+        EXPECT_TRUE(messages.empty());
         sc::Pipe* pipe = OnlyPipe();
         ASSERT_NE(pipe, nullptr);
         EXPECT_EQ(pipe->partId(), c.partId);
@@ -412,15 +434,15 @@ TEST_F(PipePlacementTest, ShapeCodeDecidesTheSectionSearchedFor) {
     }
 }
 
-TEST_F(PipePlacementTest, RefusedEndPointsOfAnExistingPipeStopOnTheConsoleOnly) {
+TEST_F(PipePlacementTest, RefusedEndPointsOfAnExistingPipeStopThePlacement) {
     sc::PartSize* size = AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
     sc::Pipe* existing = network->addPipe(size, {50, 0, 7}, {0, 0, 6}, u"Old");
     ASSERT_NE(existing, nullptr);
     auto session = Session();
     standin::SetFault("SetPipeEndPoints");
-    PlacePipe(scene.pipe, *session, *pipeCatalog, existing);
-    EXPECT_EQ(Console(), (Lines{u"M1300 P1"}));
-    EXPECT_TRUE(ImportLog().empty());
+    const Placed<IPipe> placed = Place(*session, scene.pipe, existing);
+    EXPECT_EQ(placed.outcome.messages, (Messages{{1300, {u"P1"}}}));
+    EXPECT_EQ(placed.item.get(), nullptr);
     EXPECT_EQ(existing->name(), u"Old");
     EXPECT_EQ(existing->connection(0), nullptr);
 }
@@ -431,7 +453,7 @@ TEST_F(PlacementTest, PlacedStructuresAreFoundWhereTheyNowStandByASessionThatFou
     AutoRef<IStructure> found;
     EXPECT_EQ(session->FindStructureAt({20, 5}, found), 0);  // the session now knows the drawing
 
-    PlaceStructure(Struct(u"MH3", 20, 5), *session, *structCatalog, nullptr);
+    Place(*session, Struct(u"MH3", 20, 5));
     ASSERT_EQ(network->structures().size(), 1u);
     IStructure* placed = network->structures()[0];
     EXPECT_EQ(session->FindStructureAt({20.005, 4.995}, found), 1);
@@ -440,7 +462,7 @@ TEST_F(PlacementTest, PlacedStructuresAreFoundWhereTheyNowStandByASessionThatFou
     EXPECT_EQ(found.get(), placed);
 
     // Updated as the existing structure: moved and renamed.
-    PlaceStructure(Struct(u"MH4", 30, 5), *session, *structCatalog, placed);
+    Place(*session, Struct(u"MH4", 30, 5), placed);
     EXPECT_EQ(session->FindStructureAt({20, 5}, found), 0);
     EXPECT_EQ(session->FindStructureByName(u"MH3", found), 0);
     EXPECT_EQ(session->FindStructureAt({30, 5}, found), 1);
@@ -455,7 +477,7 @@ TEST_F(PipePlacementTest, PlacedPipesAreFoundByEndsAndNameByASessionThatFoundBef
     AutoRef<IPipe> found;
     EXPECT_EQ(session->FindPipeByEnds({0, 0}, {50, 0}, found), 0);
 
-    PlacePipe(scene.pipe, *session, *pipeCatalog, nullptr);
+    Place(*session, scene.pipe);
     sc::Pipe* placed = OnlyPipe();
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(session->FindPipeByEnds({50, 0}, {0, 0}, found), 1);
@@ -466,8 +488,8 @@ TEST_F(PipePlacementTest, PlacedPipesAreFoundByEndsAndNameByASessionThatFoundBef
     // Placed again as the existing pipe under another name, between other ends.
     scene.pipe.name = u"P2";
     scene.down.easting = 40;
-    PlaceStructure(scene.down, *session, *structCatalog, mh2);
-    PlacePipe(scene.pipe, *session, *pipeCatalog, placed);
+    PlaceStructure(scene.down, *session, *structCatalog, NetTarget(*session), mh2);
+    Place(*session, scene.pipe, placed);
     EXPECT_EQ(session->FindPipeByName(u"P1", found), 0);
     EXPECT_EQ(session->FindPipeByEnds({0, 0}, {50, 0}, found), 0);
     EXPECT_EQ(session->FindPipeInCurrentNetwork(u"P2", found), 1);

@@ -11,7 +11,6 @@
 #include "app/quenlow_module.h"
 #include "host/rx.h"
 #include "shell/doc_data.h"
-#include "shell/import_log.h"
 #include "shell/module_instance.h"
 #include "shell/reactor_switch.h"
 #include "standin/console.h"
@@ -231,7 +230,6 @@ TEST_F(Lifecycle, OtherMessagesChangeNothing) {
             EXPECT_EQ(tvrxEntryPoint(m, kPacket), 0) << "message " << m;
             EXPECT_EQ(Observe(), before) << "message " << m << (loaded ? " (loaded)" : "");
         }
-        EXPECT_TRUE(ImportLog().empty());
     }
 }
 

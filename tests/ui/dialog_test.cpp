@@ -13,6 +13,7 @@
 #include "shell/module_instance.h"
 #include "standin/dialog/dialog_drivers.h"
 #include "tests/network/import_host.h"
+#include "tests/network/plan_run.h"
 #include "ui/dlg_qlimport.h"
 
 namespace {
@@ -110,15 +111,9 @@ protected:
 
     // Imports harbour.qlx into a network as a confirmed dialog would.
     static void ImportHarbourInto(const std::u16string& network) {
-        NetworkImporter importer;
-        importer.ReadExchangeFile(WideDataFile("harbour.qlx"));
-        if (!importer.session.SelectNetworkByName(network)) importer.session.CreateNetwork(network);
-        importer.session.SelectPipeStyle(u"Foul");
-        importer.session.SelectStructureStyle(u"Foul");
-        importer.session.SelectPartsList(u"Standard");
-        importer.networkName = network;
-        importer.pipePrefix = u"SW ";
-        importer.RunImport();
+        const ExchangeModel model = ReadModel("harbour.qlx");
+        Import(model, Doc().findNetwork(network) ? IntoNetwork(network, u"SW")
+                                                 : NewNetwork(network, u"SW"));
     }
 
     static sc::PartSize* Pipe300() {
@@ -244,12 +239,12 @@ TEST_F(ImportDialogTest, NetworkChoiceControlsFollowTheRadioButtonsAndTheRenameB
     }
 }
 
-TEST_F(ImportDialogTest, OkBeforeAFileIsChosenDoesNothing) {
+TEST_F(ImportDialogTest, OkBeforeAFileIsChosenAsksForOneAndStaysOpen) {
     const Outcome out = Run({"press ok", "press cancel"});
 
     EXPECT_EQ(out.failure, "");
     EXPECT_EQ(out.result, kIdCancel);
-    EXPECT_TRUE(out.messages.empty());
+    EXPECT_EQ(out.messages, (Lines{u"Choose an exchange file first."}));
     EXPECT_TRUE(Doc().networks().empty());
 }
 
@@ -447,10 +442,12 @@ TEST_F(ImportDialogTest, ConfirmedDialogImportsWithTheChosenNetworkAndPrefix) {
          {u"1.000", u"1.100", u"2.000"}},
         {"name differing only in case is accepted", [] { Doc().addNetwork(u"Alpha"); },
          {"type 116 alpha", "type 122 \"\""}, u"alpha", {u"1.000", u"1.100", u"2.000"}},
+        // Pipes found between their structures keep the drawing's names,
+        // which end with their numbers.
         {"renaming to its own name renames nothing", [] { ImportHarbourInto(u"Beta"); },
-         {"check 118"}, u"Beta", {u"1.000", u"1.100", u"2.000"}},
+         {"check 118"}, u"Beta", {u"SW 1.000", u"SW 1.100", u"SW 2.000"}},
         {"renamed existing network", [] { ImportHarbourInto(u"Beta"); },
-         {"check 118", "type 117 Gamma"}, u"Gamma", {u"1.000", u"1.100", u"2.000"}},
+         {"check 118", "type 117 Gamma"}, u"Gamma", {u"SW 1.000", u"SW 1.100", u"SW 2.000"}},
     };
     for (const Case& c : cases) {
         ResetHost();

@@ -152,7 +152,7 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
                      "Name=\"A\" CoverLevel=\"10\"")),
          u"line 2 structure A lacks Easting, Northing\nline 2 pipe 1.000 loses A"},
         {"XML pipe without inverts", "p.qlx", Xml(XmlPipe("PipeNumber=\"1\" Diameter=\"300\"")),
-         u"line 2 pipe 1.000 lacks USIL\nline 2 structure A: no invert\nline 2 structure B: no "
+         u"line 2 pipe 1.000 lacks USIL, Fall\nline 2 structure A: no invert\nline 2 structure B: no "
          u"invert"},
         {"text record of empty lines", "t.txt",
          TextFile(0, 0) + std::string(102, '\n').replace(2, 0, "P"),

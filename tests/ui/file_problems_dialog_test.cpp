@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/halvorn_instance.h"
-#include "shell/import_log.h"
 #include "shell/module_instance.h"
 #include "standin/dialog/dialog_drivers.h"
 #include "tests/network/import_host.h"
@@ -159,8 +158,19 @@ TEST_F(FileProblemsDialogTest, ClashesAreListedAfterTheOverviewAndLoggedByTheRun
                                    u"structure D line 4: position of A line 2"}));
     const Lines merged{u"pipe 1.000 line 3 merged by number into line 2\n",
                        u"structure D line 4 merged by position into A line 2\n"};
-    ASSERT_GE(ImportLog().size(), merged.size());
-    EXPECT_EQ(Lines(ImportLog().begin(), ImportLog().begin() + 2), merged);
+    // The log's first lines after its four header lines, as written in text mode.
+    const std::string log = scratch.Read("qlimport.log");
+    std::size_t header = 0;
+    for (int i = 0; i < 4 && header != std::string::npos; ++i) {
+        header = log.find("\r\n", header);
+        if (header != std::string::npos) header += 2;
+    }
+    ASSERT_NE(header, std::string::npos) << log;
+    EXPECT_EQ(log.substr(header).rfind("pipe 1.000 line 3 merged by number into line 2\r\n"
+                                       "structure D line 4 merged by position into A line 2\r\n",
+                                       0),
+              0u)
+        << log;
     const Lines& printed = standin::CommandLineRecord();
     EXPECT_NE(std::search(printed.begin(), printed.end(), merged.begin(), merged.end()),
               printed.end());

@@ -187,6 +187,34 @@ TEST(CivilStructure, ConnectPipeEndRecordsItAndLowersTheBottomBelowTheInvert) {
     EXPECT_EQ(high->connection(1), nullptr);
 }
 
+// As a host does, a connection holds only while its structure stands at the
+// pipe's end: moving either apart in plan breaks it, moving up or down keeps it.
+TEST(CivilStructure, AConnectionBreaksWhenItsStructureLeavesThePipeEnd) {
+    SmallDrawing d = BuildSmallDrawing();
+    PartSize* mh = d.manhole->sizes()[0];
+    Structure* up = d.net->addStructure(mh, {0, 0, 101}, 0, u"Up");
+    Structure* down = d.net->addStructure(mh, {20, 0, 101}, 0, u"Down");
+    Pipe* pipe = d.net->addPipe(d.circular->sizes()[0], {0, 0, 99.5}, {20, 0, 99.1}, u"P");
+    ASSERT_TRUE(up && down && pipe);
+    ASSERT_EQ(pipe->ConnectPipeEnd(0, up), kHostOk);
+    ASSERT_EQ(pipe->ConnectPipeEnd(1, down), kHostOk);
+
+    EXPECT_EQ(up->SetStructureLocation(Variant::Point(0, 0, 102)), kHostOk);
+    EXPECT_EQ(pipe->MovePipe(Variant::Point(0, 0, 0), Variant::Point(0, 0, -0.2)), kHostOk);
+    EXPECT_EQ(pipe->connection(0), up);
+    EXPECT_EQ(pipe->connection(1), down);
+
+    EXPECT_EQ(up->SetStructureLocation(Variant::Point(2, 0, 102)), kHostOk);
+    EXPECT_EQ(pipe->connection(0), nullptr);
+    EXPECT_EQ(pipe->connection(1), down);
+
+    EXPECT_EQ(pipe->SetPipeEndPoints(Variant::Point(2, 0, 99.5), Variant::Point(25, 0, 99.1)),
+              kHostOk);
+    EXPECT_EQ(pipe->connection(1), nullptr);
+    EXPECT_EQ(pipe->ConnectPipeEnd(0, up), kHostOk);
+    EXPECT_EQ(pipe->connection(0), up);
+}
+
 TEST(CivilPipe, DimensionsShapeAndSlopeComeFromThePartAndTheCentreLine) {
     SmallDrawing d = BuildSmallDrawing();
     struct Case {

@@ -239,7 +239,12 @@ TEST(DrawingLock, AReadOnlyFileIsOpenedReadOnlyAndNotReplaced) {
     struct stat before {};
     ASSERT_EQ(::stat(site.c_str(), &before), 0);
     TelvaneResult r = RunTelvane(dir, {"--drawing", site, "db.add-point P 1 2", "db.list"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The commands changed what cannot be saved: said at the end, and the run fails.
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the commands changed the drawing, but the file is read-only: nothing "
+                         "was saved"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("\"P\""), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(site + ": the file is read-only: the drawing is opened read-only and will not be saved"),
               std::string::npos)

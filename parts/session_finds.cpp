@@ -1,0 +1,58 @@
+// The session's finds as values: each runs the find of the session and
+// hands back the item with the network it was found in.
+#include "parts/civil_session.h"
+
+namespace {
+
+std::u16string NameOf(const AutoRef<INetwork>& network) {
+    AutoString name;
+    if (!network || !HostSucceeded(network->NetworkName(&name))) return {};
+    return name;
+}
+
+template <class Item>
+std::optional<FoundItem<Item>> Found(std::int32_t result, AutoRef<Item>& item,
+                                     const AutoRef<INetwork>& network) {
+    if (!result || !item) return std::nullopt;
+    return FoundItem<Item>{std::move(item), network, NameOf(network)};
+}
+
+}  // namespace
+
+std::optional<FoundItem<IPipe>> CivilSession::PipeJoining(PlanPoint a, PlanPoint b) {
+    AutoRef<IPipe> pipe;
+    const std::int32_t result = FindPipeByEnds(a, b, pipe);
+    return Found(result, pipe, currentNetwork);
+}
+
+std::optional<FoundItem<IStructure>> CivilSession::StructureStandingAt(PlanPoint p) {
+    AutoRef<IStructure> structure;
+    const std::int32_t result = FindStructureAt(p, structure);
+    return Found(result, structure, currentNetwork);
+}
+
+std::optional<FoundItem<IPipe>> CivilSession::PipeNamedIn(const std::u16string& network,
+                                                        const std::u16string& name) {
+    if (!SelectNetworkByName(network)) return std::nullopt;
+    AutoRef<IPipe> pipe;
+    const std::int32_t result = FindPipeInCurrentNetwork(name, pipe);
+    return Found(result, pipe, currentNetwork);
+}
+
+std::optional<FoundItem<IStructure>> CivilSession::StructureNamedIn(const std::u16string& network,
+                                                                  const std::u16string& name) {
+    if (!SelectNetworkByName(network)) return std::nullopt;
+    AutoRef<IStructure> structure;
+    const std::int32_t result = FindStructureInCurrentNetwork(name, structure);
+    return Found(result, structure, currentNetwork);
+}
+
+std::optional<NetworkContents> CivilSession::OpenNetwork(const std::u16string& name) {
+    if (!SelectNetworkByName(name) || !currentNetwork) return std::nullopt;
+    return NetworkContents{NameOf(currentNetwork), currentNetwork, currentPipes, currentStructures};
+}
+
+std::optional<NetworkContents> CivilSession::AddNetwork(const std::u16string& name) {
+    if (!CreateNetwork(name) || !currentNetwork) return std::nullopt;
+    return NetworkContents{NameOf(currentNetwork), currentNetwork, currentPipes, currentStructures};
+}
