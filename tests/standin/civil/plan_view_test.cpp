@@ -166,7 +166,7 @@ TEST(PlanView, ProblemItemsAreMarkedAndSymbolsKeepAVisibleSize) {
 // The report says which state of the drawing it describes; another state
 // (a change or an undo since) is warned of and drawn without colours.
 TEST(PlanView, ColoursOnlyTheDrawingStateTheReportDescribes) {
-    BuildDrawing();
+    const SmallDrawing d = BuildDrawing();
     SetPlanView(20, 5, 60);
     const std::string revision = standin::civil::CivilContentRevision();
     const struct {
@@ -192,9 +192,7 @@ TEST(PlanView, ColoursOnlyTheDrawingStateTheReportDescribes) {
     }
     // The revision follows the content: another content, another revision;
     // the same content again, the same one.
-    Network* storm = ActiveDocument().findNetwork(u"Storm");
-    Structure* added = storm->addStructure(BuildSmallDrawing().manhole->sizes()[0], {1, 1, 1}, 0, u"X");
-    ASSERT_NE(added, nullptr);
+    ASSERT_NE(d.net->addStructure(d.manhole->sizes()[0], {1, 1, 1}, 0, u"X"), nullptr);
     EXPECT_NE(standin::civil::CivilContentRevision(), revision);
     BuildDrawing();
     EXPECT_EQ(standin::civil::CivilContentRevision(), revision);
