@@ -19,10 +19,9 @@ jobs=${FUZZ_JOBS:-1}
 cores=$(nproc 2>/dev/null || echo 2)
 build_jobs=$(( cores < 8 ? cores : 8 ))
 
+# The tree is the "fuzz" preset of CMakePresets.json (clang, sanitizers).
 dir=build-fuzz
-flags=(-DHALVORN_FUZZ=ON -DHALVORN_SANITIZE=ON -DHALVORN_WERROR=ON -DHALVORN_TESTS=OFF
-       -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-CC=clang CXX=clang++ cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+cmake --preset fuzz >/dev/null
 if ! cmake --build "$dir" -j"$build_jobs" --target "${targets[@]/#/fuzz_}" >"$dir/build.log" 2>&1; then
   cat "$dir/build.log" >&2
   exit 1

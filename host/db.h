@@ -11,6 +11,17 @@
 
 using TvDbHandle = std::uint64_t;
 
+// The open drawing as a report names it: its file (empty when it has none)
+// and its revision, which identifies the content of its networks: another
+// content has another revision, and undo or redo that brings a content back
+// brings its revision back.
+struct TvDbDrawingIdentity {
+    std::u16string file;
+    std::u16string revision;
+};
+// 0 with the identity; nonzero, identity untouched, when it cannot be given.
+int tvdbGetDrawingIdentity(TvDbDrawingIdentity* identity);
+
 // Binary filer: values in file order.
 class TvDbDwgFiler : public TvRxObject {
 public:

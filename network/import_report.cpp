@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "host/db.h"
 #include "network/message_text.h"
 #include "shell/json_writer.h"
 
@@ -209,6 +210,14 @@ void WriteRun(JsonWriter& w, const ImportRecord& record) {
     StringField(w, u"exchangeFile", record.exchangeFile);
     StringField(w, u"network", record.network);
     StringField(w, u"partsList", record.partsList);
+    // The drawing state the report describes, as the host names it.
+    if (TvDbDrawingIdentity drawing; tvdbGetDrawingIdentity(&drawing) == 0) {
+        w.Key(u"drawing");
+        w.BeginObject();
+        StringField(w, u"file", drawing.file);
+        StringField(w, u"revision", drawing.revision);
+        w.EndObject();
+    }
     w.Key(u"counts");
     w.BeginObject();
     w.Key(u"structures");

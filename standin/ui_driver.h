@@ -26,6 +26,9 @@ public:
     // Path chosen in an open-file dialog; false when cancelled.
     virtual bool ChooseFile(const std::u16string& filter, const std::u16string& defaultExtension,
                             std::u16string* path);
+    // The path chosen names no file: the open-file dialog, which opens
+    // existing files only, returns nothing. The default says so.
+    virtual void FileNotFound(const std::u16string& fullPath);
     // Runs the modal loop of a dialog that has been built and initialised:
     // drives the user's actions until the dialog has ended.
     virtual void RunModal(CTvUiDialog& dialog);

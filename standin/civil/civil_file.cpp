@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "standin/civil/civil_internal.h"
+#include "standin/civil/drawing_identity.h"
 #include "standin/civil/host_application.h"
 #include "standin/console.h"
 #include "standin/drawing_file.h"
@@ -698,5 +699,19 @@ void SaveHost(json& value) {
     RegisterDrawingSection({"host", &ResetHost, &LoadHost, &SaveHost});
 
 }  // namespace
+
+std::string CivilContentRevision() {
+    // FNV-1a (64 bits) of the section as a save writes it.
+    const std::string text = CivilFileAccess::Save(ActiveDocument()).dump();
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
+    return hex;
+}
 
 }  // namespace standin::civil

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "standin/civil/drawing_identity.h"
 #include "standin/civil/drawing_lock.h"
 #include "standin/console.h"
 #include "standin/drawing_file.h"
@@ -178,5 +180,17 @@ bool Shutdown(bool, std::string* error) {
 [[maybe_unused]] const bool kPhase = RegisterHostPhase(HostPhase{"drawing", 30, &Startup, &Shutdown});
 
 }  // namespace
+
+namespace civil {
+
+std::string DrawingFilePath() {
+    const DrawingOption& s = State();
+    if (s.mode == DrawingMode::None) return {};
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(s.path, ec);
+    return ec ? s.path : full.lexically_normal().string();
+}
+
+}  // namespace civil
 
 }  // namespace standin

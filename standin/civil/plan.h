@@ -6,6 +6,7 @@
 // plan_command.cpp is the host command.
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,6 +33,13 @@ struct ImportReport {
     using Key = std::tuple<PlanKind, std::u16string, std::u16string>;  // kind, network, drawing name
     std::map<Key, PlanOutcome> outcomes;
     std::map<Key, bool> missingFromFile;
+    // Items whose size is not an exact match or that the report lists with
+    // messages: marked in the plan.
+    std::set<Key> problems;
+    // The drawing state the report describes (its "drawing" object), when
+    // it names one.
+    bool namesDrawing = false;
+    std::u16string drawingFile, drawingRevision;
     std::vector<std::u16string> targetNetworks;  // networks the report's items went to
     std::size_t itemsWithoutDrawingName = 0;      // e.g. not imported, so not in the drawing
 };
@@ -61,6 +69,7 @@ struct PlanPipe {
     TvGePoint3d start{}, end{};
     double innerWidthMm = 0;  // 0 when unknown
     PlanOutcome outcome = PlanOutcome::None;
+    bool problem = false;  // marked: see ImportReport::problems
 };
 
 struct PlanStructure {
@@ -70,6 +79,7 @@ struct PlanStructure {
     bool box = false;
     double widthM = 0, lengthM = 0;  // a cylinder's diameter is widthM
     PlanOutcome outcome = PlanOutcome::None;
+    bool problem = false;
 };
 
 struct PlanScene {
@@ -82,12 +92,20 @@ struct PlanScene {
 };
 // The networks (all, or the one given) with the report's outcomes.
 PlanScene GatherScene(const CivilDocument& doc, const Network* only, const ImportReport* report);
+// The current view's frame moved and sized to show every item of the
+// scene (its extents, with a margin), seen in the same direction; the
+// current frame when the scene is empty.
+PlanFrame ExtentsPlanFrame(const PlanScene& scene);
+// The plan rectangle (world x, y) of every item of the drawing's networks;
+// false when there is none.
+bool NetworkExtents(const CivilDocument& doc, double* minX, double* minY, double* maxX, double* maxY);
 
 // Counts of what the picture shows, for the console and the tests.
 struct PlanStats {
     std::size_t pipes = 0, structures = 0;       // drawn
     std::size_t outside = 0;                     // items outside the view, left out
     std::size_t labels = 0, labelsLeftOut = 0;   // names drawn, names left out (overlap)
+    std::size_t problems = 0;                    // drawn items marked as problems
 };
 std::string PlanSvg(const PlanScene& scene, const PlanFrame& frame, PlanStats* stats);
 

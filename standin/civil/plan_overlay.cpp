@@ -51,6 +51,9 @@ std::vector<std::string> PlanWriter::LegendLines() const {
                         ? "names: all shown"
                         : "names: " + std::to_string(stats_.labelsLeftOut) + " of " + std::to_string(stats_.labels) +
                               " left out where they would overlap at this scale");
+    if (stats_.problems > 0)
+        lines.push_back("dashed orange ring: " + Count(stats_.problems, "item", "items") +
+                        " whose size is not an exact match or that the report lists with messages");
     if (stats_.outside > 0) lines.push_back(Count(stats_.outside, "item", "items") + " outside the view, not drawn");
     for (const std::string& note : frame_.notes) lines.push_back(note);
     return lines;

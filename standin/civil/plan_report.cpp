@@ -84,6 +84,17 @@ PlanOutcome Outcome(const std::u16string& text) {
     return PlanOutcome::Other;
 }
 
+// A size that is not an exact match, or messages printed for the item.
+bool HasProblem(const json& item) {
+    const auto size = item.find("size");
+    if (size != item.end() && size->is_object()) {
+        const auto exact = size->find("exactMatch");
+        if (exact != size->end() && exact->is_boolean() && !exact->get<bool>()) return true;
+    }
+    const auto messages = item.find("messages");
+    return messages != item.end() && messages->is_array() && !messages->empty();
+}
+
 void ReadItems(const json& items, ImportReport* out) {
     for (const json& item : items) {
         PlanKind kind;
@@ -98,7 +109,9 @@ void ReadItems(const json& items, ImportReport* out) {
             continue;
         }
         const PlanOutcome outcome = Outcome(Text(item, "outcome"));
-        out->outcomes.emplace(ImportReport::Key{kind, network, name}, outcome);
+        const ImportReport::Key key{kind, network, name};
+        out->outcomes.emplace(key, outcome);
+        if (HasProblem(item)) out->problems.insert(key);
         if (outcome != PlanOutcome::NotImported && !network.empty() &&
             std::find(out->targetNetworks.begin(), out->targetNetworks.end(), network) == out->targetNetworks.end())
             out->targetNetworks.push_back(network);
@@ -150,6 +163,11 @@ bool ReadImportReport(const std::string& path, ImportReport* out, std::string* w
         report.targetNetworks.push_back(target);
     if (auto missing = root.find("notInFile"); missing != root.end() && missing->is_array())
         ReadMissing(*missing, target, &report);
+    if (auto drawing = root.find("drawing"); drawing != root.end() && drawing->is_object()) {
+        report.namesDrawing = true;
+        report.drawingFile = Text(*drawing, "file");
+        report.drawingRevision = Text(*drawing, "revision");
+    }
     *out = std::move(report);
     return true;
 }

@@ -34,6 +34,7 @@ void AddNetwork(const Network& n, const ImportReport* report, PlanScene* scene, 
         pp.end = p->end();
         pp.innerWidthMm = p->innerDiameter().value_or(0.0) * 1000.0;
         pp.outcome = OutcomeOf(report, PlanKind::Pipe, pp.network, pp.name);
+        pp.problem = report && report->problems.count({PlanKind::Pipe, pp.network, pp.name});
         if (report && report->outcomes.count({PlanKind::Pipe, pp.network, pp.name})) ++*matched;
         scene->pipes.push_back(std::move(pp));
     }
@@ -48,6 +49,7 @@ void AddNetwork(const Network& n, const ImportReport* report, PlanScene* scene, 
         ps.widthM = s->innerDiameter().value_or(0.0);
         ps.lengthM = length.value_or(ps.widthM);
         ps.outcome = OutcomeOf(report, PlanKind::Structure, ps.network, ps.name);
+        ps.problem = report && report->problems.count({PlanKind::Structure, ps.network, ps.name});
         if (report && report->outcomes.count({PlanKind::Structure, ps.network, ps.name})) ++*matched;
         scene->structures.push_back(std::move(ps));
     }

@@ -108,6 +108,8 @@ void PlanWriter::WriteStyle(std::string& out) const {
     };
     out += "<style>\n.paper{fill:#fbfaf6}\n.p{fill:none;stroke-linecap:round;stroke-linejoin:round}\n";
     out += ".s{stroke-width:" + Num(Units(1.2)) + "}\n";
+    out += ".x{fill:none;stroke:#e8590c;stroke-width:" + Num(Units(2)) + ";stroke-dasharray:" + Num(Units(5)) + " " +
+           Num(Units(3)) + "}\n";
     for (const Colour& c : kColours) {
         const std::string name = OutcomeClass(c.outcome);
         out += ".p." + name + "{stroke:" + c.stroke + ";marker-mid:url(#arrow-" + name + ")}\n";
@@ -157,6 +159,11 @@ void PlanWriter::WritePipes(std::string& out) {
         out += "<path class=\"p w" + std::to_string(k) + " " + OutcomeClass(p.outcome) + "\" d=\"M" + Num(a.x) + " " +
                Num(-a.y) + " L" + Num((a.x + b.x) / 2) + " " + Num(-(a.y + b.y) / 2) + " L" + Num(b.x) + " " +
                Num(-b.y) + "\"><title>" + SvgEscape(p.name) + "</title></path>\n";
+        if (p.problem) {
+            problemMarks_ += "<path class=\"x\" d=\"M" + Num(a.x) + " " + Num(-a.y) + " L" + Num(b.x) + " " + Num(-b.y) +
+                             "\"><title>" + SvgEscape(p.name) + ": see the report</title></path>\n";
+            ++stats_.problems;
+        }
         ++stats_.pipes;
         pipeLabels_.push_back(&p);
     }
@@ -165,7 +172,7 @@ void PlanWriter::WritePipes(std::string& out) {
 // A box's corners: its length along the rotation, its width across.
 std::string PlanWriter::BoxPath(const PlanStructure& s) const {
     const double c = std::cos(s.rotation), n = std::sin(s.rotation);
-    const double hl = s.lengthM / 2, hw = s.widthM / 2;
+    const double hl = std::max(s.lengthM / 2, Units(kMinSymbolPx)), hw = std::max(s.widthM / 2, Units(kMinSymbolPx));
     const double corners[4][2] = {{-hl, -hw}, {hl, -hw}, {hl, hw}, {-hl, hw}};
     const TvGePoint2d centre = frame_.Project(s.at);
     std::string d;
@@ -179,7 +186,7 @@ std::string PlanWriter::BoxPath(const PlanStructure& s) const {
 
 std::string PlanWriter::CircleElement(const PlanStructure& s, const std::string& cls) const {
     const TvGePoint2d c = frame_.Project(s.at);
-    const double r = s.widthM > 0 ? s.widthM / 2 : Units(3);
+    const double r = std::max(s.widthM / 2, Units(kMinSymbolPx));
     const TvGePoint2d ex = frame_.ProjectOffset(1, 0), ey = frame_.ProjectOffset(0, 1);
     const bool plan = std::fabs(ex.x * ey.y - ex.y * ey.x - 1) < 1e-9 && std::fabs(ex.x * ey.x + ex.y * ey.y) < 1e-9;
     if (plan)
@@ -206,9 +213,18 @@ void PlanWriter::WriteStructures(std::string& out) {
             out += "<path class=\"" + cls + "\" d=\"" + BoxPath(s) + "\">" + title + "</path>\n";
         else
             out += CircleElement(s, cls) + title + "</circle>\n";
+        if (s.problem) {
+            const double r = std::max(std::max(s.widthM, s.lengthM) / 2, Units(kMinSymbolPx)) + Units(4);
+            problemMarks_ += "<circle class=\"x\" cx=\"" + Num(c.x) + "\" cy=\"" + Num(-c.y) + "\" r=\"" + Num(r) +
+                             "\"><title>" + SvgEscape(s.name) + ": see the report</title></circle>\n";
+            ++stats_.problems;
+        }
         ++stats_.structures;
         structureLabels_.push_back(&s);
     }
+    // Items with a size that is not an exact match, or with messages:
+    // ringed over everything else of the frame.
+    if (!problemMarks_.empty()) out += "</g>\n<g class=\"problems\">\n" + problemMarks_;
 }
 
 }  // namespace standin::civil

@@ -14,6 +14,9 @@ namespace standin::civil {
 constexpr double kLabelFontPx = 11.0;
 // Width of a label's character, generously (sans-serif at kLabelFontPx).
 constexpr double kLabelCharPx = 6.4;
+// Least radius (half side) of a structure's symbol on the picture, so that
+// its colour shows at any scale.
+constexpr double kMinSymbolPx = 5.0;
 
 class PlanWriter {
 public:
@@ -58,6 +61,7 @@ private:
     std::array<std::size_t, kPlanOutcomeCount> outcomeCounts_{};
     std::vector<const PlanPipe*> pipeLabels_;
     std::vector<const PlanStructure*> structureLabels_;
+    std::string problemMarks_;  // drawn over the items
     double legendWidth_ = 0, legendHeight_ = 0;
     double bandHeight_ = 0;  // below the frame: legend and scale bar
     bool scaleBarBelow_ = false;

@@ -9,5 +9,9 @@ namespace standin {
 // commands' help lines ("  NAME    what it is"), or a line saying there are
 // none.
 std::string ModuleCommandHelp();
+// The help of one module command, found by local or global name as the
+// command stack finds it: its module, names and group, and that it takes
+// no arguments. Empty when no module registered the name.
+std::string ModuleCommandHelp(const std::u16string& name);
 
 }  // namespace standin

@@ -61,9 +61,9 @@ int Percent(const ProgressRecord& r) {
     return static_cast<int>(done * 100 / span);
 }
 
-void DrawMeter(ConsoleState& s) {
+void DrawMeter(ConsoleState& s, bool finished = false) {
     ProgressMeter& m = s.meter;
-    int percent = Percent(m.record);
+    int percent = finished ? 100 : Percent(m.record);
     if (m.drawnInPlace && percent == m.lastPercent) return;
     if (!m.drawnInPlace && !s.atLineStart) RawWrite(s, "\n");
     constexpr int kWidth = 30;
@@ -74,6 +74,7 @@ void DrawMeter(ConsoleState& s) {
     char tail[16];
     std::snprintf(tail, sizeof tail, "] %3d%%", percent);
     line += tail;
+    if (finished) line += " done";
     RawWrite(s, line);
     s.atLineStart = false;
     m.drawnInPlace = true;
@@ -85,7 +86,10 @@ void EndMeter(ConsoleState& s) {
     if (!m.active) return;
     m.record.restored = true;
     if (!s.meters.empty()) s.meters.back() = m.record;
-    if (m.drawnInPlace) {
+    // A meter ends full, whatever position the caller reached last.
+    if (m.onTerminal) {
+        m.lastPercent = -1;
+        DrawMeter(s, true);
         RawWrite(s, "\n");
     } else {
         if (!s.atLineStart) RawWrite(s, "\n");

@@ -83,6 +83,7 @@ constexpr std::string_view kOperations[] = {
     "SwapPipePart",
     "SwapStructurePart",
     "TvClassIdFromProgId",
+    "tvdbGetDrawingIdentity",
     "tvedGetKeyword",
     "tvedGetString",
     "tvedGetVar",

@@ -36,6 +36,10 @@ bool UiDriver::ChooseFile(const std::u16string&, const std::u16string&, std::u16
     return false;
 }
 
+void UiDriver::FileNotFound(const std::u16string& fullPath) {
+    ConsoleWrite("[Open file] there is no file " + ToUtf8(fullPath) + ": cancelled\n");
+}
+
 void UiDriver::RunModal(CTvUiDialog& dialog) { dialog.EndDialog(kIdCancel); }
 
 bool UiDriver::AnswerPrompt(const std::u16string&, std::u16string*) { return false; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -94,7 +96,7 @@ std::string Describe(const DialogAction& a) {
         case DialogAction::PressCancel: return "press cancel";
         case DialogAction::Press: return "press " + std::to_string(a.id);
         case DialogAction::Show: return "show";
-        case DialogAction::Help: return "help";
+        case DialogAction::Help: return a.text.empty() ? "help" : "help " + ToUtf8(a.text);
         case DialogAction::ShowControl: return "show " + std::to_string(a.id);
         case DialogAction::Find: return "find \"" + ToUtf8(a.text) + "\"";
         case DialogAction::Picture: return "picture " + ToUtf8(a.text);
@@ -130,7 +132,28 @@ const char* DialogActionHelp() {
            "                       picture dialog.svg\n"
            "  answer TEXT        answer a command-line prompt (outside a dialog)\n"
            "                       answer \"Northfield Estate\"\n"
-           "  help               print this list\n";
+           "  ok, cancel         the same as press ok, press cancel\n"
+           "  help [ACTION]      print this list, or what it says of one action\n"
+           "                       help select\n";
+}
+
+std::string DialogActionHelp(std::string_view action) {
+    const std::string want = Lower(std::string(action));
+    if (want.empty()) return "";
+    // An action's entry: its line and the example lines below it.
+    std::string out;
+    bool inEntry = false;
+    for (const std::string& line : SplitLines(DialogActionHelp())) {
+        if (line.rfind("  ", 0) != 0) continue;
+        const bool example = line.rfind("                       ", 0) == 0;
+        if (!example) {
+            const std::string words = line.substr(2, line.find("  ", 2) - 2);
+            inEntry = words == want || words.rfind(want + " ", 0) == 0 || words.rfind(want + "|", 0) == 0 ||
+                      words.rfind(want + ",", 0) == 0 || words.find(", " + want) != std::string::npos;
+        }
+        if (inEntry) out += line + "\n";
+    }
+    return out;
 }
 
 namespace {
@@ -149,7 +172,16 @@ bool ParseViewAction(const std::string& verb, const std::vector<Word>& w, Dialog
             a->kind = DialogAction::ShowControl;
             return ParseId(w[1], &a->id, error);
         }
-        if (w.size() != 1) return usage(verb == "show" ? "show [ID]" : "help");
+        if (w.size() == 2) {
+            if (DialogActionHelp(w[1].text).empty()) {
+                *error = "no action '" + w[1].text + "'; help lists them all";
+                return false;
+            }
+            a->kind = DialogAction::Help;
+            a->text = FromUtf8(Lower(w[1].text));
+            return true;
+        }
+        if (w.size() != 1) return usage(verb == "show" ? "show [ID]" : "help [ACTION]");
         a->kind = verb == "show" ? DialogAction::Show : DialogAction::Help;
         return true;
     }
@@ -212,11 +244,13 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
             if (!ParseId(w[1], &a.id, error)) return false;
             a.kind = DialogAction::Press;
         }
+    } else if ((verb == "ok" || verb == "cancel") && w.size() == 1) {
+        a.kind = verb == "ok" ? DialogAction::PressOk : DialogAction::PressCancel;
     } else if (verb == "show" || verb == "help" || verb == "find" || verb == "picture") {
         if (!ParseViewAction(verb, w, &a, error)) return false;
     } else {
         *error = "unknown action '" + w[0].text +
-                 "' (browse, select, check, uncheck, type, press, show, find, picture, help)";
+                 "' (browse, select, check, uncheck, type, press, ok, cancel, show, find, picture, help)";
         return false;
     }
     *out = a;
@@ -268,26 +302,41 @@ bool ActionDriver::PerformView(TvUiDialogRuntime& rt, const DialogAction& a, std
     return true;
 }
 
-bool ActionDriver::PerformBrowse(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
-    // The browse button: control 102 of the template, or else the
-    // push button captioned "...".
-    int id = -1;
-    DialogControl* c = rt.Find(102);
-    if (c && (c->kind() == ControlKind::PushButton || c->kind() == ControlKind::DefPushButton)) {
-        id = 102;
-    } else {
-        for (const auto& other : rt.controls())
-            if ((other->kind() == ControlKind::PushButton || other->kind() == ControlKind::DefPushButton) &&
-                other->source().text == u"...") {
-                id = other->id();
-                break;
-            }
+namespace {
+
+// The button that opens a file, found as a person finds it: a visible push
+// button whose caption ends in "..." ("..." or "Browse..."). Its id is not
+// known to the driver.
+bool FindBrowseButton(const TvUiDialogRuntime& rt, int* id, std::string* error) {
+    std::vector<int> found;
+    for (const auto& c : rt.controls()) {
+        if ((c->kind() != ControlKind::PushButton && c->kind() != ControlKind::DefPushButton) || !c->visible())
+            continue;
+        const std::u16string caption = c->GetWindowText();
+        if (caption.size() >= 3 && caption.compare(caption.size() - 3, 3, u"...") == 0) found.push_back(c->id());
     }
-    if (id < 0) {
-        *error = "the dialog has no browse button (control 102 or a button \"...\")";
+    if (found.size() == 1) {
+        *id = found[0];
+        return true;
+    }
+    if (found.empty()) {
+        *error = "the dialog has no browse button (a button captioned \"...\" or \"Browse...\")";
         return false;
     }
-    pending_ = Pending{a.kind == DialogAction::BrowseCancel, a.text};
+    *error = "the dialog has several buttons captioned \"...\":";
+    for (int each : found) *error += " " + std::to_string(each);
+    *error += " (press the one meant: press ID)";
+    return false;
+}
+
+}  // namespace
+
+bool ActionDriver::PerformBrowse(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
+    int id = -1;
+    if (!FindBrowseButton(rt, &id, error)) return false;
+    DialogAction resolved = a;
+    if (a.kind == DialogAction::Browse) resolved.text = ResolvePath(a.text);
+    pending_ = Pending{a.kind == DialogAction::BrowseCancel, resolved.text};
     const bool clicked = rt.Click(id, error);
     const bool unused = pending_.has_value();
     pending_.reset();
@@ -310,7 +359,9 @@ bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::st
             *error = "answer is for a command-line prompt, not a dialog";
             return false;
         case DialogAction::Show: ConsoleWrite(ShowWhole(rt)); return true;
-        case DialogAction::Help: ConsoleWrite(DialogActionHelp()); return true;
+        case DialogAction::Help:
+            ConsoleWrite(a.text.empty() ? std::string(DialogActionHelp()) : DialogActionHelp(ToUtf8(a.text)));
+            return true;
         case DialogAction::PressOk:
         case DialogAction::PressCancel: {
             // Enter and Esc send these commands even without the buttons.
@@ -395,7 +446,22 @@ std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, st
             return nullptr;
         }
     }
-    return std::make_unique<ScriptDriver>(path, std::move(lines));
+    auto driver = std::make_unique<ScriptDriver>(path, std::move(lines));
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (!ec) driver->folder_ = full.parent_path().string();
+    return driver;
+}
+
+std::u16string ScriptDriver::ResolvePath(const std::u16string& path) const {
+    const std::filesystem::path p(ToUtf8(path));
+    if (folder_.empty() || p.is_absolute()) return path;
+    return FromUtf8((std::filesystem::path(folder_) / p).lexically_normal().string());
+}
+
+void ScriptDriver::FileNotFound(const std::u16string& fullPath) {
+    Fail(currentLine_, "browse: there is no file " + ToUtf8(fullPath) +
+                           (folder_.empty() ? "" : " (a relative path is taken from the script's folder)"));
 }
 
 bool ScriptDriver::NextLine(std::string* line, int* number) {
@@ -478,7 +544,8 @@ bool ScriptDriver::ChooseWithoutBrowse(const std::u16string&, const std::u16stri
         Fail(number, "an open-file dialog is open: browse PATH or browse cancel expected");
         return false;
     }
-    *path = a.text;
+    currentLine_ = number;
+    *path = ResolvePath(a.text);
     return true;
 }
 
@@ -499,12 +566,24 @@ bool ScriptDriver::CheckAllUsed(std::string* error) {
     return !failed();
 }
 
-TerminalDriver::TerminalDriver(std::istream& in, int rows) : in_(in), rows_(rows) {}
+TerminalDriver::TerminalDriver(standin::LineInput& in, int rows) : in_(in), rows_(rows) {}
+
+TerminalDriver::TerminalDriver(std::istream& in, int rows)
+    : ownInput_(std::make_unique<standin::StreamLineInput>(in)), in_(*ownInput_), rows_(rows) {}
+
+bool TerminalDriver::ReadLine(const std::string& prompt, std::string* line) {
+    if (typedAhead_) {
+        *line = std::move(*typedAhead_);
+        typedAhead_.reset();
+        return true;
+    }
+    return in_.ReadLine(prompt, line);
+}
 
 int TerminalDriver::Rows() const { return rows_ > 0 ? rows_ : TerminalRows(); }
 
 // A screen at a time: Enter shows the next one, q (or the end of input)
-// stops.
+// stops. Any other line stops too and is kept as the next action.
 void TerminalDriver::ShowLines(const std::vector<std::string>& lines) {
     const std::size_t page = static_cast<std::size_t>(std::max(2, Rows() - 2));
     std::size_t next = 0;
@@ -514,13 +593,18 @@ void TerminalDriver::ShowLines(const std::vector<std::string>& lines) {
         for (; next < end; ++next) text += lines[next] + "\n";
         ConsoleWrite(text);
         if (next >= lines.size()) break;
-        ConsoleWrite("-- " + std::to_string(lines.size() - next) + " more lines: Enter for the next screen, q to stop -- ");
         std::string answer;
-        if (!std::getline(in_, answer)) {
+        if (!ReadLine("-- " + std::to_string(lines.size() - next) +
+                          " more lines: Enter for the next screen, q to stop -- ",
+                      &answer)) {
             ConsoleWrite("\n");
             break;
         }
-        if (Lower(answer).find('q') != std::string::npos) break;
+        const std::size_t first = answer.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        const std::string word = Lower(answer.substr(first, answer.find_last_not_of(" \t\r") + 1 - first));
+        if (word != "q") typedAhead_ = answer;
+        break;
     }
 }
 
@@ -541,9 +625,8 @@ void TerminalDriver::RunModal(CTvUiDialog& dialog) {
     ConsoleWrite(ShowWhole(*rt));
     ConsoleWrite("Type an action, or help.\n");
     while (!rt->ended()) {
-        ConsoleWrite("dialog> ");
         std::string line;
-        if (!std::getline(in_, line)) {
+        if (!ReadLine("dialog> ", &line)) {
             ConsoleWrite("\nEnd of input: dialog cancelled.\n");
             rt->End(kIdCancel);
             break;
@@ -560,9 +643,8 @@ void TerminalDriver::RunModal(CTvUiDialog& dialog) {
 int TerminalDriver::AnswerMessageBox(const MessageBoxRecord& box) {
     if ((box.flags & 0x0Fu) != kMbOkCancel) return kIdOk;
     while (true) {
-        ConsoleWrite("ok or cancel> ");
         std::string line;
-        if (!std::getline(in_, line)) return kIdCancel;
+        if (!ReadLine("ok or cancel> ", &line)) return kIdCancel;
         const std::string answer = Lower(line.substr(0, line.find_last_not_of(" \r") + 1));
         if (answer == "ok" || answer == "o") return kIdOk;
         if (answer == "cancel" || answer == "c") return kIdCancel;
@@ -571,10 +653,9 @@ int TerminalDriver::AnswerMessageBox(const MessageBoxRecord& box) {
 
 bool TerminalDriver::ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
                                          std::u16string* path) {
-    ConsoleWrite("[Open file] filter " + ToUtf8(filter) + ", default extension ." + ToUtf8(defaultExtension) +
-                 "\nfile (empty line cancels)> ");
+    ConsoleWrite("[Open file] filter " + ToUtf8(filter) + ", default extension ." + ToUtf8(defaultExtension) + "\n");
     std::string line;
-    if (!std::getline(in_, line)) return false;
+    if (!ReadLine("file (empty line cancels)> ", &line)) return false;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     if (line.empty()) return false;
     *path = FromUtf8(line);
@@ -617,7 +698,19 @@ bool NoInputDriver::AnswerPrompt(const std::u16string&, std::u16string*) {
     return false;
 }
 
+std::u16string TerminalDriver::ResolvePath(const std::u16string& path) const {
+    if (path != u"~" && path.rfind(u"~/", 0) != 0) return path;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return path;
+    return FromUtf8(home) + path.substr(1);
+}
+
+void TerminalDriver::FileNotFound(const std::u16string& fullPath) {
+    ConsoleWrite("error: there is no file " + ToUtf8(fullPath) + "\n");
+}
+
 bool NoInputDriver::ChooseFile(const std::u16string&, const std::u16string&, std::u16string*) {
+    cancelled_ = true;
     ConsoleWrite("[Open file] cancelled: no --dialog script and standard input is not a terminal\n");
     return false;
 }
@@ -625,6 +718,7 @@ bool NoInputDriver::ChooseFile(const std::u16string&, const std::u16string&, std
 void NoInputDriver::RunModal(CTvUiDialog& dialog) {
     TvUiDialogRuntime* rt = dialog.runtime();
     if (!rt) return;
+    cancelled_ = true;
     ConsoleWrite("Dialog \"" + ToUtf8(rt->title()) +
                  "\" cancelled: no --dialog script was given and standard input is not a terminal\n");
     rt->End(kIdCancel);

@@ -13,6 +13,7 @@ using namespace standin::dialog;
 struct DriverState {
     std::unique_ptr<ScriptDriver> script;
     std::unique_ptr<standin::UiDriver> other;
+    std::unique_ptr<NoInputDriver> none;
 };
 
 DriverState& Drivers() {
@@ -39,17 +40,25 @@ bool ApplyDialogOption(const std::string& value, std::string* error) {
 bool Startup(std::string*) {
     DriverState& d = Drivers();
     if (d.script) return true;
-    if (isatty(STDIN_FILENO))
-        d.other = std::make_unique<TerminalDriver>(std::cin);
-    else
-        d.other = std::make_unique<NoInputDriver>();
-    standin::SetUiDriver(d.other.get());
+    if (isatty(STDIN_FILENO)) {
+        d.other = std::make_unique<TerminalDriver>(standin::StandardInput());
+    } else {
+        d.none = std::make_unique<NoInputDriver>();
+        d.other = nullptr;
+    }
+    standin::SetUiDriver(d.other ? d.other.get() : d.none.get());
     return true;
 }
 
-// A failed or partly unused dialog script makes the run fail.
+// A failed or partly unused dialog script makes the run fail, and so does a
+// dialog that no one could answer.
 bool Shutdown(bool, std::string* error) {
     DriverState& d = Drivers();
+    if (d.none && d.none->cancelledAny()) {
+        *error = "a dialog was cancelled without being asked: give a script with --dialog FILE, "
+                 "or run telvane at a terminal";
+        return false;
+    }
     if (!d.script) return true;
     return d.script->CheckAllUsed(error);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "standin/console.h"
+#include "standin/dialog/dialog_rows.h"
 #include "standin/resources.h"
 
 namespace standin::dialog {
@@ -277,6 +278,18 @@ bool TvUiDialogRuntime::SelectItem(int id, const std::u16string& text, std::stri
         if (standin::dialog::CompareNoCase(items[i], text) == 0) found = static_cast<int>(i);
     if (found < 0) {
         *error = "list " + std::to_string(id) + " has no item " + standin::dialog::Quoted(text);
+        if (items.empty()) {
+            *error += "; it is empty";
+            return false;
+        }
+        // The items to choose from, a few at most.
+        constexpr std::size_t kListed = 12;
+        *error += "; its items:";
+        for (std::size_t i = 0; i < items.size() && i < kListed; ++i)
+            *error += (i ? ", " : " ") + standin::dialog::Quoted(items[i]);
+        if (items.size() > kListed)
+            *error += " and " + std::to_string(items.size() - kListed) + " more (show " + std::to_string(id) +
+                      " lists them all)";
         return false;
     }
     c->SetCurSel(found);
@@ -304,17 +317,12 @@ bool TvUiDialogRuntime::TypeText(int id, const std::u16string& text, std::string
 
 std::string TvUiDialogRuntime::Render() const { return Render(std::string::npos); }
 
-std::string TvUiDialogRuntime::Render(std::size_t maxItems) const {
-    std::string out = "Dialog " + standin::dialog::Quoted(title_) + " (template " + std::to_string(template_.id) +
-                      ", " + std::to_string(template_.width) + " x " + std::to_string(template_.height) + ")\n";
-    for (const auto& cp : controls_) out += RenderControl(*cp, maxItems);
-    return out;
-}
+namespace {
 
-std::string TvUiDialogRuntime::RenderControl(const DialogControl& c, std::size_t maxItems) const {
-    using standin::ToUtf8;
+// A control's line as show prints it: id, kind, text and state.
+std::string ControlLine(const DialogControl& c) {
     using standin::dialog::Quoted;
-    std::string line = "  [" + std::to_string(c.id()) + "] " + ControlKindName(c.kind());
+    std::string line = "[" + std::to_string(c.id()) + "] " + ControlKindName(c.kind());
     if (c.isList()) {
         if (c.sorted()) line += ", sorted";
     } else {
@@ -332,18 +340,58 @@ std::string TvUiDialogRuntime::RenderControl(const DialogControl& c, std::size_t
             break;
         default: break;
     }
-    if (!c.isList()) return line + "\n";
+    if (!c.isList()) return line;
     const int sel = c.GetCurSel();
     const std::size_t n = c.items().size();
     line += ", " + std::to_string(n) + (n == 1 ? " item" : " items");
     line += sel >= 0 ? ", selected " + Quoted(c.GetItemText(sel)) : ", nothing selected";
-    std::string out = line + "\n";
-    // A long list is cut after maxItems lines; the rest is counted.
+    return line;
+}
+
+// The items of a list below its line, the selection marked; a long list is
+// cut after maxItems lines and the rest counted.
+std::string ControlItems(const DialogControl& c, std::size_t maxItems) {
+    if (!c.isList()) return "";
+    const int sel = c.GetCurSel();
+    const std::size_t n = c.items().size();
+    std::string out;
     const std::size_t shown = n > maxItems ? (maxItems > 0 ? maxItems - 1 : 0) : n;
     for (std::size_t i = 0; i < shown; ++i)
-        out += std::string(static_cast<int>(i) == sel ? "      > " : "        ") + ToUtf8(c.items()[i]) + "\n";
+        out += std::string(static_cast<int>(i) == sel ? "      > " : "        ") + standin::ToUtf8(c.items()[i]) + "\n";
     if (shown < n)
         out += "        ... and " + std::to_string(n - shown) + " more (show " + std::to_string(c.id()) +
                " lists them all)\n";
     return out;
+}
+
+}  // namespace
+
+// The dialog as it is seen: a row a line, each field with its label (a
+// label shows as its text, its id in the documentation of the dialog),
+// group boxes as headings.
+std::string TvUiDialogRuntime::Render(std::size_t maxItems) const {
+    std::string out = "Dialog " + standin::dialog::Quoted(title_) + " (template " + std::to_string(template_.id) +
+                      ", " + std::to_string(template_.width) + " x " + std::to_string(template_.height) + ")\n";
+    for (const standin::dialog::DialogRow& row : standin::dialog::VisualRows(*this)) {
+        const std::string indent(2 + 2 * static_cast<std::size_t>(row.depth), ' ');
+        if (row.heading) {
+            const int id = row.heading->id();
+            out += indent + "-- " + standin::ToUtf8(row.heading->GetWindowText()) +
+                   (id >= 0 && id != 0xFFFF ? " [" + std::to_string(id) + "]" : "") + " --\n";
+            continue;
+        }
+        std::string line, items;
+        for (const DialogControl* c : row.controls) {
+            if (!line.empty()) line += "   ";
+            const bool label = c->kind() == ControlKind::Static && c->visible();
+            line += label ? standin::ToUtf8(c->GetWindowText()) : ControlLine(*c);
+            items += ControlItems(*c, maxItems);
+        }
+        out += indent + line + "\n" + items;
+    }
+    return out;
+}
+
+std::string TvUiDialogRuntime::RenderControl(const DialogControl& c, std::size_t maxItems) const {
+    return "  " + ControlLine(c) + "\n" + ControlItems(c, maxItems);
 }

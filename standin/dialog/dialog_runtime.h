@@ -55,9 +55,10 @@ public:
     // Sends a command as the keyboard would (Enter: kIdOk, Esc: kIdCancel).
     void Command(int id, int notification);
 
-    // The whole dialog as text: title, every control in template order with
-    // id, kind, caption or text, enabled and checked state, items with the
-    // selection marked.
+    // The whole dialog as text: the title, then the controls as they are
+    // seen, a row a line (each field with its label, group boxes as
+    // headings), each with id, kind, caption or text, enabled and checked
+    // state, items with the selection marked.
     std::string Render() const;
     // The same with each list cut after maxItems lines and the rest counted.
     std::string Render(std::size_t maxItems) const;

@@ -94,6 +94,12 @@ std::intptr_t TvFileDialog::DoModal() {
     if (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
     if (!ext.empty() && !p.filename().empty() && !p.has_extension()) p += "." + standin::ToUtf8(ext);
     const fs::path full = fs::absolute(p, ec);
-    path_ = standin::FromUtf8((ec ? p : full).lexically_normal().string());
+    const fs::path chosenPath = (ec ? p : full).lexically_normal();
+    // Like the host's open-file dialog, this one returns existing files only.
+    if (!fs::exists(chosenPath, ec)) {
+        standin::CurrentUiDriver().FileNotFound(standin::FromUtf8(chosenPath.string()));
+        return kIdCancel;
+    }
+    path_ = standin::FromUtf8(chosenPath.string());
     return kIdOk;
 }

@@ -16,6 +16,7 @@
 #include "standin/core/command_result.h"
 #include "standin/core/command_stack.h"
 #include "standin/core/command_words.h"
+#include "standin/core/console_input.h"
 #include "standin/core/console_state.h"
 #include "standin/core/doc_manager.h"
 #include "standin/core/dynamic_linker.h"
@@ -67,7 +68,7 @@ struct OwnCommand {
     const char* help;
 };
 constexpr OwnCommand kOwnCommands[] = {
-    {"help", "help", "list the commands and what they do"},
+    {"help", "help [COMMAND]", "list the commands and what they do, or tell of one command"},
     {"commands", "commands", "list the commands registered by modules"},
     {"module.load", "module.load FILE", "load a module (messages 1 and 3)"},
     {"module.unload", "module.unload [FILE]", "unload a module, the last loaded by default (messages 4 and 2)"},
@@ -258,6 +259,32 @@ void ListModules() {
 
 enum class Outcome { Done, Failed, Unknown, Quit };
 
+// help COMMAND: the help line of one command, of a module or the host.
+bool HelpOfOneCommand(const std::string& name) {
+    auto line = [](const std::string& usage, const std::string& help) {
+        std::string left = "  " + usage;
+        if (left.size() < 24) left.append(24 - left.size(), ' ');
+        else left += "\n" + std::string(24, ' ');
+        return left + help + "\n";
+    };
+    if (std::string text = ModuleCommandHelp(FromUtf8(name)); !text.empty()) {
+        ConsoleWrite(text);
+        return true;
+    }
+    for (const OwnCommand& c : kOwnCommands)
+        if (SameName(name, c.name)) {
+            ConsoleWrite(line(c.usage, c.help));
+            return true;
+        }
+    for (const HostCommand& c : HostCommands())
+        if (SameName(c.name, name)) {
+            ConsoleWrite(line(c.usage.empty() ? c.name : c.usage, c.help));
+            return true;
+        }
+    Error("help: there is no command " + name + "; help lists them all");
+    return false;
+}
+
 Outcome RunCommandLine(const std::string& line) {
     std::vector<std::string> words;
     std::string error;
@@ -299,7 +326,8 @@ Outcome RunCommandLine(const std::string& line) {
         return false;
     };
     if (SameName(name, "help")) {
-        if (!expectArgs(0, 0)) return Outcome::Failed;
+        if (!expectArgs(0, 1)) return Outcome::Failed;
+        if (args.size() == 1) return HelpOfOneCommand(args[0]) ? Outcome::Done : Outcome::Failed;
         PrintHelp();
         ConsoleWrite("\nmodule commands:\n" + ModuleCommandHelp());
         return Outcome::Done;
@@ -373,16 +401,11 @@ bool RunCommands(const Settings& s, bool* incomplete) {
     bool interactive = isatty(STDIN_FILENO) == 1;
     bool allOk = true;
     std::string line;
+    // At a terminal the line editor reads, with the history shared with
+    // the dialogs' prompt.
+    LineInput& input = StandardInput();
     for (;;) {
-        if (interactive) {
-            ConsoleEndLine();
-            ConsoleWrite("Command: ");
-        }
-        if (!std::getline(std::cin, line)) {
-            if (interactive) ConsoleWrite("\n");
-            break;
-        }
-        if (interactive) ConsoleNoteLineStart();
+        if (!input.ReadLine(interactive ? "Command: " : "", &line)) break;
         std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         Outcome o = RunCommandLineNotingResult(line, incomplete);

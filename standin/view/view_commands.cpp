@@ -1,7 +1,9 @@
 // Host commands of the view system: view.show, view.ucs, view.set and
 // view.layout.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -36,6 +38,13 @@ bool ParseNumbers(const std::string& text, int n, double* out) {
         start = comma + 1;
     }
     return true;
+}
+
+// A length as the console shows it: up to six significant digits.
+std::string Format(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
 }
 
 bool Show(const std::vector<std::string>&, std::string*) {
@@ -104,6 +113,13 @@ bool Set(const std::vector<std::string>& args, std::string* error) {
             return false;
         }
     }
+    // A height or a width alone keeps the view's shape: the other follows.
+    const bool haveHeight = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("height=", 0) == 0; });
+    const bool haveWidth = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("width=", 0) == 0; });
+    if (cur.height > 0 && cur.width > 0 && std::isfinite(cur.width / cur.height)) {
+        if (haveHeight && !haveWidth) next.width = next.height * cur.width / cur.height;
+        if (haveWidth && !haveHeight) next.height = next.width * cur.height / cur.width;
+    }
     if (!haveCenter) {
         // Keep the point at the centre of the screen where it is.
         const double in[3] = {cur.center.x, cur.center.y, 0};
@@ -134,6 +150,13 @@ bool Set(const std::vector<std::string>& args, std::string* error) {
         *error = "view.set: view refused: " + why;
         return false;
     }
+    // The screen shows the view at its own shape: say so when that made the
+    // view larger than asked.
+    const ViewportView shown = CurrentView();
+    if ((haveHeight && std::fabs(shown.height - next.height) > 1e-9 * std::max(1.0, next.height)) ||
+        (haveWidth && std::fabs(shown.width - next.width) > 1e-9 * std::max(1.0, next.width)))
+        standin::ConsoleWrite("view.set: the screen's shape shows the view " + Format(shown.height) + " high and " +
+                              Format(shown.width) + " wide\n");
     return true;
 }
 

@@ -105,8 +105,6 @@ TEST_F(FileProblemsEndToEndTest, FilesThatCannotBeReadSayWhy) {
         const char* file;
         std::string text;
     } cases[] = {
-        {"examples/exchange/northfeld.qlx", "The file " + Path("examples/exchange/northfeld.qlx") +
-                                                " cannot be opened. Check that it exists"},
         {"folder.qlx", Path("folder.qlx") + " is not a file that can be read: it is a folder"},
         {"huge.qlx", "The file " + Path("huge.qlx") +
                          " is larger than 256 MiB, the largest exchange file that can be read."},
@@ -117,6 +115,19 @@ TEST_F(FileProblemsEndToEndTest, FilesThatCannotBeReadSayWhy) {
         ASSERT_EQ(run.status, 0) << run.output;
         ExpectRefused(run, c.text);
     }
+}
+
+// The open-file dialog opens existing files only: a mistyped path stops the
+// script at its line, and nothing is imported.
+TEST_F(FileProblemsEndToEndTest, AMistypedPathStopsTheScriptAtItsLine) {
+    const std::string before = ReadBytes(dir / "site.json");
+    const RunResult run = Import("examples/exchange/northfeld.qlx");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("dialog script run.dialog, line 1: browse: there is no file " +
+                              Path("examples/exchange/northfeld.qlx")),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadBytes(dir / "site.json"), before);
 }
 
 TEST_F(FileProblemsEndToEndTest, AManholeWithoutItsNorthingIsLeftOutWithItsPipes) {

@@ -45,7 +45,7 @@ protected:
         ASSERT_GT(replaced, 0u) << from;
         WriteFile(dir / "changed.qlx", file);
         std::string script = ReadBytes(dir / "examples" / "dialogs" / exampleDialog);
-        const std::string browse = "\nbrowse examples/exchange/northfield.qlx\n";
+        const std::string browse = "\nbrowse ../exchange/northfield.qlx\n";
         const std::size_t at = script.find(browse);
         ASSERT_NE(at, std::string::npos) << exampleDialog;
         script.replace(at, browse.size(), "\nbrowse changed.qlx\n");

@@ -35,8 +35,13 @@ protected:
     }
 
     e2e::RunResult RunExample(const std::string& dialog) {
-        const std::string script =
+        // The script runs from the scratch directory, where the example
+        // file is below examples/, not beside the script's folder.
+        std::string script =
             e2e::ReadBytes(fs::path(HALVORN_SOURCE_DIR) / "examples" / "dialogs" / dialog);
+        const std::string browse = "browse ../exchange/";
+        if (const std::size_t at = script.find(browse); at != std::string::npos)
+            script.replace(at, browse.size(), "browse examples/exchange/");
         return site.Run(script, {"qlimport"});
     }
 

@@ -93,7 +93,7 @@ inline std::vector<std::string> OverviewLines(const std::string& output) {
     std::string line;
     bool inList = false;
     while (std::getline(in, line)) {
-        if (line.rfind("  [109] list box", 0) == 0) {
+        if (line.find("[109] list box") != std::string::npos) {
             inList = true;
             lines.clear();
             continue;

@@ -3,6 +3,7 @@
 // without taking a passed element for a later one of the same name.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,17 @@ Names AllLinesFromBytes(const std::u16string& text) {
     return LinesOf(root, cursor);
 }
 
-TEST(XmlLineCursor, StartTagsAreFoundLineByLine) {
+// The cursor over a wide text and over bytes: the same cases for each.
+struct CursorForm {
+    const char* name;
+    Names (*allLines)(const std::u16string& text);
+};
+
+void PrintTo(const CursorForm& form, std::ostream* out) { *out << form.name; }
+
+class XmlLineCursorForms : public ::testing::TestWithParam<CursorForm> {};
+
+TEST_P(XmlLineCursorForms, StartTagsAreFoundLineByLine) {
     struct {
         const char* desc;
         std::u16string text;
@@ -75,10 +86,13 @@ TEST(XmlLineCursor, StartTagsAreFoundLineByLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
-        EXPECT_EQ(AllLines(c.text), c.lines);
-        EXPECT_EQ(AllLinesFromBytes(c.text), c.lines);
+        EXPECT_EQ(GetParam().allLines(c.text), c.lines);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WideAndBytes, XmlLineCursorForms,
+                         ::testing::Values(CursorForm{"Wide", &AllLines}, CursorForm{"Bytes", &AllLinesFromBytes}),
+                         [](const ::testing::TestParamInfo<CursorForm>& form) { return std::string(form.param.name); });
 
 TEST(XmlLineCursor, PassedElementsAreNotTakenForLaterOnes) {
     const std::u16string text = u"<a>\n<b>\n<c/>\n</b>\n<c>\n<d/></c>\n</a>";

@@ -90,7 +90,32 @@ TEST(Console, ProgressMeterDrawnInPlaceOnATerminal) {
     std::string bar0 = "\rM [" + std::string(30, ' ') + "]   0%";
     std::string bar50 = "\rM [" + std::string(15, '#') + std::string(15, ' ') + "]  50%";
     std::string bar100 = "\rM [" + std::string(30, '#') + "] 100%";
-    EXPECT_EQ(out, bar0 + bar50 + "\nline\n" + bar100 + "\n");
+    EXPECT_EQ(out, bar0 + bar50 + "\nline\n" + bar100 + bar100 + " done\n");
+    standin::SetConsoleIsTerminal(std::nullopt);
+}
+
+// A meter that its caller leaves short of its end is shown done when the
+// status bar is restored, on a terminal and in plain lines alike.
+TEST(Console, AMeterLeftShortEndsAtAHundredPercentDone) {
+    const struct {
+        bool terminal;
+        std::string shown;
+    } cases[] = {
+        {true, "\rM [" + std::string(30, ' ') + "]   0%\rM [" + std::string(28, '#') + "  ]  95%\rM [" +
+                   std::string(30, '#') + "] 100% done\n"},
+        {false, "M (0 to 40)\nM: done\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        standin::SetConsoleIsTerminal(c.terminal);
+        standin::ConsoleEndLine();
+        CaptureStdout();
+        tvedSetStatusBarProgressMeter(u"M", 0, 40);
+        tvedSetStatusBarProgressMeterPos(38);
+        tvedRestoreStatusBar();
+        EXPECT_EQ(GetCapturedStdout(), c.shown);
+        EXPECT_EQ(standin::ProgressMetersShown().back().lastPos, 38) << "the record keeps the last position";
+    }
     standin::SetConsoleIsTerminal(std::nullopt);
 }
 
@@ -104,7 +129,8 @@ TEST(Console, AMeterKeepsTheFormItStartedWith) {
     };
     const Case cases[] = {
         {"started on a terminal", true,
-         "\rM [" + std::string(30, ' ') + "]   0%\rM [" + std::string(30, '#') + "] 100%\n"},
+         "\rM [" + std::string(30, ' ') + "]   0%\rM [" + std::string(30, '#') + "] 100%\rM [" +
+             std::string(30, '#') + "] 100% done\n"},
         {"started as plain lines", false, "M (0 to 2)\nM: done\n"},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,10 @@
 // The dialog runtime: controls built from the template, their state, and
 // the notifications that user actions raise.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "dialog_fixture.h"
 #include "standin/console.h"
@@ -145,40 +147,53 @@ TEST_F(DialogRuntimeTest, MissingTemplateReturnsMinusOneWithAMessage) {
     EXPECT_EQ(dlg.runtime(), nullptr);
 }
 
-TEST_F(DialogRuntimeTest, FileDialogAppendsTheDefaultExtensionAndMakesThePathFull) {
+TEST_F(DialogRuntimeTest, FileDialogAppendsTheDefaultExtensionMakesThePathFullAndOpensOnlyFiles) {
     namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("file_dialog_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "a.b");
+    const std::string cwdFile = "file_dialog_here_" + std::to_string(::getpid());
+    for (const fs::path& file : {dir / "net.qlx", dir / "net.txt", dir / "a.b" / "c.qlx", fs::path(cwdFile + ".qlx")})
+        std::ofstream(file) << "x";
     const std::string cwd = fs::current_path().string();
+    const std::string d = dir.string();
     struct Case {
-        const char16_t* chosen;
+        std::string chosen;  // empty: the person cancels
         bool ok;
-        std::string want;
+        std::string want;     // the path the dialog gives
+        std::string missing;  // the path the driver is told is missing
     } cases[] = {
-        {u"net", true, cwd + "/net.qlx"},
-        {u"data/net.txt", true, cwd + "/data/net.txt"},
-        {u"/tmp/x/../y", true, "/tmp/y.qlx"},
-        {u"/tmp/a.b/c", true, "/tmp/a.b/c.qlx"},
-        {nullptr, false, ""},
+        {cwdFile, true, cwd + "/" + cwdFile + ".qlx", ""},
+        {d + "/net", true, d + "/net.qlx", ""},
+        {d + "/sub/../net.txt", true, d + "/net.txt", ""},
+        {d + "/a.b/c", true, d + "/a.b/c.qlx", ""},
+        {d + "/gone", false, "", d + "/gone.qlx"},
+        {"", false, "", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
         struct Chooser : standin::UiDriver {
-            const char16_t* path;
-            std::u16string filter, ext;
+            std::string path;
+            std::u16string filter, ext, missing;
             bool ChooseFile(const std::u16string& f, const std::u16string& e, std::u16string* out) override {
                 filter = f;
                 ext = e;
-                if (!path) return false;
-                *out = path;
+                if (path.empty()) return false;
+                *out = standin::FromUtf8(path);
                 return true;
             }
+            void FileNotFound(const std::u16string& full) override { missing = full; }
         } chooser;
         chooser.path = c.chosen;
         standin::SetUiDriver(&chooser);
         TvFileDialog dlg(true, u"qlx", nullptr, 0, u"Exchange (*.qlx)|*.qlx||");
         EXPECT_EQ(dlg.DoModal(), c.ok ? kIdOk : kIdCancel);
         EXPECT_EQ(standin::ToUtf8(dlg.GetPathName()), c.want);
+        EXPECT_EQ(standin::ToUtf8(chooser.missing), c.missing);
         EXPECT_EQ(chooser.filter, u"Exchange (*.qlx)|*.qlx||");
         EXPECT_EQ(chooser.ext, u"qlx");
     }
+    fs::remove_all(dir);
+    fs::remove(cwdFile + ".qlx");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // time for show ID, the overview after browse, and find.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "dialog_fixture.h"
@@ -52,8 +56,21 @@ TEST_F(TerminalDriverTest, ShowIdPagesAScreenAtATimeUntilQ) {
     EXPECT_EQ(out.find("-- 73 more lines"), std::string::npos) << "q stops";
 }
 
+// A line typed at the pager that is neither Enter nor q ends the paging and
+// is the next action: nothing typed is dropped.
+TEST_F(TerminalDriverTest, ALineTypedAtThePagerIsTakenAsTheNextAction) {
+    const std::string out = Run("show 104\ntype 116 Other\nshow 116\npress cancel\n");
+    EXPECT_EQ(Occurrences(out, "more lines: Enter for the next screen, q to stop --"), 1u) << out;
+    EXPECT_NE(out.find("[116] edit \"Other\""), std::string::npos) << "the typed action ran: " << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("-- 97 more lines"), out.rfind("-- 97 more lines")) << "the list was not shown again";
+}
+
 TEST_F(TerminalDriverTest, BrowseShowsTheOverviewAtOnceAndFindListsMatchingLines) {
-    const std::string out = Run("browse data/x.qlx\nfind LINE\nfind nothing-like-it\npress cancel\n");
+    const std::string file = ::testing::TempDir() + "terminal_driver_" + std::to_string(::getpid()) + ".qlx";
+    std::ofstream(file) << "x";
+    const std::string out = Run("browse " + file + "\nfind LINE\nfind nothing-like-it\npress cancel\n");
+    std::remove(file.c_str());
     const std::size_t browse = out.find("dialog> ", out.find("Type an action"));
     EXPECT_NE(out.find("List [109]: 2 lines: 1 second, 1 First\n  second line\n  First line\n", browse),
               std::string::npos) << out;

@@ -25,6 +25,7 @@ public:
         if (pid_ == 0) {
             if (chdir(REPOSITORY_ROOT) != 0) _exit(127);
             unsetenv("TELVANE_REGISTRY");
+            setenv("TERM", "xterm", 1);  // the line editor's keys, as a person's terminal has them
             unsetenv("TELVANE_FAULTS");
             std::vector<char*> argv;
             static std::string exe = TELVANE_EXE;
@@ -109,7 +110,7 @@ TEST(TerminalSession, APersonImportsWithHelpOverviewPagingAndFind) {
     s.Type("help");
     EXPECT_SEES(s, "module commands:");
     EXPECT_SEES(s, "module command of Halvorn.tvx (global name _qlimport, group ivra_quenlow)");
-    for (const char* item : {"civil.plan FILE.svg [NETWORK] [--report REPORT.json]", "civil.list [NETWORK]",
+    for (const char* item : {"civil.plan FILE.svg|FILE.png [NETWORK] [--report REPORT.json] [--extents]", "civil.list [NETWORK]",
                              "civil.list \"Northfield Estate\"", "module.load FILE"})
         EXPECT_NE(s.all().find(item), std::string::npos) << item;
     EXPECT_NE(s.all().find("  qlimport  "), std::string::npos);
@@ -151,6 +152,59 @@ TEST(TerminalSession, APersonImportsWithHelpOverviewPagingAndFind) {
     EXPECT_SEES(s, "error: the dialog has no control 999");
     EXPECT_SEES(s, "dialog> ");
     s.Type("press cancel");
+    EXPECT_SEES(s, "Command: ");
+    s.Type("quit");
+    EXPECT_EQ(s.Wait(), 0) << s.all();
+    std::filesystem::remove(drawing);
+}
+
+// What a person types is never lost: a line typed at the pager is the next
+// action, lines can be recalled and edited, Tab completes the file name
+// after browse, and ok is taken as press ok.
+TEST(TerminalSession, TypedLinesAreKeptRecalledEditedAndCompleted) {
+    const std::string drawing = CopyOfSiteDrawing();
+    PtySession s({"--drawing", drawing});
+    ASSERT_TRUE(s.started());
+    EXPECT_SEES(s, "Command: ");
+    s.Type("help qlimport");
+    EXPECT_SEES(s, "module command of Halvorn.tvx (global name _qlimport, group ivra_quenlow)");
+    EXPECT_SEES(s, "Command: ");
+    s.Type("qlimport");
+    EXPECT_SEES(s, "dialog> ");
+
+    // Tab completes the unique name; the overview then pages.
+    s.Type("browse examples/exchange/northf\t");
+    EXPECT_SEES(s, "List [109]: 41 lines: 20 Pipe, 21 Structure");
+    EXPECT_SEES(s, "more lines: Enter for the next screen, q to stop --");
+    s.Type("type 116 First");
+    EXPECT_SEES(s, "dialog> ");
+    s.Type("show 116");
+    EXPECT_SEES(s, "[116] edit \"First\"");
+    EXPECT_SEES(s, "dialog> ");
+
+    // Up arrow twice recalls "type 116 First"; five backspaces and a new word edit it.
+    s.Type("\x1b[A\x1b[A\x7f\x7f\x7f\x7f\x7fOther");
+    EXPECT_SEES(s, "dialog> ");
+    s.Type("show 116");
+    EXPECT_SEES(s, "[116] edit \"Other\"");
+    EXPECT_SEES(s, "dialog> ");
+    // The dialog as it is seen: the new network's name beside its choice.
+    s.Type("show");
+    EXPECT_SEES(s, "  File:   [101] edit \"" + std::string(REPOSITORY_ROOT) + "/examples/exchange/northfield.qlx\"");
+    EXPECT_SEES(s, "    [114] radio button \"Create new\", enabled, checked   [116] edit \"Other\", enabled\n");
+    EXPECT_SEES(s, "  Overview of updates:   [109] list box");
+    EXPECT_SEES(s, "dialog> ");
+    s.Type("select 111 Strom");
+    EXPECT_SEES(s, "error: list 111 has no item \"Strom\"; its items: ");
+    EXPECT_SEES(s, "\"Storm\"");
+    EXPECT_SEES(s, "dialog> ");
+    s.Type("ok");
+    // The meters of the import end full.
+    EXPECT_SEES(s, "] 100% done\n");
+    EXPECT_SEES(s, "] 100% done\n");
+    EXPECT_SEES(s, "Command: ");
+    s.Type("civil.list Other");
+    EXPECT_SEES(s, "Network \"Other\"");
     EXPECT_SEES(s, "Command: ");
     s.Type("quit");
     EXPECT_EQ(s.Wait(), 0) << s.all();
