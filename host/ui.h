@@ -17,7 +17,7 @@ constexpr int kIdCancel = 2;
 // Shows a modal message box and returns the button that closed it.
 int TvMessageBox(const char16_t* text, const char16_t* caption, std::uint32_t flags);
 
-// The common open-file dialog. The filter is pairs of description and
+// The common open-file or save-file dialog (openMode). The filter is pairs of description and
 // pattern separated by vertical bars ("Exchange files (*.qlx)|*.qlx||").
 class TvFileDialog {
 public:
@@ -32,6 +32,7 @@ public:
     std::u16string filter() const { return filter_; }
 
 private:
+    bool open_ = true;  // an open-file dialog; else a save-file dialog
     std::u16string defaultExtension_;
     std::u16string filter_;
     std::u16string path_;

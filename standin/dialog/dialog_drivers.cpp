@@ -685,8 +685,9 @@ bool ScriptDriver::AnswerPrompt(const std::u16string&, std::u16string* answer) {
 }
 
 bool TerminalDriver::AnswerPrompt(const std::u16string&, std::u16string* answer) {
+    // The prompt is on the command line already.
     std::string line;
-    if (!std::getline(in_, line)) return false;
+    if (!in_.ReadLine("", &line)) return false;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     if (line.empty()) return false;
     *answer = FromUtf8(line);

@@ -73,9 +73,11 @@ bool CTvUiDialog::OnCommand(int controlId, int notification) {
 
 // The driver is given the filter and the default extension only; the mode,
 // initial name, flags, parent, size and look have no counterpart here.
-TvFileDialog::TvFileDialog(bool, const char16_t* defaultExtension, const char16_t*, std::uint32_t,
-                           const char16_t* filter, void*, std::uint32_t, bool)
-    : defaultExtension_(defaultExtension ? defaultExtension : u""), filter_(filter ? filter : u"") {}
+TvFileDialog::TvFileDialog(bool open, const char16_t* defaultExtension, const char16_t*,
+                           std::uint32_t, const char16_t* filter, void*, std::uint32_t, bool)
+    : open_(open),
+      defaultExtension_(defaultExtension ? defaultExtension : u""),
+      filter_(filter ? filter : u"") {}
 
 std::intptr_t TvFileDialog::DoModal() {
     std::u16string chosen;
@@ -95,8 +97,9 @@ std::intptr_t TvFileDialog::DoModal() {
     if (!ext.empty() && !p.filename().empty() && !p.has_extension()) p += "." + standin::ToUtf8(ext);
     const fs::path full = fs::absolute(p, ec);
     const fs::path chosenPath = (ec ? p : full).lexically_normal();
-    // Like the host's open-file dialog, this one returns existing files only.
-    if (!fs::exists(chosenPath, ec)) {
+    // Like the host's open-file dialog, this one returns existing files only;
+    // a save-file dialog names a file that may be new.
+    if (open_ && !fs::exists(chosenPath, ec)) {
         standin::CurrentUiDriver().FileNotFound(standin::FromUtf8(chosenPath.string()));
         return kIdCancel;
     }

@@ -372,13 +372,8 @@ TEST_F(OnePlanTest, CommentsAreNoPipesAndAPipeNamesEveryValueItLacks) {
 // and OK imports that one.
 TEST_F(OnePlanTest, AnotherNetworkOfTheFileIsReadAndPlannedWhenChosen) {
     const RunResult run =
-        Run("browse examples/exchange/brook-lane.xml
-show
-select 123 \"Brook Lane Spur\"
-"
-            "show
-press ok
-");
+        Run("browse examples/exchange/brook-lane.xml\nshow\nselect 123 \"Brook Lane Spur\"\n"
+            "show\npress ok\n");
 
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[123] drop-down list, enabled, 2 items, selected \"Brook Lane\""),

@@ -183,9 +183,9 @@ TEST_F(CommandHistoryTest, TheOldestStepsAreForgottenBeyondTheBound) {
     EXPECT_EQ(standin::UndoableStepCount(), 100u);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(Command("undo"), "undone: view.set\n") << i;
     const std::string refused = Command("undo");
-    EXPECT_NE(refused.find("the 10 earlier step(s) are no longer kept"), std::string::npos) << refused;
-    // Heights up to 10 leave the view as it is (no step), so the 110 steps
-    // made lost their 10 oldest; undo ends in the state before the 21st.
+    EXPECT_NE(refused.find("the 20 earlier step(s) are no longer kept"), std::string::npos) << refused;
+    // Every height changes the view (its width follows the height), so the
+    // 120 steps made lost their 20 oldest; undo ends in the state before the 21st.
     const nlohmann::json view = nlohmann::json::parse(standin::DrawingText())["view"];
     EXPECT_EQ(view["model"]["height"], 20.0) << view.dump();
 }
