@@ -58,6 +58,12 @@ QlStruct* QlStructArray::Add(std::unique_ptr<QlStruct> structure)
     return added;
 }
 
+void QlStructArray::Reserve(std::size_t count)
+{
+    records_.reserve(count);
+    byName_.reserve(count);
+}
+
 void QlStructArray::RemoveAll()
 {
     byName_.clear();
@@ -67,7 +73,7 @@ void QlStructArray::RemoveAll()
 
 QlStruct* QlStructArray::FindStruct(std::u16string_view name) const
 {
-    auto it = byName_.find(std::u16string(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 

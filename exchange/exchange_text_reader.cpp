@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -50,11 +51,36 @@ std::u16string UpperAscii(std::u16string text)
 }
 
 // The file being read, with the number of the file's line in which the
-// next read starts.
+// next read starts. The text is read whole, in text mode, and handed out
+// line by line as the host's line reads would give it; a file too large to
+// be read whole is read line by line from the host.
 struct TextFile {
-    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadText) {}
+    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadText)
+    {
+        whole = file.IsOpen() && file.ReadAll(kMaxExchangeFileBytes, content);
+    }
+
+    // One line, or the first limit - 1 bytes of a longer one, its line feed
+    // included; false at the end of the text.
+    bool ReadLine(std::string_view& piece, int limit)
+    {
+        if (!whole)
+            return file.ReadLine(piece, limit);
+        piece = {};
+        if (next >= content.size || limit < 2)
+            return false;
+        const std::string_view rest = content.View().substr(next);
+        const std::size_t most = std::min(rest.size(), static_cast<std::size_t>(limit - 1));
+        const std::size_t feed = rest.substr(0, most).find('\n');
+        piece = rest.substr(0, feed == std::string_view::npos ? most : feed + 1);
+        next += piece.size();
+        return true;
+    }
 
     HostFile file;
+    HostFileContent content;
+    bool whole = false;    // the content holds the whole text
+    std::size_t next = 0;  // the next line starts here in the content
     int nextLine = 1;
 };
 
@@ -62,7 +88,7 @@ struct TextFile {
 // piece ends its line. False at the end of the file.
 bool ReadPiece(TextFile& text, std::string_view& piece, int limit, bool& endsLine)
 {
-    if (!text.file.ReadLine(piece, limit))
+    if (!text.ReadLine(piece, limit))
         return false;
     endsLine = !piece.empty() && piece.back() == '\n';
     if (endsLine)
@@ -251,6 +277,13 @@ ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeMode
     ExchangeReadResult result;
     if (!ReadHeader(text, result))
         return result;
+    if (text.whole) {
+        // Each record names about one structure of its own.
+        const std::string_view bytes = text.content.View();
+        model.structs.Reserve(
+            static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) /
+                kTextRecordLines + 1);
+    }
     auto record = std::make_unique<QlTextRecord>();
     RecordLineFlags graphic{};
     for (;;) {

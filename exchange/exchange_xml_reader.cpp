@@ -169,6 +169,8 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
     if (!pipes)
         return MissingChild(*network, u"Pipes");
     ExchangeReadResult result;
+    // A pipe's ends name about one structure of their own each.
+    model.structs.Reserve(static_cast<std::size_t>(pipes->GetChildCount()) + 1);
     for (const XmlNode* element : pipes->GetChildren()) {
         auto pipe = std::make_unique<QlPipe>();
         ReadXmlPipe(*pipe, *element, model.structs, &cursor, &model.repeatedStructs);

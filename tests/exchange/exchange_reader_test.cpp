@@ -414,7 +414,7 @@ TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
         {"XML file that cannot be sized", good, "TvFileSize"},
         {"XML file that cannot be read", good, "TvFileRead"},
         {"text file that cannot be opened", goodText, "TvFileOpen"},
-        {"text file whose lines cannot be read", goodText, "TvFileGets"},
+        {"text file that cannot be read", goodText, "TvFileRead"},
         {"only NUL bytes", dir.Write("nul.qlx", std::string(64, '\0')), nullptr},
     };
     fs::create_directories(dir.path() / "x.qlx");
