@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/exchange_read_result.h"
+#include "exchange/struct_name_index.h"
 
 // Which values of a structure the file gave. A value the file did not give
 // (absent, or no finite number) holds 0, which is no position or level.
@@ -160,7 +161,7 @@ public:
 private:
     void IndexNames();
 
-    std::unordered_map<std::u16string_view, QlStruct*> byName_;
+    StructNameIndex byName_;
     // Per prefix, the number last found unused: structures are only ever
     // added, so no smaller number can become unused again.
     std::unordered_map<std::u16string, int> nextNumber_;

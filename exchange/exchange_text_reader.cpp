@@ -51,36 +51,58 @@ std::u16string UpperAscii(std::u16string text)
 }
 
 // The file being read, with the number of the file's line in which the
-// next read starts. The text is read whole, in text mode, and handed out
-// line by line as the host's line reads would give it; a file too large to
-// be read whole is read line by line from the host.
+// next read starts. The file is read whole and handed out line by line as
+// the host's line reads in text mode give it: CR LF and a lone CR end a
+// line as a line feed. A file too large to be held whole is read line by
+// line from the host instead.
 struct TextFile {
-    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadText)
+    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadBinary)
     {
-        whole = file.IsOpen() && file.ReadAll(kMaxExchangeFileBytes, content);
+        if (file.IsOpen() && !file.ReadAll(kMaxExchangeFileBytes, content) &&
+            file.Error() == HostFileError::TooLarge)
+            lines = std::make_unique<HostFile>(path, TvFileMode::ReadText);
+    }
+
+    // The file whose failure stops the reading, or null when it can be read.
+    const HostFile* Failure() const
+    {
+        if (lines)
+            return lines->IsOpen() ? nullptr : lines.get();
+        return content.bytes ? nullptr : &file;
     }
 
     // One line, or the first limit - 1 bytes of a longer one, its line feed
     // included; false at the end of the text.
     bool ReadLine(std::string_view& piece, int limit)
     {
-        if (!whole)
-            return file.ReadLine(piece, limit);
+        if (lines)
+            return lines->ReadLine(piece, limit);
         piece = {};
         if (next >= content.size || limit < 2)
             return false;
-        const std::string_view rest = content.View().substr(next);
-        const std::size_t most = std::min(rest.size(), static_cast<std::size_t>(limit - 1));
-        const std::size_t feed = rest.substr(0, most).find('\n');
-        piece = rest.substr(0, feed == std::string_view::npos ? most : feed + 1);
-        next += piece.size();
+        char* const bytes = content.bytes.get() + next;
+        const std::size_t most = std::min(content.size - next, static_cast<std::size_t>(limit - 1));
+        // Lines are short: a plain loop finds the end without a call.
+        std::size_t length = 0;
+        while (length < most && bytes[length] != '\n' && bytes[length] != '\r')
+            ++length;
+        std::size_t skipped = 0;
+        if (length < most) {
+            if (bytes[length] == '\r') {
+                bytes[length] = '\n';  // as a read in text mode gives it
+                skipped = next + length + 1 < content.size && bytes[length + 1] == '\n' ? 1 : 0;
+            }
+            ++length;
+        }
+        piece = std::string_view(bytes, length);
+        next += length + skipped;
         return true;
     }
 
     HostFile file;
     HostFileContent content;
-    bool whole = false;    // the content holds the whole text
-    std::size_t next = 0;  // the next line starts here in the content
+    std::unique_ptr<HostFile> lines;  // for a file too large to be held whole
+    std::size_t next = 0;             // the next line starts here in the content
     int nextLine = 1;
 };
 
@@ -203,9 +225,9 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
 {
     std::string_view piece;
     bool endsLine = false;
-    if (!text.file.IsOpen()) {
-        result = Failed(ExchangeReadStatus::FileError, 0, text.file.ErrorText());
-        result.fileError = text.file.Error();
+    if (const HostFile* failed = text.Failure()) {
+        result = Failed(ExchangeReadStatus::FileError, 0, failed->ErrorText());
+        result.fileError = failed->Error();
         return false;
     }
     if (!ReadPiece(text, piece, kHeaderPiece, endsLine)) {
@@ -277,13 +299,6 @@ ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeMode
     ExchangeReadResult result;
     if (!ReadHeader(text, result))
         return result;
-    if (text.whole) {
-        // Each record names about one structure of its own.
-        const std::string_view bytes = text.content.View();
-        model.structs.Reserve(
-            static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) /
-                kTextRecordLines + 1);
-    }
     auto record = std::make_unique<QlTextRecord>();
     RecordLineFlags graphic{};
     for (;;) {

@@ -708,10 +708,29 @@ TEST(ExchangeReader, TextRecordCounts)
         {"header in other case with blanks", TextFile(1, 0, " International Sws-Fws\t"), 1},
         {"other header", TextFile(1, 0, "INTERNATIONAL SWS-FWS 2"), 0},
     };
+    // The pipes read, with their names and lines.
+    const auto read = [&dir](const std::string& text) {
+        ExchangeModel model;
+        std::string out = std::to_string(model.ReadExchangeFile(dir.Write("t.txt", text)).pipeCount);
+        for (const auto& pipe : model.pipes)
+            out += " " + Shown(pipe->name) + ":" + std::to_string(pipe->line);
+        return out;
+    };
+    // Lines that end with CR LF or a lone CR read as lines that end with a
+    // line feed, at the cut of a long line too.
+    const auto withLineEnds = [](const std::string& text, const std::string& end) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ExchangeModel model;
         EXPECT_EQ(model.ReadExchangeFile(dir.Write("t.txt", c.text)).pipeCount, c.pipes);
+        const std::string expected = read(c.text);
+        EXPECT_EQ(read(withLineEnds(c.text, "\r\n")), expected);
+        EXPECT_EQ(read(withLineEnds(c.text, "\r")), expected);
     }
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)).pipeCount, 3);
