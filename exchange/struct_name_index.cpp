@@ -51,6 +51,9 @@ void StructNameIndex::Clear()
     slots_.clear();
     count_ = 0;
     shift_ = 64;
+    for (Slot& slot : recent_)
+        slot = {0, nullptr};
+    recentNext_ = 0;
 }
 
 void StructNameIndex::Add(QlStruct* structure)
@@ -63,11 +66,17 @@ void StructNameIndex::Add(QlStruct* structure)
         return;
     slot = {hash, structure};
     ++count_;
+    recent_[recentNext_] = slot;
+    recentNext_ = (recentNext_ + 1) % kRecent;
 }
 
 QlStruct* StructNameIndex::Find(std::u16string_view name) const
 {
     if (slots_.empty())
         return nullptr;
-    return slots_[SlotOf(name, Hash(name))].structure;
+    const std::uint64_t hash = Hash(name);
+    for (const Slot& slot : recent_)
+        if (slot.structure && slot.hash == hash && slot.structure->name == name)
+            return slot.structure;
+    return slots_[SlotOf(name, hash)].structure;
 }

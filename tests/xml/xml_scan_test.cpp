@@ -51,15 +51,22 @@ TEST(XmlScan, FindAgreesWithAPlainSearch) {
 
 TEST(XmlScan, LineEndsAgreeWithAPlainCount) {
     std::mt19937 random(12);
-    for (int round = 0; round < 500; ++round) {
-        const std::u16string text = RandomText(random, random() % 100);
-        for (std::size_t last = 0; last <= text.size(); ++last) {
+    for (int round = 0; round < 300; ++round) {
+        const std::u16string text = RandomText(random, random() % 300);
+        std::string bytes;
+        for (char16_t c : text) bytes.push_back(c < 0x80 ? static_cast<char>(c) : 'x');
+        for (std::size_t from : {0, 1, 7}) {
+            if (from > text.size()) continue;
             std::size_t expected = 0;
-            for (std::size_t i = 0; i < last; ++i)
-                if (text[i] == u'\n' || (text[i] == u'\r' && text.c_str()[i + 1] != u'\n'))
+            for (std::size_t last = from; last <= text.size(); ++last) {
+                ASSERT_EQ(CountLineEnds(text.c_str() + from, text.c_str() + last), expected)
+                    << round << " " << from << " " << last;
+                ASSERT_EQ(CountLineEnds(bytes.c_str() + from, bytes.c_str() + last), expected)
+                    << round << " " << from << " " << last;
+                if (last < text.size() &&
+                    (text[last] == u'\n' || (text[last] == u'\r' && text.c_str()[last + 1] != u'\n')))
                     ++expected;
-            ASSERT_EQ(CountLineEnds(text.c_str(), text.c_str() + last), expected)
-                << round << " " << last;
+            }
         }
     }
 }
