@@ -1,5 +1,6 @@
 #include "xml/xml_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -287,6 +288,55 @@ const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
     return LoadText(text, info, &info);
 }
 
+XmlArena& XmlNode::TreeMemory() const
+{
+    const XmlNode* node = this;
+    while (!node->IsRoot())
+        node = node->parent_;
+    return node->tree_->arena;
+}
+
+void XmlNode::WidenName() const
+{
+    // The name and the attributes' names and plain values lie in one span of
+    // the text from the name on; the last attribute reaches furthest.
+    auto& self = const_cast<XmlNode&>(*this);
+    std::size_t span = nameLength_;
+    if (attributeCount_ > 0) {
+        const Attribute& last = AttributeList()[attributeCount_ - 1];
+        span = std::max<std::size_t>(span, last.nameOffset + last.nameLength);
+        if (!(last.valueOffset & Attribute::kDecoded))
+            span = std::max<std::size_t>(span, last.valueOffset + last.valueLength);
+    }
+    auto* wide = static_cast<char16_t*>(
+        TreeMemory().Allocate(span * sizeof(char16_t), alignof(char16_t)));
+    xmlscan::WidenAscii(narrowName_, span, wide);
+    self.name_ = wide;
+    self.flags_ = static_cast<std::uint8_t>(flags_ & ~kNarrowName);
+}
+
+void XmlNode::WidenValue() const
+{
+    auto& self = const_cast<XmlNode&>(*this);
+    auto* wide = static_cast<char16_t*>(
+        TreeMemory().Allocate(valueLength_ * sizeof(char16_t), alignof(char16_t)));
+    xmlscan::WidenAscii(narrowValue_, valueLength_, wide);
+    self.value_ = wide;
+    self.flags_ = static_cast<std::uint8_t>(flags_ & ~kNarrowValue);
+}
+
+bool XmlNode::NameIs(std::u16string_view text) const
+{
+    if (text.size() != nameLength_)
+        return false;
+    if (!(flags_ & kNarrowName))
+        return text == std::u16string_view(name_, nameLength_);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != static_cast<unsigned char>(narrowName_[i]))
+            return false;
+    return true;
+}
+
 XmlNode* const* XmlNode::ChildList() const
 {
     if (IsRoot())
@@ -303,7 +353,11 @@ const XmlNode::Attribute* XmlNode::AttributeList() const
 
 const char16_t* XmlNode::AttributeBase() const
 {
-    return IsRoot() ? tree_->attributeBase : name_;
+    if (IsRoot())
+        return tree_->attributeBase;
+    if (flags_ & kNarrowName)
+        WidenName();
+    return name_;
 }
 
 XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
@@ -325,7 +379,7 @@ XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
 const XmlNode* XmlNode::GetChild(std::u16string_view childName) const
 {
     for (const XmlNode* child : GetChildren())
-        if (child->Name() == childName)
+        if (child->NameIs(childName))
             return child;
     return nullptr;
 }
@@ -373,17 +427,30 @@ void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* fou
     if (attributeCount_ == 0)
         return;
     const Attribute* list = AttributeList();
-    const char16_t* base = AttributeBase();
+    // The names are compared as the tree holds them: a node still viewing
+    // bytes is widened only when an attribute is found.
+    const bool narrow = (flags_ & kNarrowName) != 0;
+    const char* const bytes = narrow ? narrowName_ : nullptr;  // stays valid once widened
+    const char16_t* base = narrow ? nullptr : AttributeBase();
     std::size_t missing = count;
     for (std::uint32_t i = 0; i < attributeCount_ && missing > 0; ++i) {
         const Attribute& attribute = list[i];
-        const char16_t* name = base + attribute.nameOffset;
         for (std::size_t k = 0; k < count; ++k) {
             if (found[k] || names[k].size() != attribute.nameLength)
                 continue;
-            if (attribute.nameLength &&
-                std::memcmp(name, names[k].data(), attribute.nameLength * sizeof(char16_t)) != 0)
+            if (narrow) {
+                const char* name = bytes + attribute.nameOffset;
+                std::size_t same = 0;
+                while (same < attribute.nameLength &&
+                       static_cast<unsigned char>(name[same]) == names[k][same])
+                    ++same;
+                if (same != attribute.nameLength)
+                    continue;
+            } else if (attribute.nameLength &&
+                       std::memcmp(base + attribute.nameOffset, names[k].data(),
+                                   attribute.nameLength * sizeof(char16_t)) != 0) {
                 continue;
+            }
             found[k] = MakeAttribute(attribute);
             --missing;
         }

@@ -12,7 +12,9 @@
 // escapes or entity references had to be decoded (the tree holds those) and
 // the root's own name and value (copies, kept by the root across parses).
 // Keep the text alive and unchanged while the tree is read. A tree parsed
-// from bytes (ParseAscii) holds copies of everything instead.
+// from bytes (ParseAscii) keeps views of the bytes as well, and widens a
+// node's name and attributes, or its value, into the tree's memory when
+// they are first asked for; keep the bytes alive and unchanged too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -114,6 +116,7 @@ struct XmlParseResult {
 };
 
 class XmlNode;
+class XmlArena;
 
 // One attribute as the queries give it; a missing attribute has no parent
 // and tests false.
@@ -148,9 +151,9 @@ public:
     // the same text widened to UTF-16, and gives the same tree and result
     // with two differences: the result's end is null (offset tells the
     // place), and so is the error position that the settings record. The
-    // tree holds widened copies of the names and values, so it does not
-    // need the bytes once the parse is over. Gives nothing, and leaves the
-    // tree as it was, when a byte above 127 comes before the NUL.
+    // tree views the bytes (see above), which must outlive it. Gives
+    // nothing, and leaves the tree as it was, when a byte above 127 comes
+    // before the NUL.
     std::optional<XmlParseResult> ParseAscii(const char* text,
                                              const XmlParseInfo& settings = DefaultParseInfo);
     std::optional<XmlParseResult> ParseAscii(const char* text, XmlParseInfo& info);
@@ -165,9 +168,19 @@ public:
     void Close();
 
     // The tag name, "#COMMENT" or "#CDATA"; empty until the text supplies one.
-    std::u16string_view Name() const { return {name_, nameLength_}; }
+    std::u16string_view Name() const
+    {
+        if (flags_ & kNarrowName)
+            WidenName();
+        return {name_, nameLength_};
+    }
     // The element's text, or the comment or CDATA text.
-    std::u16string_view Value() const { return {value_, valueLength_}; }
+    std::u16string_view Value() const
+    {
+        if (flags_ & kNarrowValue)
+            WidenValue();
+        return {value_, valueLength_};
+    }
     // The element whose children hold this node; null for the root.
     const XmlNode* Parent() const { return parent_; }
     XmlNodeKind Kind() const { return static_cast<XmlNodeKind>(kind_); }
@@ -213,6 +226,16 @@ private:
     explicit XmlNode(ArenaNode) : children_(nullptr), flags_(0) {}
 
     bool IsRoot() const { return (flags_ & kRootFlag) != 0; }
+    // A node parsed from bytes views them (narrowName_, narrowValue_) until
+    // its name or attributes, or its value, are asked for; these widen the
+    // bytes into the tree's memory once. A tree is read by one thread at a
+    // time.
+    void WidenName() const;
+    void WidenValue() const;
+    // The name equals the text, compared without widening the name.
+    bool NameIs(std::u16string_view text) const;
+    // The memory of the tree that holds this node.
+    XmlArena& TreeMemory() const;
     XmlNode* const* ChildList() const;
     const Attribute* AttributeList() const;
     const char16_t* AttributeBase() const;
@@ -221,12 +244,20 @@ private:
                         std::size_t count) const;
 
     static constexpr std::uint8_t kRootFlag = 1;
+    static constexpr std::uint8_t kNarrowName = 2;   // narrowName_ holds the name and attributes
+    static constexpr std::uint8_t kNarrowValue = 4;  // narrowValue_ holds the value
 
     // Names and values point into the text, into the root's memory, or for
     // the root into its own copies. A node in a tree keeps its attributes
     // right after itself; the root keeps them, and its children, in Tree.
-    const char16_t* name_ = u"";
-    const char16_t* value_ = u"";
+    union {
+        const char16_t* name_ = u"";
+        const char* narrowName_;
+    };
+    union {
+        const char16_t* value_ = u"";
+        const char* narrowValue_;
+    };
     XmlNode* parent_ = nullptr;
     union {
         XmlNode* const* children_;  // a node in a tree

@@ -26,6 +26,15 @@ bool IsBlank(std::u16string_view text)
 }
 
 template <class Ch>
+bool IsBlankRange(const Ch* first, const Ch* last)
+{
+    for (; first < last; ++first)
+        if (!IsWideSpace(static_cast<char16_t>(*first)))
+            return false;
+    return true;
+}
+
+template <class Ch>
 bool StartsWith(const Ch* p, std::u16string_view marker)
 {
     for (char16_t m : marker) {
@@ -176,23 +185,36 @@ const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last)
         const auto count = static_cast<std::size_t>(last - first);
         auto* copy = static_cast<char16_t*>(
             tree_.arena.Allocate(count * sizeof(char16_t), alignof(char16_t)));
-        return Kept(first, last, copy);
+        xmlscan::WidenAscii(first, count, copy, form_);
+        return copy;
     } else {
         return first;
     }
 }
 
 template <class Ch>
-const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last, char16_t* target)
+void XmlParser<Ch>::SetView(XmlNode& node, const Ch* first, const Ch* last)
 {
+    (void)last;
     if constexpr (kCopies) {
-        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target, form_);
-        return target;
+        node.narrowValue_ = first;
+        node.flags_ |= XmlNode::kNarrowValue;
     } else {
-        (void)last;
-        (void)target;
-        return first;
+        node.value_ = first;
     }
+}
+
+template <class Ch>
+bool XmlParser<Ch>::SameName(const XmlNode& node, const Ch* first, const Ch* last) const
+{
+    const auto length = static_cast<std::size_t>(last - first);
+    if (length != node.nameLength_)
+        return false;
+    if constexpr (kCopies) {
+        if (node.flags_ & XmlNode::kNarrowName)
+            return std::equal(first, last, node.narrowName_);
+    }
+    return std::equal(first, last, node.name_);
 }
 
 template <class Ch>
@@ -245,7 +267,7 @@ void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* 
     other->startOffset_ = static_cast<std::uint32_t>(p - text_);
     const Ch* first = p + marker.open.size();
     if (end.first > first) {
-        other->value_ = Kept(first, end.first);
+        SetView(*other, first, end.first);
         other->valueLength_ = static_cast<std::uint32_t>(end.first - first);
     }
     children_.push_back(other);
@@ -437,19 +459,19 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
 {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
-    // The text that the name and the attributes' offsets reach into: for
-    // bytes it is widened into the node, right after the attribute list.
-    const Ch* spanEnd = nameEnd;
-    if constexpr (kCopies) {
-        if (!attributes_.empty()) {
-            const Attribute& last = attributes_.back();
-            std::uint32_t reach = last.nameOffset + last.nameLength;
-            if (!(last.valueOffset & Attribute::kDecoded))
-                reach = std::max(reach, last.valueOffset + last.valueLength);
-            spanEnd = std::max(spanEnd, name + reach);
-        }
-    }
     if (!parent) {
+        // The text that the root's name and attributes' offsets reach into:
+        // for bytes it is widened into the tree at once.
+        const Ch* spanEnd = nameEnd;
+        if constexpr (kCopies) {
+            if (!attributes_.empty()) {
+                const Attribute& last = attributes_.back();
+                std::uint32_t reach = last.nameOffset + last.nameLength;
+                if (!(last.valueOffset & Attribute::kDecoded))
+                    reach = std::max(reach, last.valueOffset + last.valueLength);
+                spanEnd = std::max(spanEnd, name + reach);
+            }
+        }
         if (nameEnd > name) {
             tree_.name.assign(name, nameEnd);
             root_.name_ = tree_.name.c_str();
@@ -466,10 +488,14 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
         frame = {&root_, children_.size(), true, IsBlank(root_.Value())};
         return;
     }
-    XmlNode* node = NewNode(
-        listBytes + (kCopies ? static_cast<std::size_t>(spanEnd - name) * sizeof(char16_t) : 0));
-    node->name_ = Kept(name, spanEnd,
-                       reinterpret_cast<char16_t*>(reinterpret_cast<char*>(node + 1) + listBytes));
+    XmlNode* node = NewNode(listBytes);
+    if constexpr (kCopies) {
+        // The name and attributes view the bytes until they are asked for.
+        node->narrowName_ = name;
+        node->flags_ |= XmlNode::kNarrowName;
+    } else {
+        node->name_ = name;
+    }
     node->nameLength_ = static_cast<std::uint32_t>(nameEnd - name);
     node->startOffset_ = static_cast<std::uint32_t>(name - 1 - text_);
     node->parent_ = parent->node;
@@ -587,6 +613,7 @@ void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value)
         if (!value.empty())
             std::memcpy(copy, value.data(), value.size() * sizeof(char16_t));
         node.value_ = copy;
+        node.flags_ &= static_cast<std::uint8_t>(~XmlNode::kNarrowValue);
         node.valueLength_ = static_cast<std::uint32_t>(value.size());
     }
     frame.valueBlank = IsBlank(node.Value());
@@ -606,9 +633,9 @@ void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool
         SetDecodedValue(frame, std::u16string(first, last));
         return;
     }
-    node.value_ = Kept(first, last);
+    SetView(node, first, last);
     node.valueLength_ = static_cast<std::uint32_t>(last - first);
-    frame.valueBlank = blank || IsBlank(node.Value());
+    frame.valueBlank = blank || IsBlankRange(first, last);
 }
 
 // A text run from p to the next '<' (a backslash keeps the next character
@@ -626,6 +653,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
             const int length = xmlscan::IndentRun(p, indent);
             if (length > 0 && !info_.trimValues && frame.node != &root_) {
                 frame.node->value_ = indent;
+                frame.node->flags_ &= static_cast<std::uint8_t>(~XmlNode::kNarrowValue);
                 frame.node->valueLength_ = static_cast<std::uint32_t>(length);
                 frame.valueBlank = true;
                 return p + length;
@@ -672,10 +700,8 @@ bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
         r = nullptr;
         return false;
     }
-    const std::u16string_view name = frame.node->Name();
     const Ch* after = last + 1;
-    if (static_cast<std::size_t>(last - first) == name.size() &&
-        std::equal(first, last, name.begin())) {
+    if (SameName(*frame.node, first, last)) {
         r = after;
         return false;
     }
@@ -683,9 +709,9 @@ bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
         p = after;
         return true;
     }
-    RecordError(
-        XmlErrorMismatch, after,
-        Joined({u"'<", name, u"> ... </", std::u16string(first, last), u">' is not wel-formed."}));
+    RecordError(XmlErrorMismatch, after,
+                Joined({u"'<", frame.node->Name(), u"> ... </", std::u16string(first, last),
+                        u">' is not wel-formed."}));
     r = nullptr;
     return false;
 }

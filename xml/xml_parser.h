@@ -2,8 +2,8 @@
 // The parser behind XmlNode::Load, XmlNode::Parse and XmlNode::ParseAscii:
 // one forward pass over the text that builds the tree in the root's memory.
 // It reads UTF-16 text, or bytes of 7-bit characters (Ch = char); the tree
-// it builds from bytes holds widened copies where the one from UTF-16 text
-// holds views of the text.
+// views the text in both cases, and for bytes widens a node's name and
+// attributes, or its value, when they are first asked for.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -90,11 +90,14 @@ private:
     bool CloseElement(Frame& frame, const Ch*& r, const Ch*& p);
     void FinishFrame(const Frame& frame);
     XmlNode* NewNode(std::size_t extraBytes);
-    // [first, last) as the tree keeps it: the text itself, or for bytes a
-    // widened copy in the tree's memory (or in target, which must hold
-    // last - first characters).
+    // [first, last) as the root keeps it: the text itself, or for bytes a
+    // widened copy in the tree's memory.
     const char16_t* Kept(const Ch* first, const Ch* last);
-    const char16_t* Kept(const Ch* first, const Ch* last, char16_t* target);
+    // A value of the text [first, last): a view of it, which for bytes is
+    // widened when asked for.
+    void SetView(XmlNode& node, const Ch* first, const Ch* last);
+    // The node's name is the text [first, last).
+    bool SameName(const XmlNode& node, const Ch* first, const Ch* last) const;
     // The name that messages give for the start tag being read.
     std::u16string NameInMessages(const Frame* parent, const Ch* name, const Ch* nameEnd) const;
 
