@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "xml/xml_document.h"
+#include "xml/xml_scan.h"
 #include "host/files.h"
 #include "reference_xml_parser.h"
 #include "xml_tree_text.h"
@@ -126,8 +127,8 @@ void ExpectSameParseOfBytes(const Input& in, const XmlParseResult& expected, con
 
 // Parses the input with both parsers (Parse and Load, each on a fresh root
 // with fresh settings) and compares everything they give, and ParseAscii
-// of the same text as bytes with Parse.
-void ExpectSameParse(const Input& in) {
+// of the same text as bytes with Parse; in the scan form chosen.
+void ExpectSameParseInForm(const Input& in) {
     const char16_t* text = in.text.c_str();
     XmlParseInfo info;
     ref::XmlParseInfo refInfo;
@@ -166,6 +167,19 @@ void ExpectSameParse(const Input& in) {
         << in.source;
     EXPECT_EQ(loadInfo.errorCode, refLoadInfo.errorCode) << in.source;
     EXPECT_EQ(FirstDifference(Serialise(loaded), Serialise(refLoaded)), "") << in.source;
+}
+
+// The same in every scan form this build and processor run: the plain
+// loops, SSE2 registers, and AVX2 registers where the processor has them.
+void ExpectSameParse(const Input& in) {
+    for (xmlscan::ScanForm form :
+         {xmlscan::ScanForm::Portable, xmlscan::ScanForm::Sse2, xmlscan::ScanForm::Avx2}) {
+        if (form > xmlscan::BestScanForm()) continue;
+        xmlscan::ChooseScanForm(form);
+        SCOPED_TRACE("scan form " + std::to_string(static_cast<int>(form)));
+        ExpectSameParseInForm(in);
+    }
+    xmlscan::ChooseScanForm(xmlscan::BestScanForm());
 }
 
 std::string ReadBytes(const fs::path& path) {
