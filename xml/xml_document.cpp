@@ -193,12 +193,14 @@ void XmlNode::Close()
     attributeCount_ = 0;
 }
 
-XmlParseResult XmlNode::ParseText(const char16_t* text, const XmlParseInfo& settings,
+XmlParseResult XmlNode::ParseText(std::u16string_view whole, const XmlParseInfo& settings,
                                   XmlParseInfo* record)
 {
+    const char16_t* const text = whole.data();
     if (!text)
         return Refused(u"No text.");
-    const std::size_t length = xmlscan::TextLength(text);
+    const xmlscan::Needles<1> nul({u'\0'});
+    const auto length = static_cast<std::size_t>(nul.Find(text, text + whole.size()) - text);
     Close();
     if (length > XmlMaxTextLength)
         return TooLong();
@@ -245,10 +247,24 @@ const char16_t* XmlNode::LoadText(const char16_t* text, const XmlParseInfo& sett
 
 XmlParseResult XmlNode::Parse(const char16_t* text, const XmlParseInfo& settings)
 {
-    return ParseText(text, settings, nullptr);
+    if (!text)
+        return Refused(u"No text.");
+    return ParseText(std::u16string_view(text, xmlscan::TextLength(text)), settings, nullptr);
 }
 
 XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
+{
+    if (!text)
+        return Refused(u"No text.");
+    return ParseText(std::u16string_view(text, xmlscan::TextLength(text)), info, &info);
+}
+
+XmlParseResult XmlNode::Parse(std::u16string_view text, const XmlParseInfo& settings)
+{
+    return ParseText(text, settings, nullptr);
+}
+
+XmlParseResult XmlNode::Parse(std::u16string_view text, XmlParseInfo& info)
 {
     return ParseText(text, info, &info);
 }

@@ -147,6 +147,11 @@ public:
     // not null) and reported here as Unclosed.
     XmlParseResult Parse(const char16_t* text, const XmlParseInfo& settings = DefaultParseInfo);
     XmlParseResult Parse(const char16_t* text, XmlParseInfo& info);
+    // Parse of the text up to its first NUL; a text without one must be
+    // followed by a NUL (as a std::u16string is). Reads nothing after that
+    // NUL, and finds the end without reading the text one by one.
+    XmlParseResult Parse(std::u16string_view text, const XmlParseInfo& settings = DefaultParseInfo);
+    XmlParseResult Parse(std::u16string_view text, XmlParseInfo& info);
     // Parses the NUL-terminated bytes of 7-bit characters as Parse parses
     // the same text widened to UTF-16, and gives the same tree and result
     // with two differences: the result's end is null (offset tells the
@@ -214,7 +219,7 @@ private:
     // holds none yet.
     const char16_t* LoadText(const char16_t* text, const XmlParseInfo& settings,
                              XmlParseInfo* record);
-    XmlParseResult ParseText(const char16_t* text, const XmlParseInfo& settings,
+    XmlParseResult ParseText(std::u16string_view text, const XmlParseInfo& settings,
                              XmlParseInfo* record);
     std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlParseInfo& settings,
                                              XmlParseInfo* record);

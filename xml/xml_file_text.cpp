@@ -25,7 +25,7 @@ XmlParseResult XmlFileText::ParseWith(std::string_view bytes, XmlNode& root, Inf
     if (ascii)
         return std::move(*ascii);
     wide_ = TvAnsiToWide(bytes);
-    return root.Parse(wide_.c_str(), info);
+    return root.Parse(std::u16string_view(wide_), info);
 }
 
 XmlLineCursor XmlFileText::Cursor() const

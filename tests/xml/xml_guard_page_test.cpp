@@ -114,6 +114,11 @@ TEST(XmlGuardPage, NoFormReadsPastTheEndOfTheText) {
                 const std::u16string fromWide = Outcome(root.Parse(wide, info), root);
                 if (!expectedWide) expectedWide = fromWide;
                 EXPECT_EQ(fromWide, *expectedWide) << where;
+                XmlNode fromView;
+                XmlParseInfo viewInfo;
+                EXPECT_EQ(Outcome(fromView.Parse(std::u16string_view(wide, length), viewInfo), fromView),
+                          *expectedWide)
+                    << where;
 
                 // The bytes and their terminator end the page.
                 char* bytes = page.End() - (length + 1);
