@@ -269,6 +269,38 @@ BENCHMARK(ReadExchangeFile)
     ->ArgName("qlx6k_qlx60k_txt6k_txt60k")
     ->Unit(benchmark::kMillisecond);
 
+// The same read as the only one of a new process, as a command that reads
+// one file meets it (the median of several children), for 60,000 pipes:
+// every page of the text, the tree and the model being new memory.
+const char* const kPipesFiles[] = {"network_6000_pipes.qlx", "network_60000_pipes.qlx",
+                                   "network_6000_pipes.txt", "network_60000_pipes.txt"};
+std::u16string firstReadPath;
+
+bool ReadModel(const std::string&, std::size_t*) {
+    ExchangeModel model;
+    return model.ReadExchangeFile(firstReadPath).pipeCount > 0;
+}
+
+void ReadExchangeFileFirstRead(benchmark::State& state) {
+    const std::string path = DataFile(kPipesFiles[state.range(0)]);
+    firstReadPath.assign(path.begin(), path.end());
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        seconds.push_back(SecondsInChild(ReadModel, std::string()));
+        if (seconds.back() < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
+    }
+    state.counters["first_read_ms"] = Median(seconds) * 1e3;
+}
+BENCHMARK(ReadExchangeFileFirstRead)
+    ->Arg(1)
+    ->Arg(3)
+    ->ArgName("qlx60k_txt60k")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+
 }  // namespace
 
 int main(int argc, char** argv) {
