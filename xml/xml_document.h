@@ -14,7 +14,8 @@
 // Keep the text alive and unchanged while the tree is read. A tree parsed
 // from bytes (ParseAscii) keeps views of the bytes as well, and widens a
 // node's name and attributes, or its value, into the tree's memory when
-// they are first asked for; keep the bytes alive and unchanged too.
+// they are first asked for; keep the bytes alive and unchanged too. As
+// reading such a tree writes to it, read a tree from one thread at a time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
