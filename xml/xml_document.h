@@ -117,7 +117,12 @@ struct XmlParseResult {
 };
 
 class XmlNode;
-class XmlArena;
+
+// The characters of the 256 bytes of a single-byte code page, for
+// XmlNode::ParseBytes.
+struct XmlByteTable {
+    std::array<char16_t, 256> chars;
+};
 
 // One attribute as the queries give it; a missing attribute has no parent
 // and tests false.
@@ -169,6 +174,19 @@ public:
     std::optional<XmlParseResult> ParseAscii(std::string_view bytes,
                                              const XmlParseInfo& settings = DefaultParseInfo);
     std::optional<XmlParseResult> ParseAscii(std::string_view bytes, XmlParseInfo& info);
+    // Parses the bytes of a single-byte code page, up to their first NUL (as
+    // ParseAscii of string_view reads them), as Parse parses the text that
+    // the table makes of them, and gives the same tree and result as that
+    // parse, save the end and the error position (null). The tree views the
+    // bytes and the table, which must outlive it. Gives nothing, and leaves
+    // the tree as it was, when the table or the settings do not allow it:
+    // each byte below 128 must stand for itself, and the others for
+    // characters above 127, each for a character of its own; the escape
+    // character must be below 128.
+    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlByteTable& table,
+                                             const XmlParseInfo& settings = DefaultParseInfo);
+    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlByteTable& table,
+                                             XmlParseInfo& info);
 
     // Deletes all children and attributes (name and value stay).
     void Close();
@@ -222,8 +240,10 @@ private:
                              XmlParseInfo* record);
     XmlParseResult ParseText(std::u16string_view text, const XmlParseInfo& settings,
                              XmlParseInfo* record);
-    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlParseInfo& settings,
-                                             XmlParseInfo* record);
+    std::optional<XmlParseResult> ParseByteText(std::string_view bytes,
+                                                const XmlByteTable* table,
+                                                const XmlParseInfo& settings,
+                                                XmlParseInfo* record);
     struct Tree;
     struct Attribute;
     struct ArenaNode {};
@@ -240,8 +260,8 @@ private:
     void WidenValue() const;
     // The name equals the text, compared without widening the name.
     bool NameIs(std::u16string_view text) const;
-    // The memory of the tree that holds this node.
-    XmlArena& TreeMemory() const;
+    // What the root of the tree that holds this node owns.
+    Tree& TreeOf() const;
     XmlNode* const* ChildList() const;
     const Attribute* AttributeList() const;
     const char16_t* AttributeBase() const;
@@ -252,6 +272,7 @@ private:
     static constexpr std::uint8_t kRootFlag = 1;
     static constexpr std::uint8_t kNarrowName = 2;   // narrowName_ holds the name and attributes
     static constexpr std::uint8_t kNarrowValue = 4;  // narrowValue_ holds the value
+    static constexpr std::uint8_t kTabled = 8;       // the bytes are read through the tree's table
 
     // Names and values point into the text, into the root's memory, or for
     // the root into its own copies. A node in a tree keeps its attributes

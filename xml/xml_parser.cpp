@@ -26,10 +26,10 @@ bool IsBlank(std::u16string_view text)
 }
 
 template <class Ch>
-bool IsBlankRange(const Ch* first, const Ch* last)
+bool IsBlankRange(const Ch* first, const Ch* last, const xmlparse::CharOf<Ch>& charOf)
 {
     for (; first < last; ++first)
-        if (!IsWideSpace(static_cast<char16_t>(*first)))
+        if (!IsWideSpace(charOf(*first)))
             return false;
     return true;
 }
@@ -62,29 +62,31 @@ bool StartsWithIgnoringCase(const Ch* p, std::u16string_view marker)
 // escape character or an entity reference.
 template <class Ch>
 void SetString(const Ch* first, const Ch* last, std::u16string& target, bool trim,
-               char16_t escapeChar)
+               char16_t escapeChar, const xmlparse::CharOf<Ch>& charOf)
 {
     if (trim) {
-        while (first < last && IsWideSpace(*first))
+        while (first < last && IsWideSpace(charOf(*first)))
             ++first;
-        while (last - 1 > first && IsWideSpace(last[-1]))
+        while (last - 1 > first && IsWideSpace(charOf(last[-1])))
             --last;
     }
     if (first >= last)
         return;
-    if (escapeChar == 0) {
-        target.assign(first, last);
-        return;
-    }
     std::u16string out;
     out.reserve(static_cast<std::size_t>(last - first));
+    if (escapeChar == 0) {
+        for (const Ch* p = first; p < last; ++p)
+            out.push_back(charOf(*p));
+        target = std::move(out);
+        return;
+    }
     for (const Ch* p = first; p < last && *p; ++p) {
-        if (*p == escapeChar) {
+        if (charOf(*p) == escapeChar) {
             ++p;
             if (p >= last || *p == 0)
                 break;
         }
-        out.push_back(static_cast<char16_t>(*p));
+        out.push_back(charOf(*p));
     }
     target = std::move(out);
 }
@@ -98,11 +100,11 @@ void DecodeInto(std::u16string& target, const XmlParseInfo& info)
 
 // The range trimmed of wide whitespace as SetString trims it.
 template <class Ch>
-void Trim(const Ch*& first, const Ch*& last)
+void Trim(const Ch*& first, const Ch*& last, const xmlparse::CharOf<Ch>& charOf)
 {
-    while (first < last && IsWideSpace(*first))
+    while (first < last && IsWideSpace(charOf(*first)))
         ++first;
-    while (last - 1 > first && IsWideSpace(last[-1]))
+    while (last - 1 > first && IsWideSpace(charOf(last[-1])))
         --last;
 }
 
@@ -120,6 +122,17 @@ std::u16string Joined(std::initializer_list<std::u16string_view> parts)
     return out;
 }
 
+template <class Ch>
+xmlparse::CharOf<Ch> MakeCharOf(const char16_t* table)
+{
+    xmlparse::CharOf<Ch> charOf;
+    if constexpr (std::is_same_v<Ch, char>)
+        charOf.table = table;
+    else
+        (void)table;
+    return charOf;
+}
+
 // A character that never occurs in the text before its end: stands in for
 // a needle that the settings switch off.
 constexpr char16_t kNoNeedle = u'<';
@@ -127,12 +140,14 @@ constexpr char16_t kNoNeedle = u'<';
 }  // namespace
 
 template <class Ch>
-XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end)
+XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end,
+                         const char16_t* table)
     : root_(root),
       tree_(*root.tree_),
       info_(info),
       text_(text),
       end_(end),
+      charOf_(MakeCharOf<Ch>(table)),
       decode_(info.decodeEntities && info.entities),
       runStop_(
           {u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle},
@@ -175,7 +190,12 @@ template <class Ch>
 XmlNode* XmlParser<Ch>::NewNode(std::size_t extraBytes)
 {
     void* memory = tree_.arena.Allocate(sizeof(XmlNode) + extraBytes, alignof(XmlNode));
-    return new (memory) XmlNode(XmlNode::ArenaNode{});
+    XmlNode* node = new (memory) XmlNode(XmlNode::ArenaNode{});
+    if constexpr (kCopies) {
+        if (charOf_.table)
+            node->flags_ = XmlNode::kTabled;
+    }
+    return node;
 }
 
 template <class Ch>
@@ -185,11 +205,26 @@ const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last)
         const auto count = static_cast<std::size_t>(last - first);
         auto* copy = static_cast<char16_t*>(
             tree_.arena.Allocate(count * sizeof(char16_t), alignof(char16_t)));
-        xmlscan::WidenAscii(first, count, copy, form_);
+        if (charOf_.table) {
+            for (std::size_t i = 0; i < count; ++i)
+                copy[i] = charOf_(first[i]);
+        } else {
+            xmlscan::WidenAscii(first, count, copy, form_);
+        }
         return copy;
     } else {
         return first;
     }
+}
+
+template <class Ch>
+std::u16string XmlParser<Ch>::Text(const Ch* first, const Ch* last) const
+{
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(last - first));
+    for (; first < last; ++first)
+        text.push_back(charOf_(*first));
+    return text;
 }
 
 template <class Ch>
@@ -214,7 +249,8 @@ bool XmlParser<Ch>::SameName(const XmlNode& node, const Ch* first, const Ch* las
         if (node.flags_ & XmlNode::kNarrowName)
             return std::equal(first, last, node.narrowName_);
     }
-    return std::equal(first, last, node.name_);
+    return std::equal(first, last, node.name_,
+                      [this](Ch c, char16_t n) { return charOf_(c) == n; });
 }
 
 template <class Ch>
@@ -222,7 +258,7 @@ std::u16string XmlParser<Ch>::NameInMessages(const Frame* parent, const Ch* name
                                              const Ch* nameEnd) const
 {
     if (nameEnd > name || parent)
-        return std::u16string(name, nameEnd);
+        return Text(name, nameEnd);
     return std::u16string(root_.Name());
 }
 
@@ -359,14 +395,14 @@ const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p
         const Ch* from = first;
         const Ch* to = last;
         if (info_.trimValues)
-            Trim(from, to);
+            Trim(from, to, charOf_);
         if (from < to) {
             attribute.valueOffset = static_cast<std::uint32_t>(from - base);
             attribute.valueLength = static_cast<std::uint32_t>(to - from);
         }
     } else {
         std::u16string value;
-        SetString(first, last, value, info_.trimValues, info_.escapeChar);
+        SetString(first, last, value, info_.trimValues, info_.escapeChar, charOf_);
         DecodeInto(value, info_);
         attribute.valueOffset = static_cast<std::uint32_t>(decoded_.size()) | Attribute::kDecoded;
         attribute.valueLength = static_cast<std::uint32_t>(value.size());
@@ -473,7 +509,7 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
             }
         }
         if (nameEnd > name) {
-            tree_.name.assign(name, nameEnd);
+            tree_.name = Text(name, nameEnd);
             root_.name_ = tree_.name.c_str();
             root_.nameLength_ = static_cast<std::uint32_t>(tree_.name.size());
         }
@@ -625,17 +661,17 @@ template <class Ch>
 void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool blank)
 {
     if (info_.trimValues)
-        Trim(first, last);
+        Trim(first, last, charOf_);
     if (first >= last)
         return;
     XmlNode& node = *frame.node;
     if (&node == &root_) {
-        SetDecodedValue(frame, std::u16string(first, last));
+        SetDecodedValue(frame, Text(first, last));
         return;
     }
     SetView(node, first, last);
     node.valueLength_ = static_cast<std::uint32_t>(last - first);
-    frame.valueBlank = blank || IsBlankRange(first, last);
+    frame.valueBlank = blank || IsBlankRange(first, last, charOf_);
 }
 
 // A text run from p to the next '<' (a backslash keeps the next character
@@ -679,7 +715,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
         return end;
     }
     std::u16string value(frame.node->Value());
-    SetString(p, end, value, info_.trimValues, info_.escapeChar);
+    SetString(p, end, value, info_.trimValues, info_.escapeChar, charOf_);
     DecodeInto(value, info_);
     SetDecodedValue(frame, std::move(value));
     return end;
@@ -710,7 +746,7 @@ bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
         return true;
     }
     RecordError(XmlErrorMismatch, after,
-                Joined({u"'<", frame.node->Name(), u"> ... </", std::u16string(first, last),
+                Joined({u"'<", frame.node->Name(), u"> ... </", Text(first, last),
                         u">' is not wel-formed."}));
     r = nullptr;
     return false;

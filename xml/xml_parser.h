@@ -22,6 +22,24 @@ struct Span {
     const Ch* last;  // just after the match
 };
 
+// The character that a unit of the text stands for: a UTF-16 code unit
+// itself, a byte through the code page's table (a 7-bit byte, without one,
+// itself).
+template <class Ch>
+struct CharOf {
+    char16_t operator()(char16_t c) const { return c; }
+};
+
+template <>
+struct CharOf<char> {
+    const char16_t* table = nullptr;
+    char16_t operator()(char c) const
+    {
+        const auto b = static_cast<unsigned char>(c);
+        return table ? table[b] : char16_t(b);
+    }
+};
+
 // A comment or CDATA section: its markers, and the node it becomes.
 struct Marker {
     std::u16string_view open;
@@ -43,7 +61,10 @@ class XmlParser {
     static constexpr bool kCopies = !std::is_same_v<Ch, char16_t>;
 
 public:
-    XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end);
+    // table: for bytes, the characters of the 256 bytes, or null for 7-bit
+    // bytes (see XmlNode::ParseBytes).
+    XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end,
+              const char16_t* table = nullptr);
 
     // The body of Load: the position after the root element, or null.
     const Ch* Run();
@@ -93,6 +114,8 @@ private:
     // [first, last) as the root keeps it: the text itself, or for bytes a
     // widened copy in the tree's memory.
     const char16_t* Kept(const Ch* first, const Ch* last);
+    // The characters of [first, last) as a string.
+    std::u16string Text(const Ch* first, const Ch* last) const;
     // A value of the text [first, last): a view of it, which for bytes is
     // widened when asked for.
     void SetView(XmlNode& node, const Ch* first, const Ch* last);
@@ -106,6 +129,7 @@ private:
     const XmlParseInfo& info_;
     const Ch* const text_;
     const Ch* const end_;
+    const xmlparse::CharOf<Ch> charOf_;
     const bool decode_;
     // The scans' form: registers (simd_), of AVX2 (avx2_) where chosen.
     const xmlscan::ScanForm form_ = xmlscan::ChosenScanForm();

@@ -600,24 +600,29 @@ struct AsciiText {
 };
 
 // The bytes [text, text + size) up to their first NUL, or nothing when a
-// byte above 127 comes before it. Without a NUL among them the text is all
-// size bytes. Reads nothing at or after text + size.
+// byte above 127 comes before it (unless anyBytes: then bytes above 127 are
+// read as any other). Without a NUL among them the text is all size bytes.
+// Reads nothing at or after text + size.
 inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size,
-                                              ScanForm form = ChosenScanForm())
+                                              ScanForm form = ChosenScanForm(),
+                                              bool anyBytes = false)
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = begin + size;
     const unsigned char* p = begin;
     AsciiText found;
     if (form == ScanForm::Avx2) {
-        p = reinterpret_cast<const unsigned char*>(ScanAsciiAvx2(
-            reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end), found.lineEnds));
+        p = reinterpret_cast<const unsigned char*>(
+            ScanAsciiAvx2(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end),
+                          found.lineEnds, anyBytes));
     }
 #if defined(__SSE2__)
     if (form == ScanForm::Sse2) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
+        // The high bits of a byte above 127, or none when such bytes are read.
+        const __m128i highBits = anyBytes ? zero : _mm_set1_epi8(static_cast<char>(0x80));
         bool stopped = false;
         while (!stopped) {
             // Each lane counts up to 4 line ends a step, at most 252 in all
@@ -637,7 +642,8 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
                 const __m128i b3 = _mm_loadu_si128(at + 3);
                 // A byte above 127 shows in the high bits, a NUL in the
                 // compares; a step with either is read one by one.
-                const __m128i high = _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3));
+                const __m128i high = _mm_and_si128(
+                    _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3)), highBits);
                 const __m128i nul =
                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero)),
                                  _mm_or_si128(_mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero)));
@@ -665,7 +671,7 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
     }
 #endif
     for (; p < end && *p != 0; ++p) {
-        if (*p > 127)
+        if (*p > 127 && !anyBytes)
             return std::nullopt;
         found.lineEnds += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
     }

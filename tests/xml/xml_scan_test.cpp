@@ -306,6 +306,15 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
             expected->lineEnds += *c == '\n' || (*c == '\r' && c[1] != '\n');
         }
         for (ScanForm form : {ScanForm::Portable, ScanForm::Sse2, BestScanForm()}) {
+            // Bytes above 127 read as any other.
+            std::size_t end = 0;
+            std::size_t lineEnds = 0;
+            for (const char* c = buffer + start; *c; ++c, ++end)
+                lineEnds += *c == '\n' || (*c == '\r' && c[1] != '\n');
+            const std::optional<AsciiText> any = ScanAsciiText(buffer + start, length + 1, form, true);
+            ASSERT_TRUE(any.has_value()) << round;
+            EXPECT_EQ(any->length, end) << round;
+            EXPECT_EQ(any->lineEnds, lineEnds) << round;
             // With the terminator in the range, and without it.
             for (std::size_t size : {length + 1, length}) {
                 const std::optional<AsciiText> found = ScanAsciiText(buffer + start, size, form);
