@@ -1,8 +1,8 @@
 #include "exchange/exchange_model.h"
 
-#include "xml/ascii_case.h"
 #include "exchange/exchange_reader_internal.h"
 #include "shell/format.h"
+#include "xml/ascii_case.h"
 
 namespace {
 

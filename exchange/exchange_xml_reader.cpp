@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "xml/ascii_case.h"
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
 #include "exchange/given_number.h"
-#include "xml/xml_file_text.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
+#include "xml/ascii_case.h"
+#include "xml/xml_file_text.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "xml/xml_document.h"
 #include "tests/xml/reference_xml_parser.h"
 #include "tests/xml/xml_tree_text.h"
+#include "xml/xml_document.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "shell/format.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_scan.h"
 #include "xml/xml_tree.h"
-#include "shell/format.h"
 
 const XmlEntityTable XmlEntities{{{
     {u'&', u"&amp;", 5},

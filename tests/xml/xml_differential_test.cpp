@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "xml/xml_document.h"
-#include "xml/xml_scan.h"
 #include "host/files.h"
 #include "reference_xml_parser.h"
+#include "xml/xml_document.h"
+#include "xml/xml_scan.h"
 #include "xml_tree_text.h"
 
 namespace {
