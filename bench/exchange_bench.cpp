@@ -1,5 +1,9 @@
 // The XML parser side by side with pugixml on the same bytes, and reading
-// whole exchange files of 6,000 and 60,000 pipes in both formats.
+// whole exchange files of 6,000 and 60,000 pipes in both formats. The files
+// end their lines with CR LF as exports of the design program do; one of
+// 20 MB ends them with LF alone, and one has windows-1252 letters in about
+// 4 % of its manhole names (pugixml reads it as Latin-1). The build type
+// is printed with the context.
 //
 // XmlLoadSideBySide alternates, in every iteration, the module's way of
 // reading an exchange file's bytes (XmlFileText::Parse with the default
@@ -103,36 +107,36 @@ bool OurRead(const std::string& bytes, std::size_t* peak) {
     {
         XmlFileText text;
         XmlNode root;
-        XmlParseInfo info;
-        ok = static_cast<bool>(text.Parse(bytes, root, info)) && root.GetChildCount() > 0;
+        ok = static_cast<bool>(text.Parse(bytes, root)) && root.GetChildCount() > 0;
         if (peak) *peak = scope.Peak();
     }
     return ok;
 }
+
+// pugixml with its default options, reading the bytes as Latin-1 when they
+// are not ASCII and with its own detection otherwise.
+pugi::xml_encoding pugiEncoding = pugi::encoding_auto;
 
 bool PugiRead(const std::string& bytes, std::size_t* peak) {
     PeakScope scope;
     bool ok;
     {
         pugi::xml_document document;
-        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size())) &&
+        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size(),
+                                                    pugi::parse_default, pugiEncoding)) &&
              document.first_child();
         if (peak) *peak = scope.Peak();
     }
     return ok;
 }
 
-// The generated file of the case: 2 MB, 20 MB, or 2 MB with one byte above
-// 127 in a name, which our side must widen first.
+// The generated file of the case: 2 MB and 20 MB with CR LF, 20 MB with
+// LF, 20 MB with windows-1252 letters in names; sets pugixml's encoding.
 std::string CaseBytes(std::int64_t which) {
-    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx", "network_2mb.qlx"};
-    std::string bytes = ReadBytes(DataFile(files[which]));
-    if (which == 2) {
-        const std::size_t name = bytes.find("Name=\"");
-        if (name == std::string::npos) return {};
-        bytes[name + 6] = static_cast<char>(0xC4);  // an A with diaeresis in windows-1252
-    }
-    return bytes;
+    static const char* const files[] = {"network_2mb.qlx", "network_20mb.qlx",
+                                        "network_20mb_lf.qlx", "network_20mb_1252.qlx"};
+    pugiEncoding = which == 3 ? pugi::encoding_latin1 : pugi::encoding_auto;
+    return ReadBytes(DataFile(files[which]));
 }
 
 void XmlLoadSideBySide(benchmark::State& state) {
@@ -170,10 +174,8 @@ void XmlLoadSideBySide(benchmark::State& state) {
     state.counters["pugixml_peak_x"] = static_cast<double>(pugiPeak) / size;
 }
 BENCHMARK(XmlLoadSideBySide)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("qlx_2mb_20mb_2mbwidened")
+    ->DenseRange(0, 3)
+    ->ArgName("crlf2mb_crlf20mb_lf20mb_cp1252_20mb")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -231,10 +233,8 @@ void XmlLoadFirstRead(benchmark::State& state) {
     state.counters["ratio"] = Median(theirs) / Median(ours);
 }
 BENCHMARK(XmlLoadFirstRead)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("qlx_2mb_20mb_2mbwidened")
+    ->DenseRange(0, 3)
+    ->ArgName("crlf2mb_crlf20mb_lf20mb_cp1252_20mb")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(21);
 
@@ -269,6 +269,45 @@ BENCHMARK(ReadExchangeFile)
     ->ArgName("qlx6k_qlx60k_txt6k_txt60k")
     ->Unit(benchmark::kMillisecond);
 
+// The same read as the only one of a new process, as a command that reads
+// one file meets it (the median of several children), for 60,000 pipes:
+// every page of the text, the tree and the model being new memory.
+const char* const kPipesFiles[] = {"network_6000_pipes.qlx", "network_60000_pipes.qlx",
+                                   "network_6000_pipes.txt", "network_60000_pipes.txt"};
+std::u16string firstReadPath;
+
+bool ReadModel(const std::string&, std::size_t*) {
+    ExchangeModel model;
+    return model.ReadExchangeFile(firstReadPath).pipeCount > 0;
+}
+
+void ReadExchangeFileFirstRead(benchmark::State& state) {
+    const std::string path = DataFile(kPipesFiles[state.range(0)]);
+    firstReadPath.assign(path.begin(), path.end());
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        seconds.push_back(SecondsInChild(ReadModel, std::string()));
+        if (seconds.back() < 0) {
+            state.SkipWithError("a child failed");
+            return;
+        }
+    }
+    state.counters["first_read_ms"] = Median(seconds) * 1e3;
+}
+BENCHMARK(ReadExchangeFileFirstRead)
+    ->Arg(1)
+    ->Arg(3)
+    ->ArgName("qlx60k_txt60k")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("build_type", HALVORN_BUILD_TYPE);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,9 @@
 #include "exchange/exchange_model.h"
 
-#include "xml/ascii_case.h"
 #include "exchange/exchange_format.h"
 #include "exchange/exchange_reader_internal.h"
 #include "shell/format.h"
+#include "xml/ascii_case.h"
 
 namespace {
 
@@ -90,21 +90,26 @@ QlStruct* QlStructArray::Add(std::unique_ptr<QlStruct> structure)
 {
     QlStruct* added = structure.get();
     records_.push_back(std::move(structure));
-    byName_.emplace(added->name, added);  // an earlier structure of that name stays first
+    byName_.Add(added);  // an earlier structure of that name stays first
     return added;
+}
+
+void QlStructArray::Reserve(std::size_t count)
+{
+    records_.reserve(count);
+    byName_.Reserve(count);
 }
 
 void QlStructArray::RemoveAll()
 {
-    byName_.clear();
+    byName_.Clear();
     nextNumber_.clear();
     records_.clear();
 }
 
 QlStruct* QlStructArray::FindStruct(std::u16string_view name) const
 {
-    auto it = byName_.find(std::u16string(name));
-    return it == byName_.end() ? nullptr : it->second;
+    return byName_.Find(name);
 }
 
 QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert, bool invertGiven)
@@ -152,9 +157,10 @@ QlStruct* QlStructArray::ReachOrAdd(QlStruct candidate, double invert, bool inve
 
 void QlStructArray::IndexNames()
 {
-    byName_.clear();
+    byName_.Clear();
+    byName_.Reserve(records_.size());
     for (const auto& record : records_)
-        byName_.emplace(record->name, record.get());
+        byName_.Add(record.get());
 }
 
 std::u16string QlStructArray::UnusedName(std::u16string_view prefix)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/exchange_read_result.h"
+#include "exchange/struct_name_index.h"
 
 // Which values of a structure the file gave. A value the file did not give
 // (absent, or no finite number) holds 0, which is no position or level.
@@ -125,12 +126,15 @@ public:
 };
 
 // Structures in the order in which pipe ends first named them. Names are
-// looked up through an index kept by Add; a structure's name must not be
-// changed once it is in the array.
+// looked up through an index kept by Add that views the structures' own
+// names; a structure's name must not be changed once it is in the array.
 class QlStructArray : public QlOwnedArray<QlStruct> {
 public:
     // Appends the structure and returns it.
     QlStruct* Add(std::unique_ptr<QlStruct> structure);
+    // Makes room for count structures in all, so that adding them does not
+    // grow the array or its index again.
+    void Reserve(std::size_t count);
     // Deletes every structure.
     void RemoveAll();
     // First structure whose name equals the name exactly, or null.
@@ -157,7 +161,7 @@ public:
 private:
     void IndexNames();
 
-    std::unordered_map<std::u16string, QlStruct*> byName_;
+    StructNameIndex byName_;
     // Per prefix, the number last found unused: structures are only ever
     // added, so no smaller number can become unused again.
     std::unordered_map<std::u16string, int> nextNumber_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -53,11 +54,58 @@ std::u16string UpperAscii(std::u16string text)
 }
 
 // The file being read, with the number of the file's line in which the
-// next read starts.
+// next read starts. The file is read whole and handed out line by line as
+// the host's line reads in text mode give it: CR LF and a lone CR end a
+// line as a line feed. A file too large to be held whole is read line by
+// line from the host instead.
 struct TextFile {
-    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadText) {}
+    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadBinary)
+    {
+        if (file.IsOpen() && !file.ReadAll(kMaxExchangeFileBytes, content) &&
+            file.Error() == HostFileError::TooLarge)
+            lines = std::make_unique<HostFile>(path, TvFileMode::ReadText);
+    }
+
+    // The file whose failure stops the reading, or null when it can be read.
+    const HostFile* Failure() const
+    {
+        if (lines)
+            return lines->IsOpen() ? nullptr : lines.get();
+        return content.bytes ? nullptr : &file;
+    }
+
+    // One line, or the first limit - 1 bytes of a longer one, its line feed
+    // included; false at the end of the text.
+    bool ReadLine(std::string_view& piece, int limit)
+    {
+        if (lines)
+            return lines->ReadLine(piece, limit);
+        piece = {};
+        if (next >= content.size || limit < 2)
+            return false;
+        char* const bytes = content.bytes.get() + next;
+        const std::size_t most = std::min(content.size - next, static_cast<std::size_t>(limit - 1));
+        // Lines are short: a plain loop finds the end without a call.
+        std::size_t length = 0;
+        while (length < most && bytes[length] != '\n' && bytes[length] != '\r')
+            ++length;
+        std::size_t skipped = 0;
+        if (length < most) {
+            if (bytes[length] == '\r') {
+                bytes[length] = '\n';  // as a read in text mode gives it
+                skipped = next + length + 1 < content.size && bytes[length + 1] == '\n' ? 1 : 0;
+            }
+            ++length;
+        }
+        piece = std::string_view(bytes, length);
+        next += length + skipped;
+        return true;
+    }
 
     HostFile file;
+    HostFileContent content;
+    std::unique_ptr<HostFile> lines;  // for a file too large to be held whole
+    std::size_t next = 0;             // the next line starts here in the content
     int nextLine = 1;
     std::uint32_t codePage = TvAnsiCodePage();  // UTF-8 after a UTF-8 byte-order mark
 };
@@ -66,7 +114,7 @@ struct TextFile {
 // piece ends its line. False at the end of the file.
 bool ReadPiece(TextFile& text, std::string_view& piece, int limit, bool& endsLine)
 {
-    if (!text.file.ReadLine(piece, limit))
+    if (!text.ReadLine(piece, limit))
         return false;
     endsLine = !piece.empty() && piece.back() == '\n';
     if (endsLine)
@@ -181,9 +229,9 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
 {
     std::string_view piece;
     bool endsLine = false;
-    if (!text.file.IsOpen()) {
-        result = Failed(ExchangeReadStatus::FileError, 0, text.file.ErrorText());
-        result.fileError = text.file.Error();
+    if (const HostFile* failed = text.Failure()) {
+        result = Failed(ExchangeReadStatus::FileError, 0, failed->ErrorText());
+        result.fileError = failed->Error();
         return false;
     }
     if (!ReadPiece(text, piece, kHeaderPiece, endsLine)) {

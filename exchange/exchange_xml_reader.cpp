@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "xml/ascii_case.h"
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_reader_internal.h"
 #include "exchange/encoded_xml_text.h"
 #include "exchange/given_number.h"
-#include "xml/xml_file_text.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
+#include "xml/ascii_case.h"
+#include "xml/xml_file_text.h"
 
 namespace {
 
@@ -175,6 +175,8 @@ ExchangeReadResult ReadNetwork(const XmlNode& root, XmlLineCursor& cursor, Excha
     if (!pipes)
         return MissingChild(*network, u"Pipes");
     ExchangeReadResult result;
+    // A pipe's ends name about one structure of their own each.
+    model.structs.Reserve(static_cast<std::size_t>(pipes->GetChildCount()) + 1);
     for (const XmlNode* element : pipes->GetChildren()) {
         // A comment or CDATA section among the pipes is no pipe record.
         if (element->Kind() != XmlNodeKind::Element) continue;

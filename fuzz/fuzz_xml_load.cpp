@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "xml/xml_document.h"
 #include "tests/xml/reference_xml_parser.h"
 #include "tests/xml/xml_tree_text.h"
+#include "xml/xml_document.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ void CheckAgainstReference(std::uint8_t mode, const char16_t* begin, const XmlNo
 }
 
 // The input's bytes parsed as bytes give what Parse gave on them widened
-// (the end and the error position stay null), or nothing when a byte above
-// 127 comes before the first NUL.
+// (the end and the error position stay null): through a table always, as
+// they are or nothing when a byte above 127 comes before the first NUL.
 void CheckBytes(std::uint8_t mode, const std::uint8_t* data, std::size_t size, const XmlNode& root,
                 const XmlParseResult& result, const XmlParseInfo& info) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -126,6 +126,24 @@ void CheckBytes(std::uint8_t mode, const std::uint8_t* data, std::size_t size, c
         if (c == 0) break;
         ascii = ascii && c < 0x80;
     }
+    // Through a code page's table too: the text is the bytes as Latin-1.
+    static const XmlByteTable latin1 = [] {
+        XmlByteTable table;
+        for (std::size_t b = 0; b < 256; ++b) table.chars[b] = static_cast<char16_t>(b);
+        return table;
+    }();
+    auto tableInfo = SettingsOf<XmlParseInfo>(mode, XmlEntities);
+    XmlNode fromTable;
+    const std::optional<XmlParseResult> read =
+        fromTable.ParseBytes(std::string_view(bytes.c_str(), bytes.size()), latin1, tableInfo);
+    Check(read.has_value());
+    Check(read->status == result.status && read->errorCode == result.errorCode);
+    Check(read->end == nullptr && read->offset == result.offset);
+    Check(read->line == result.line && read->column == result.column);
+    Check(read->message == result.message);
+    Check(tableInfo.errorOccurred == info.errorOccurred && tableInfo.errorText == info.errorText);
+    Check(xml_tree_text::Serialise(fromTable) == xml_tree_text::Serialise(root));
+
     auto bytesInfo = SettingsOf<XmlParseInfo>(mode, XmlEntities);
     XmlNode fromBytes;
     const std::optional<XmlParseResult> parsed = fromBytes.ParseAscii(bytes.c_str(), bytesInfo);

@@ -3,12 +3,12 @@
 #include <string_view>
 #include <utility>
 
-#include "xml/xml_document.h"
 #include "host/files.h"
 #include "host/registry.h"
 #include "host/rx.h"
 #include "shell/host_file.h"
 #include "shell/registry_strings.h"
+#include "xml/xml_document.h"
 
 namespace {
 

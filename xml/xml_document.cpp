@@ -1,14 +1,15 @@
 #include "xml/xml_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "shell/format.h"
 #include "xml/xml_parser.h"
 #include "xml/xml_scan.h"
 #include "xml/xml_tree.h"
-#include "shell/format.h"
 
 const XmlEntityTable XmlEntities{{{
     {u'&', u"&amp;", 5},
@@ -154,6 +155,46 @@ XmlParseResult TooLong()
                               {static_cast<long long>(XmlMaxTextLength)}));
 }
 
+// Whether the table and the settings let bytes be parsed as they are: the
+// bytes below 128 stand for themselves, the others each for a character
+// of its own above 127 (so that no byte above 127 is taken for a character
+// the parser looks for), and the escape character is below 128.
+bool SuitsBytes(const XmlByteTable& table, const XmlParseInfo& settings)
+{
+    if (settings.escapeChar > 0x7F)
+        return false;
+    for (std::size_t b = 0; b < 128; ++b)
+        if (table.chars[b] != b)
+            return false;
+    std::array<char16_t, 128> high;
+    std::copy(table.chars.begin() + 128, table.chars.end(), high.begin());
+    std::sort(high.begin(), high.end());
+    return high[0] > 0x7F && std::adjacent_find(high.begin(), high.end()) == high.end();
+}
+
+// The characters of count bytes into out: through the table, or for 7-bit
+// bytes (no table) as they are.
+void WidenBytes(const char* in, std::size_t count, char16_t* out, const XmlByteTable* table)
+{
+    if (!table) {
+        xmlscan::WidenAscii(in, count, out);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = table->chars[static_cast<unsigned char>(in[i])];
+}
+
+// The text equals the characters of as many bytes.
+bool SameAsBytes(std::u16string_view text, const char* bytes, const XmlByteTable* table)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (text[i] != (table ? table->chars[b] : char16_t(b)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::u16string XmlParseResult::Description() const
@@ -185,6 +226,7 @@ void XmlNode::Close()
     if (tree_) {
         tree_->arena.Release();
         tree_->attributeBase = nullptr;
+        tree_->byteTable = nullptr;
         tree_->attributes = nullptr;
         tree_->children = nullptr;
     }
@@ -192,12 +234,14 @@ void XmlNode::Close()
     attributeCount_ = 0;
 }
 
-XmlParseResult XmlNode::ParseText(const char16_t* text, const XmlParseInfo& settings,
+XmlParseResult XmlNode::ParseText(std::u16string_view whole, const XmlParseInfo& settings,
                                   XmlParseInfo* record)
 {
+    const char16_t* const text = whole.data();
     if (!text)
         return Refused(u"No text.");
-    const std::size_t length = xmlscan::TextLength(text);
+    const xmlscan::Needles<1> nul({u'\0'});
+    const auto length = static_cast<std::size_t>(nul.Find(text, text + whole.size()) - text);
     Close();
     if (length > XmlMaxTextLength)
         return TooLong();
@@ -207,14 +251,18 @@ XmlParseResult XmlNode::ParseText(const char16_t* text, const XmlParseInfo& sett
     return Outcome(text, length, ParseInto(parser, record));
 }
 
-std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
-                                                  const XmlParseInfo& settings,
-                                                  XmlParseInfo* record)
+std::optional<XmlParseResult> XmlNode::ParseByteText(std::string_view bytes,
+                                                     const XmlByteTable* table,
+                                                     const XmlParseInfo& settings,
+                                                     XmlParseInfo* record)
 {
     const char* const text = bytes.data();
     if (!text)
         return Refused(u"No text.");
-    const std::optional<xmlscan::AsciiText> scanned = xmlscan::ScanAsciiText(text, bytes.size());
+    if (table && !SuitsBytes(*table, settings))
+        return std::nullopt;
+    const std::optional<xmlscan::AsciiText> scanned =
+        xmlscan::ScanAsciiText(text, bytes.size(), xmlscan::ChosenScanForm(), table != nullptr);
     if (!scanned)
         return std::nullopt;
     Close();
@@ -223,8 +271,22 @@ std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
         return TooLong();
     if (!tree_)
         tree_ = new Tree;
-    XmlParser<char> parser(*this, settings, text, text + length);
+    tree_->byteTable = table;
+    XmlParser<char> parser(*this, settings, text, text + length, table ? table->chars.data() : nullptr);
     return Outcome(text, length, ParseInto(parser, record), &*scanned);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
+                                                  const XmlByteTable& table,
+                                                  const XmlParseInfo& settings)
+{
+    return ParseByteText(bytes, &table, settings, nullptr);
+}
+
+std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
+                                                  const XmlByteTable& table, XmlParseInfo& info)
+{
+    return ParseByteText(bytes, &table, info, &info);
 }
 
 const char16_t* XmlNode::LoadText(const char16_t* text, const XmlParseInfo& settings,
@@ -244,10 +306,24 @@ const char16_t* XmlNode::LoadText(const char16_t* text, const XmlParseInfo& sett
 
 XmlParseResult XmlNode::Parse(const char16_t* text, const XmlParseInfo& settings)
 {
-    return ParseText(text, settings, nullptr);
+    if (!text)
+        return Refused(u"No text.");
+    return ParseText(std::u16string_view(text, xmlscan::TextLength(text)), settings, nullptr);
 }
 
 XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
+{
+    if (!text)
+        return Refused(u"No text.");
+    return ParseText(std::u16string_view(text, xmlscan::TextLength(text)), info, &info);
+}
+
+XmlParseResult XmlNode::Parse(std::u16string_view text, const XmlParseInfo& settings)
+{
+    return ParseText(text, settings, nullptr);
+}
+
+XmlParseResult XmlNode::Parse(std::u16string_view text, XmlParseInfo& info)
 {
     return ParseText(text, info, &info);
 }
@@ -256,25 +332,25 @@ std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, const XmlPar
 {
     if (!text)
         return Refused(u"No text.");
-    return ParseBytes(std::string_view(text), settings, nullptr);
+    return ParseByteText(std::string_view(text), nullptr, settings, nullptr);
 }
 
 std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo& info)
 {
     if (!text)
         return Refused(u"No text.");
-    return ParseBytes(std::string_view(text), info, &info);
+    return ParseByteText(std::string_view(text), nullptr, info, &info);
 }
 
 std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes,
                                                   const XmlParseInfo& settings)
 {
-    return ParseBytes(bytes, settings, nullptr);
+    return ParseByteText(bytes, nullptr, settings, nullptr);
 }
 
 std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlParseInfo& info)
 {
-    return ParseBytes(bytes, info, &info);
+    return ParseByteText(bytes, nullptr, info, &info);
 }
 
 const char16_t* XmlNode::Load(const char16_t* text, const XmlParseInfo& settings)
@@ -285,6 +361,55 @@ const char16_t* XmlNode::Load(const char16_t* text, const XmlParseInfo& settings
 const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
 {
     return LoadText(text, info, &info);
+}
+
+XmlNode::Tree& XmlNode::TreeOf() const
+{
+    const XmlNode* node = this;
+    while (!node->IsRoot())
+        node = node->parent_;
+    return *node->tree_;
+}
+
+void XmlNode::WidenName() const
+{
+    // The name and the attributes' names and plain values lie in one span of
+    // the text from the name on; the last attribute reaches furthest.
+    auto& self = const_cast<XmlNode&>(*this);
+    std::size_t span = nameLength_;
+    if (attributeCount_ > 0) {
+        const Attribute& last = AttributeList()[attributeCount_ - 1];
+        span = std::max<std::size_t>(span, last.nameOffset + last.nameLength);
+        if (!(last.valueOffset & Attribute::kDecoded))
+            span = std::max<std::size_t>(span, last.valueOffset + last.valueLength);
+    }
+    Tree& tree = TreeOf();
+    auto* wide =
+        static_cast<char16_t*>(tree.arena.Allocate(span * sizeof(char16_t), alignof(char16_t)));
+    WidenBytes(narrowName_, span, wide, tree.byteTable);
+    self.name_ = wide;
+    self.flags_ = static_cast<std::uint8_t>(flags_ & ~kNarrowName);
+}
+
+void XmlNode::WidenValue() const
+{
+    auto& self = const_cast<XmlNode&>(*this);
+    Tree& tree = TreeOf();
+    auto* wide = static_cast<char16_t*>(
+        tree.arena.Allocate(valueLength_ * sizeof(char16_t), alignof(char16_t)));
+    WidenBytes(narrowValue_, valueLength_, wide, tree.byteTable);
+    self.value_ = wide;
+    self.flags_ = static_cast<std::uint8_t>(flags_ & ~kNarrowValue);
+}
+
+bool XmlNode::NameIs(std::u16string_view text) const
+{
+    if (text.size() != nameLength_)
+        return false;
+    if (!(flags_ & kNarrowName))
+        return text == std::u16string_view(name_, nameLength_);
+    return SameAsBytes(text, narrowName_,
+                       (flags_ & kTabled) ? TreeOf().byteTable : nullptr);
 }
 
 XmlNode* const* XmlNode::ChildList() const
@@ -303,7 +428,11 @@ const XmlNode::Attribute* XmlNode::AttributeList() const
 
 const char16_t* XmlNode::AttributeBase() const
 {
-    return IsRoot() ? tree_->attributeBase : name_;
+    if (IsRoot())
+        return tree_->attributeBase;
+    if (flags_ & kNarrowName)
+        WidenName();
+    return name_;
 }
 
 XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
@@ -325,7 +454,7 @@ XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
 const XmlNode* XmlNode::GetChild(std::u16string_view childName) const
 {
     for (const XmlNode* child : GetChildren())
-        if (child->Name() == childName)
+        if (child->NameIs(childName))
             return child;
     return nullptr;
 }
@@ -373,17 +502,26 @@ void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* fou
     if (attributeCount_ == 0)
         return;
     const Attribute* list = AttributeList();
-    const char16_t* base = AttributeBase();
+    // The names are compared as the tree holds them: a node still viewing
+    // bytes is widened only when an attribute is found.
+    const bool narrow = (flags_ & kNarrowName) != 0;
+    const char* const bytes = narrow ? narrowName_ : nullptr;  // stays valid once widened
+    const XmlByteTable* table = narrow && (flags_ & kTabled) ? TreeOf().byteTable : nullptr;
+    const char16_t* base = narrow ? nullptr : AttributeBase();
     std::size_t missing = count;
     for (std::uint32_t i = 0; i < attributeCount_ && missing > 0; ++i) {
         const Attribute& attribute = list[i];
-        const char16_t* name = base + attribute.nameOffset;
         for (std::size_t k = 0; k < count; ++k) {
             if (found[k] || names[k].size() != attribute.nameLength)
                 continue;
-            if (attribute.nameLength &&
-                std::memcmp(name, names[k].data(), attribute.nameLength * sizeof(char16_t)) != 0)
+            if (narrow) {
+                if (!SameAsBytes(names[k], bytes + attribute.nameOffset, table))
+                    continue;
+            } else if (attribute.nameLength &&
+                       std::memcmp(base + attribute.nameOffset, names[k].data(),
+                                   attribute.nameLength * sizeof(char16_t)) != 0) {
                 continue;
+            }
             found[k] = MakeAttribute(attribute);
             --missing;
         }

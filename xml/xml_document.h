@@ -12,7 +12,10 @@
 // escapes or entity references had to be decoded (the tree holds those) and
 // the root's own name and value (copies, kept by the root across parses).
 // Keep the text alive and unchanged while the tree is read. A tree parsed
-// from bytes (ParseAscii) holds copies of everything instead.
+// from bytes (ParseAscii) keeps views of the bytes as well, and widens a
+// node's name and attributes, or its value, into the tree's memory when
+// they are first asked for; keep the bytes alive and unchanged too. As
+// reading such a tree writes to it, read a tree from one thread at a time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +118,12 @@ struct XmlParseResult {
 
 class XmlNode;
 
+// The characters of the 256 bytes of a single-byte code page, for
+// XmlNode::ParseBytes.
+struct XmlByteTable {
+    std::array<char16_t, 256> chars;
+};
+
 // One attribute as the queries give it; a missing attribute has no parent
 // and tests false.
 struct XmlAttribute {
@@ -144,13 +153,18 @@ public:
     // not null) and reported here as Unclosed.
     XmlParseResult Parse(const char16_t* text, const XmlParseInfo& settings = DefaultParseInfo);
     XmlParseResult Parse(const char16_t* text, XmlParseInfo& info);
+    // Parse of the text up to its first NUL; a text without one must be
+    // followed by a NUL (as a std::u16string is). Reads nothing after that
+    // NUL, and finds the end without reading the text one by one.
+    XmlParseResult Parse(std::u16string_view text, const XmlParseInfo& settings = DefaultParseInfo);
+    XmlParseResult Parse(std::u16string_view text, XmlParseInfo& info);
     // Parses the NUL-terminated bytes of 7-bit characters as Parse parses
     // the same text widened to UTF-16, and gives the same tree and result
     // with two differences: the result's end is null (offset tells the
     // place), and so is the error position that the settings record. The
-    // tree holds widened copies of the names and values, so it does not
-    // need the bytes once the parse is over. Gives nothing, and leaves the
-    // tree as it was, when a byte above 127 comes before the NUL.
+    // tree views the bytes (see above), which must outlive it. Gives
+    // nothing, and leaves the tree as it was, when a byte above 127 comes
+    // before the NUL.
     std::optional<XmlParseResult> ParseAscii(const char* text,
                                              const XmlParseInfo& settings = DefaultParseInfo);
     std::optional<XmlParseResult> ParseAscii(const char* text, XmlParseInfo& info);
@@ -160,14 +174,37 @@ public:
     std::optional<XmlParseResult> ParseAscii(std::string_view bytes,
                                              const XmlParseInfo& settings = DefaultParseInfo);
     std::optional<XmlParseResult> ParseAscii(std::string_view bytes, XmlParseInfo& info);
+    // Parses the bytes of a single-byte code page, up to their first NUL (as
+    // ParseAscii of string_view reads them), as Parse parses the text that
+    // the table makes of them, and gives the same tree and result as that
+    // parse, save the end and the error position (null). The tree views the
+    // bytes and the table, which must outlive it. Gives nothing, and leaves
+    // the tree as it was, when the table or the settings do not allow it:
+    // each byte below 128 must stand for itself, and the others for
+    // characters above 127, each for a character of its own; the escape
+    // character must be below 128.
+    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlByteTable& table,
+                                             const XmlParseInfo& settings = DefaultParseInfo);
+    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlByteTable& table,
+                                             XmlParseInfo& info);
 
     // Deletes all children and attributes (name and value stay).
     void Close();
 
     // The tag name, "#COMMENT" or "#CDATA"; empty until the text supplies one.
-    std::u16string_view Name() const { return {name_, nameLength_}; }
+    std::u16string_view Name() const
+    {
+        if (flags_ & kNarrowName)
+            WidenName();
+        return {name_, nameLength_};
+    }
     // The element's text, or the comment or CDATA text.
-    std::u16string_view Value() const { return {value_, valueLength_}; }
+    std::u16string_view Value() const
+    {
+        if (flags_ & kNarrowValue)
+            WidenValue();
+        return {value_, valueLength_};
+    }
     // The element whose children hold this node; null for the root.
     const XmlNode* Parent() const { return parent_; }
     XmlNodeKind Kind() const { return static_cast<XmlNodeKind>(kind_); }
@@ -201,10 +238,12 @@ private:
     // holds none yet.
     const char16_t* LoadText(const char16_t* text, const XmlParseInfo& settings,
                              XmlParseInfo* record);
-    XmlParseResult ParseText(const char16_t* text, const XmlParseInfo& settings,
+    XmlParseResult ParseText(std::u16string_view text, const XmlParseInfo& settings,
                              XmlParseInfo* record);
-    std::optional<XmlParseResult> ParseBytes(std::string_view bytes, const XmlParseInfo& settings,
-                                             XmlParseInfo* record);
+    std::optional<XmlParseResult> ParseByteText(std::string_view bytes,
+                                                const XmlByteTable* table,
+                                                const XmlParseInfo& settings,
+                                                XmlParseInfo* record);
     struct Tree;
     struct Attribute;
     struct ArenaNode {};
@@ -213,6 +252,16 @@ private:
     explicit XmlNode(ArenaNode) : children_(nullptr), flags_(0) {}
 
     bool IsRoot() const { return (flags_ & kRootFlag) != 0; }
+    // A node parsed from bytes views them (narrowName_, narrowValue_) until
+    // its name or attributes, or its value, are asked for; these widen the
+    // bytes into the tree's memory once. A tree is read by one thread at a
+    // time.
+    void WidenName() const;
+    void WidenValue() const;
+    // The name equals the text, compared without widening the name.
+    bool NameIs(std::u16string_view text) const;
+    // What the root of the tree that holds this node owns.
+    Tree& TreeOf() const;
     XmlNode* const* ChildList() const;
     const Attribute* AttributeList() const;
     const char16_t* AttributeBase() const;
@@ -221,12 +270,21 @@ private:
                         std::size_t count) const;
 
     static constexpr std::uint8_t kRootFlag = 1;
+    static constexpr std::uint8_t kNarrowName = 2;   // narrowName_ holds the name and attributes
+    static constexpr std::uint8_t kNarrowValue = 4;  // narrowValue_ holds the value
+    static constexpr std::uint8_t kTabled = 8;       // the bytes are read through the tree's table
 
     // Names and values point into the text, into the root's memory, or for
     // the root into its own copies. A node in a tree keeps its attributes
     // right after itself; the root keeps them, and its children, in Tree.
-    const char16_t* name_ = u"";
-    const char16_t* value_ = u"";
+    union {
+        const char16_t* name_ = u"";
+        const char* narrowName_;
+    };
+    union {
+        const char16_t* value_ = u"";
+        const char* narrowValue_;
+    };
     XmlNode* parent_ = nullptr;
     union {
         XmlNode* const* children_;  // a node in a tree

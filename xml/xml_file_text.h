@@ -1,8 +1,10 @@
 #pragma once
 // The bytes of an XML file parsed as the ANSI code page reads them. Bytes of
 // 7-bit characters, which every ANSI code page maps to themselves, are
-// parsed as they are; any other text is first widened by the host, and the
-// tree may then point into the widened text, which this keeps.
+// parsed as they are; so are the bytes of a single-byte code page that maps
+// each byte above 127 to a character of its own above 127, read through
+// the code page's table. Any other text is first widened by the host, and
+// the tree may then point into the widened text, which this keeps.
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,8 @@ public:
     static bool IsEmpty(std::string_view bytes) { return bytes.empty() || bytes[0] == '\0'; }
     // A cursor over the text of the last Parse.
     XmlLineCursor Cursor() const;
-    // The bytes were widened: they hold characters above 127.
+    // The bytes hold characters above 127 (read through the code page's
+    // table, or widened whole).
     bool Widened() const { return widened_; }
 
 private:
@@ -33,4 +36,6 @@ private:
     std::string_view bytes_;
     std::u16string wide_;
     bool widened_ = false;
+    bool wideText_ = false;  // the tree was parsed from wide_
+    XmlByteTable table_;     // of the code page, for the last Parse that used it
 };

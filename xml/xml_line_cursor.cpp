@@ -11,7 +11,10 @@ XmlLineCursor::XmlLineCursor(std::string_view bytes) : bytes_(bytes), fromBytes_
 
 int XmlLineCursor::Locate(const XmlNode& element)
 {
-    if (lost_ || element.Kind() != XmlNodeKind::Element || element.Name().empty())
+    // Only the root can be an element without a name (children without
+    // one are not kept); asking a child would widen its name for nothing.
+    if (lost_ || element.Kind() != XmlNodeKind::Element ||
+        (!element.Parent() && element.Name().empty()))
         return 0;
     const std::size_t at = element.StartOffset();
     const std::size_t size = fromBytes_ ? bytes_.size() : text_.size();

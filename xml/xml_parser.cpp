@@ -26,6 +26,15 @@ bool IsBlank(std::u16string_view text)
 }
 
 template <class Ch>
+bool IsBlankRange(const Ch* first, const Ch* last, const xmlparse::CharOf<Ch>& charOf)
+{
+    for (; first < last; ++first)
+        if (!IsWideSpace(charOf(*first)))
+            return false;
+    return true;
+}
+
+template <class Ch>
 bool StartsWith(const Ch* p, std::u16string_view marker)
 {
     for (char16_t m : marker) {
@@ -53,29 +62,31 @@ bool StartsWithIgnoringCase(const Ch* p, std::u16string_view marker)
 // escape character or an entity reference.
 template <class Ch>
 void SetString(const Ch* first, const Ch* last, std::u16string& target, bool trim,
-               char16_t escapeChar)
+               char16_t escapeChar, const xmlparse::CharOf<Ch>& charOf)
 {
     if (trim) {
-        while (first < last && IsWideSpace(*first))
+        while (first < last && IsWideSpace(charOf(*first)))
             ++first;
-        while (last - 1 > first && IsWideSpace(last[-1]))
+        while (last - 1 > first && IsWideSpace(charOf(last[-1])))
             --last;
     }
     if (first >= last)
         return;
-    if (escapeChar == 0) {
-        target.assign(first, last);
-        return;
-    }
     std::u16string out;
     out.reserve(static_cast<std::size_t>(last - first));
+    if (escapeChar == 0) {
+        for (const Ch* p = first; p < last; ++p)
+            out.push_back(charOf(*p));
+        target = std::move(out);
+        return;
+    }
     for (const Ch* p = first; p < last && *p; ++p) {
-        if (*p == escapeChar) {
+        if (charOf(*p) == escapeChar) {
             ++p;
             if (p >= last || *p == 0)
                 break;
         }
-        out.push_back(static_cast<char16_t>(*p));
+        out.push_back(charOf(*p));
     }
     target = std::move(out);
 }
@@ -89,11 +100,11 @@ void DecodeInto(std::u16string& target, const XmlParseInfo& info)
 
 // The range trimmed of wide whitespace as SetString trims it.
 template <class Ch>
-void Trim(const Ch*& first, const Ch*& last)
+void Trim(const Ch*& first, const Ch*& last, const xmlparse::CharOf<Ch>& charOf)
 {
-    while (first < last && IsWideSpace(*first))
+    while (first < last && IsWideSpace(charOf(*first)))
         ++first;
-    while (last - 1 > first && IsWideSpace(last[-1]))
+    while (last - 1 > first && IsWideSpace(charOf(last[-1])))
         --last;
 }
 
@@ -111,6 +122,17 @@ std::u16string Joined(std::initializer_list<std::u16string_view> parts)
     return out;
 }
 
+template <class Ch>
+xmlparse::CharOf<Ch> MakeCharOf(const char16_t* table)
+{
+    xmlparse::CharOf<Ch> charOf;
+    if constexpr (std::is_same_v<Ch, char>)
+        charOf.table = table;
+    else
+        (void)table;
+    return charOf;
+}
+
 // A character that never occurs in the text before its end: stands in for
 // a needle that the settings switch off.
 constexpr char16_t kNoNeedle = u'<';
@@ -118,12 +140,14 @@ constexpr char16_t kNoNeedle = u'<';
 }  // namespace
 
 template <class Ch>
-XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end)
+XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end,
+                         const char16_t* table)
     : root_(root),
       tree_(*root.tree_),
       info_(info),
       text_(text),
       end_(end),
+      charOf_(MakeCharOf<Ch>(table)),
       decode_(info.decodeEntities && info.entities),
       runStop_(
           {u'<', u'\\', decode_ ? u'&' : kNoNeedle, info.escapeChar ? info.escapeChar : kNoNeedle},
@@ -166,7 +190,12 @@ template <class Ch>
 XmlNode* XmlParser<Ch>::NewNode(std::size_t extraBytes)
 {
     void* memory = tree_.arena.Allocate(sizeof(XmlNode) + extraBytes, alignof(XmlNode));
-    return new (memory) XmlNode(XmlNode::ArenaNode{});
+    XmlNode* node = new (memory) XmlNode(XmlNode::ArenaNode{});
+    if constexpr (kCopies) {
+        if (charOf_.table)
+            node->flags_ = XmlNode::kTabled;
+    }
+    return node;
 }
 
 template <class Ch>
@@ -176,23 +205,52 @@ const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last)
         const auto count = static_cast<std::size_t>(last - first);
         auto* copy = static_cast<char16_t*>(
             tree_.arena.Allocate(count * sizeof(char16_t), alignof(char16_t)));
-        return Kept(first, last, copy);
+        if (charOf_.table) {
+            for (std::size_t i = 0; i < count; ++i)
+                copy[i] = charOf_(first[i]);
+        } else {
+            xmlscan::WidenAscii(first, count, copy, form_);
+        }
+        return copy;
     } else {
         return first;
     }
 }
 
 template <class Ch>
-const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last, char16_t* target)
+std::u16string XmlParser<Ch>::Text(const Ch* first, const Ch* last) const
 {
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(last - first));
+    for (; first < last; ++first)
+        text.push_back(charOf_(*first));
+    return text;
+}
+
+template <class Ch>
+void XmlParser<Ch>::SetView(XmlNode& node, const Ch* first, const Ch* last)
+{
+    (void)last;
     if constexpr (kCopies) {
-        xmlscan::WidenAscii(first, static_cast<std::size_t>(last - first), target, form_);
-        return target;
+        node.narrowValue_ = first;
+        node.flags_ |= XmlNode::kNarrowValue;
     } else {
-        (void)last;
-        (void)target;
-        return first;
+        node.value_ = first;
     }
+}
+
+template <class Ch>
+bool XmlParser<Ch>::SameName(const XmlNode& node, const Ch* first, const Ch* last) const
+{
+    const auto length = static_cast<std::size_t>(last - first);
+    if (length != node.nameLength_)
+        return false;
+    if constexpr (kCopies) {
+        if (node.flags_ & XmlNode::kNarrowName)
+            return std::equal(first, last, node.narrowName_);
+    }
+    return std::equal(first, last, node.name_,
+                      [this](Ch c, char16_t n) { return charOf_(c) == n; });
 }
 
 template <class Ch>
@@ -200,7 +258,7 @@ std::u16string XmlParser<Ch>::NameInMessages(const Frame* parent, const Ch* name
                                              const Ch* nameEnd) const
 {
     if (nameEnd > name || parent)
-        return std::u16string(name, nameEnd);
+        return Text(name, nameEnd);
     return std::u16string(root_.Name());
 }
 
@@ -245,7 +303,7 @@ void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* 
     other->startOffset_ = static_cast<std::uint32_t>(p - text_);
     const Ch* first = p + marker.open.size();
     if (end.first > first) {
-        other->value_ = Kept(first, end.first);
+        SetView(*other, first, end.first);
         other->valueLength_ = static_cast<std::uint32_t>(end.first - first);
     }
     children_.push_back(other);
@@ -337,14 +395,14 @@ const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p
         const Ch* from = first;
         const Ch* to = last;
         if (info_.trimValues)
-            Trim(from, to);
+            Trim(from, to, charOf_);
         if (from < to) {
             attribute.valueOffset = static_cast<std::uint32_t>(from - base);
             attribute.valueLength = static_cast<std::uint32_t>(to - from);
         }
     } else {
         std::u16string value;
-        SetString(first, last, value, info_.trimValues, info_.escapeChar);
+        SetString(first, last, value, info_.trimValues, info_.escapeChar, charOf_);
         DecodeInto(value, info_);
         attribute.valueOffset = static_cast<std::uint32_t>(decoded_.size()) | Attribute::kDecoded;
         attribute.valueLength = static_cast<std::uint32_t>(value.size());
@@ -437,21 +495,21 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
 {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
-    // The text that the name and the attributes' offsets reach into: for
-    // bytes it is widened into the node, right after the attribute list.
-    const Ch* spanEnd = nameEnd;
-    if constexpr (kCopies) {
-        if (!attributes_.empty()) {
-            const Attribute& last = attributes_.back();
-            std::uint32_t reach = last.nameOffset + last.nameLength;
-            if (!(last.valueOffset & Attribute::kDecoded))
-                reach = std::max(reach, last.valueOffset + last.valueLength);
-            spanEnd = std::max(spanEnd, name + reach);
-        }
-    }
     if (!parent) {
+        // The text that the root's name and attributes' offsets reach into:
+        // for bytes it is widened into the tree at once.
+        const Ch* spanEnd = nameEnd;
+        if constexpr (kCopies) {
+            if (!attributes_.empty()) {
+                const Attribute& last = attributes_.back();
+                std::uint32_t reach = last.nameOffset + last.nameLength;
+                if (!(last.valueOffset & Attribute::kDecoded))
+                    reach = std::max(reach, last.valueOffset + last.valueLength);
+                spanEnd = std::max(spanEnd, name + reach);
+            }
+        }
         if (nameEnd > name) {
-            tree_.name.assign(name, nameEnd);
+            tree_.name = Text(name, nameEnd);
             root_.name_ = tree_.name.c_str();
             root_.nameLength_ = static_cast<std::uint32_t>(tree_.name.size());
         }
@@ -466,10 +524,14 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
         frame = {&root_, children_.size(), true, IsBlank(root_.Value())};
         return;
     }
-    XmlNode* node = NewNode(
-        listBytes + (kCopies ? static_cast<std::size_t>(spanEnd - name) * sizeof(char16_t) : 0));
-    node->name_ = Kept(name, spanEnd,
-                       reinterpret_cast<char16_t*>(reinterpret_cast<char*>(node + 1) + listBytes));
+    XmlNode* node = NewNode(listBytes);
+    if constexpr (kCopies) {
+        // The name and attributes view the bytes until they are asked for.
+        node->narrowName_ = name;
+        node->flags_ |= XmlNode::kNarrowName;
+    } else {
+        node->name_ = name;
+    }
     node->nameLength_ = static_cast<std::uint32_t>(nameEnd - name);
     node->startOffset_ = static_cast<std::uint32_t>(name - 1 - text_);
     node->parent_ = parent->node;
@@ -587,6 +649,7 @@ void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value)
         if (!value.empty())
             std::memcpy(copy, value.data(), value.size() * sizeof(char16_t));
         node.value_ = copy;
+        node.flags_ &= static_cast<std::uint8_t>(~XmlNode::kNarrowValue);
         node.valueLength_ = static_cast<std::uint32_t>(value.size());
     }
     frame.valueBlank = IsBlank(node.Value());
@@ -598,17 +661,17 @@ template <class Ch>
 void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool blank)
 {
     if (info_.trimValues)
-        Trim(first, last);
+        Trim(first, last, charOf_);
     if (first >= last)
         return;
     XmlNode& node = *frame.node;
     if (&node == &root_) {
-        SetDecodedValue(frame, std::u16string(first, last));
+        SetDecodedValue(frame, Text(first, last));
         return;
     }
-    node.value_ = Kept(first, last);
+    SetView(node, first, last);
     node.valueLength_ = static_cast<std::uint32_t>(last - first);
-    frame.valueBlank = blank || IsBlank(node.Value());
+    frame.valueBlank = blank || IsBlankRange(first, last, charOf_);
 }
 
 // A text run from p to the next '<' (a backslash keeps the next character
@@ -626,6 +689,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
             const int length = xmlscan::IndentRun(p, indent);
             if (length > 0 && !info_.trimValues && frame.node != &root_) {
                 frame.node->value_ = indent;
+                frame.node->flags_ &= static_cast<std::uint8_t>(~XmlNode::kNarrowValue);
                 frame.node->valueLength_ = static_cast<std::uint32_t>(length);
                 frame.valueBlank = true;
                 return p + length;
@@ -651,7 +715,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
         return end;
     }
     std::u16string value(frame.node->Value());
-    SetString(p, end, value, info_.trimValues, info_.escapeChar);
+    SetString(p, end, value, info_.trimValues, info_.escapeChar, charOf_);
     DecodeInto(value, info_);
     SetDecodedValue(frame, std::move(value));
     return end;
@@ -672,10 +736,8 @@ bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
         r = nullptr;
         return false;
     }
-    const std::u16string_view name = frame.node->Name();
     const Ch* after = last + 1;
-    if (static_cast<std::size_t>(last - first) == name.size() &&
-        std::equal(first, last, name.begin())) {
+    if (SameName(*frame.node, first, last)) {
         r = after;
         return false;
     }
@@ -683,9 +745,9 @@ bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
         p = after;
         return true;
     }
-    RecordError(
-        XmlErrorMismatch, after,
-        Joined({u"'<", name, u"> ... </", std::u16string(first, last), u">' is not wel-formed."}));
+    RecordError(XmlErrorMismatch, after,
+                Joined({u"'<", frame.node->Name(), u"> ... </", Text(first, last),
+                        u">' is not wel-formed."}));
     r = nullptr;
     return false;
 }

@@ -2,8 +2,8 @@
 // The parser behind XmlNode::Load, XmlNode::Parse and XmlNode::ParseAscii:
 // one forward pass over the text that builds the tree in the root's memory.
 // It reads UTF-16 text, or bytes of 7-bit characters (Ch = char); the tree
-// it builds from bytes holds widened copies where the one from UTF-16 text
-// holds views of the text.
+// views the text in both cases, and for bytes widens a node's name and
+// attributes, or its value, when they are first asked for.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +20,24 @@ template <class Ch>
 struct Span {
     const Ch* first;
     const Ch* last;  // just after the match
+};
+
+// The character that a unit of the text stands for: a UTF-16 code unit
+// itself, a byte through the code page's table (a 7-bit byte, without one,
+// itself).
+template <class Ch>
+struct CharOf {
+    char16_t operator()(char16_t c) const { return c; }
+};
+
+template <>
+struct CharOf<char> {
+    const char16_t* table = nullptr;
+    char16_t operator()(char c) const
+    {
+        const auto b = static_cast<unsigned char>(c);
+        return table ? table[b] : char16_t(b);
+    }
 };
 
 // A comment or CDATA section: its markers, and the node it becomes.
@@ -43,7 +61,10 @@ class XmlParser {
     static constexpr bool kCopies = !std::is_same_v<Ch, char16_t>;
 
 public:
-    XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end);
+    // table: for bytes, the characters of the 256 bytes, or null for 7-bit
+    // bytes (see XmlNode::ParseBytes).
+    XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text, const Ch* end,
+              const char16_t* table = nullptr);
 
     // The body of Load: the position after the root element, or null.
     const Ch* Run();
@@ -90,11 +111,16 @@ private:
     bool CloseElement(Frame& frame, const Ch*& r, const Ch*& p);
     void FinishFrame(const Frame& frame);
     XmlNode* NewNode(std::size_t extraBytes);
-    // [first, last) as the tree keeps it: the text itself, or for bytes a
-    // widened copy in the tree's memory (or in target, which must hold
-    // last - first characters).
+    // [first, last) as the root keeps it: the text itself, or for bytes a
+    // widened copy in the tree's memory.
     const char16_t* Kept(const Ch* first, const Ch* last);
-    const char16_t* Kept(const Ch* first, const Ch* last, char16_t* target);
+    // The characters of [first, last) as a string.
+    std::u16string Text(const Ch* first, const Ch* last) const;
+    // A value of the text [first, last): a view of it, which for bytes is
+    // widened when asked for.
+    void SetView(XmlNode& node, const Ch* first, const Ch* last);
+    // The node's name is the text [first, last).
+    bool SameName(const XmlNode& node, const Ch* first, const Ch* last) const;
     // The name that messages give for the start tag being read.
     std::u16string NameInMessages(const Frame* parent, const Ch* name, const Ch* nameEnd) const;
 
@@ -103,6 +129,7 @@ private:
     const XmlParseInfo& info_;
     const Ch* const text_;
     const Ch* const end_;
+    const xmlparse::CharOf<Ch> charOf_;
     const bool decode_;
     // The scans' form: registers (simd_), of AVX2 (avx2_) where chosen.
     const xmlscan::ScanForm form_ = xmlscan::ChosenScanForm();

@@ -535,70 +535,56 @@ inline std::size_t TextLength(const char16_t* text)
 template <class Ch>
 std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true)
 {
-#if defined(__SSE2__)
-    if (!simd) {
-        std::size_t count = 0;
-        for (; p < last; ++p)
-            if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
-                ++count;
-        return count;
-    }
-    const __m128i lf = Lanes<Ch>::Splat(u'\n');
-    const __m128i cr = Lanes<Ch>::Splat(u'\r');
-    const __m128i zero = _mm_setzero_si128();
-    constexpr std::ptrdiff_t kStep = 4 * Lanes<Ch>::kCount;
-    // Line feeds first, and whether there is any carriage return: a text
-    // without one has as many line ends as line feeds.
-    const Ch* const first = p;
-    std::size_t feeds = 0;
-    __m128i returns = zero;
-    while (last - p >= kStep) {
-        // Each lane counts up to 4 line feeds a step and at most 252 in all
-        // before the lanes are added up (without a population count, which
-        // the baseline processor lacks).
-        __m128i lanes = zero;
-        for (int step = 0; step < 63 && last - p >= kStep; ++step, p += kStep) {
-            for (int k = 0; k < 4; ++k) {
-                const __m128i block =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * Lanes<Ch>::kCount));
-                lanes = Lanes<Ch>::Subtract(lanes, Lanes<Ch>::Equal(block, lf));  // a match is -1
-                returns = _mm_or_si128(returns, Lanes<Ch>::Equal(block, cr));
-            }
-        }
-        // No lane is above 255, so adding up the bytes adds up the lanes.
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-    }
-    if (_mm_movemask_epi8(returns) == 0) {
-        for (; p < last; ++p) {
-            if (*p == '\r')
-                break;
-            feeds += *p == '\n';
-        }
-        if (p == last)
-            return feeds;
-    }
-    // With carriage returns: a line feed, or a carriage return that no line
-    // feed follows.
-    p = first;
     std::size_t count = 0;
-    while (last - p >= Lanes<Ch>::kCount) {
-        __m128i lanes = zero;
-        for (int step = 0; step < 255 && last - p >= Lanes<Ch>::kCount;
-             ++step, p += Lanes<Ch>::kCount) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            const __m128i loneCr =
-                _mm_andnot_si128(Lanes<Ch>::Equal(next, lf), Lanes<Ch>::Equal(block, cr));
-            lanes = Lanes<Ch>::Subtract(lanes, _mm_or_si128(Lanes<Ch>::Equal(block, lf), loneCr));
+#if defined(__SSE2__)
+    if (simd && last - p >= 4 * Lanes<Ch>::kCount) {
+        // The line ends are the line feeds and the carriage returns, less the
+        // carriage returns that a line feed follows: those are found as line
+        // feeds whose lane before holds a carriage return, the lane before
+        // the first of a register being the last of the one before.
+        const __m128i lf = Lanes<Ch>::Splat(u'\n');
+        const __m128i cr = Lanes<Ch>::Splat(u'\r');
+        const __m128i zero = _mm_setzero_si128();
+        constexpr std::ptrdiff_t kStep = 4 * Lanes<Ch>::kCount;
+        const auto before = [](__m128i returns, __m128i previous) {
+            if constexpr (sizeof(Ch) == 1)
+                return _mm_or_si128(_mm_slli_si128(returns, 1), _mm_srli_si128(previous, 15));
+            else
+                return _mm_or_si128(_mm_slli_si128(returns, 2), _mm_srli_si128(previous, 14));
+        };
+        const Ch* const first = p;
+        __m128i previous = zero;  // no carriage return before the range counts
+        while (last - p >= kStep) {
+            // Each lane counts at most 4 line ends a step and at most 252 in
+            // all before the lanes are added up (without a population count,
+            // which the baseline processor lacks).
+            __m128i lanes = zero;
+            for (int step = 0; step < 63 && last - p >= kStep; ++step, p += kStep) {
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i block = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(p + k * Lanes<Ch>::kCount));
+                    const __m128i feeds = Lanes<Ch>::Equal(block, lf);
+                    const __m128i returns = Lanes<Ch>::Equal(block, cr);
+                    const __m128i pairs = _mm_and_si128(feeds, before(returns, previous));
+                    previous = returns;
+                    // A match is -1: feeds and returns count up, pairs down.
+                    lanes = Lanes<Ch>::Subtract(
+                        Lanes<Ch>::Subtract(Lanes<Ch>::Subtract(lanes, feeds), returns),
+                        Lanes<Ch>::Subtract(zero, pairs));
+                }
+            }
+            // No lane is above 255, so adding up the bytes adds up the lanes.
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
         }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+        // A carriage return at the end of the registers read, with its line
+        // feed after them, was counted as a line end.
+        if (p > first && p[-1] == '\r' && *p == '\n')
+            --count;
     }
 #else
-    std::size_t count = 0;
+    (void)simd;
 #endif
     for (; p < last; ++p)
         if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
@@ -614,24 +600,29 @@ struct AsciiText {
 };
 
 // The bytes [text, text + size) up to their first NUL, or nothing when a
-// byte above 127 comes before it. Without a NUL among them the text is all
-// size bytes. Reads nothing at or after text + size.
+// byte above 127 comes before it (unless anyBytes: then bytes above 127 are
+// read as any other). Without a NUL among them the text is all size bytes.
+// Reads nothing at or after text + size.
 inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size,
-                                              ScanForm form = ChosenScanForm())
+                                              ScanForm form = ChosenScanForm(),
+                                              bool anyBytes = false)
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = begin + size;
     const unsigned char* p = begin;
     AsciiText found;
     if (form == ScanForm::Avx2) {
-        p = reinterpret_cast<const unsigned char*>(ScanAsciiAvx2(
-            reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end), found.lineEnds));
+        p = reinterpret_cast<const unsigned char*>(
+            ScanAsciiAvx2(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end),
+                          found.lineEnds, anyBytes));
     }
 #if defined(__SSE2__)
     if (form == ScanForm::Sse2) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
+        // The high bits of a byte above 127, or none when such bytes are read.
+        const __m128i highBits = anyBytes ? zero : _mm_set1_epi8(static_cast<char>(0x80));
         bool stopped = false;
         while (!stopped) {
             // Each lane counts up to 4 line ends a step, at most 252 in all
@@ -651,7 +642,8 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
                 const __m128i b3 = _mm_loadu_si128(at + 3);
                 // A byte above 127 shows in the high bits, a NUL in the
                 // compares; a step with either is read one by one.
-                const __m128i high = _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3));
+                const __m128i high = _mm_and_si128(
+                    _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3)), highBits);
                 const __m128i nul =
                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero)),
                                  _mm_or_si128(_mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero)));
@@ -679,7 +671,7 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
     }
 #endif
     for (; p < end && *p != 0; ++p) {
-        if (*p > 127)
+        if (*p > 127 && !anyBytes)
             return std::nullopt;
         found.lineEnds += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
     }

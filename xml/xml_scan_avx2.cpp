@@ -53,9 +53,11 @@ XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* b
     }
 }
 
-XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds)
+XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds,
+                                       bool anyBytes)
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i highBits = anyBytes ? zero : _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
     // A line feed, or a carriage return that no line feed follows.
@@ -79,7 +81,8 @@ XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size
             const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + 1);
             const __m256i nul =
                 _mm256_or_si256(_mm256_cmpeq_epi8(b0, zero), _mm256_cmpeq_epi8(b1, zero));
-            if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(b0, b1), nul)) != 0) {
+            const __m256i high = _mm256_and_si256(_mm256_or_si256(b0, b1), highBits);
+            if (_mm256_movemask_epi8(_mm256_or_si256(high, nul)) != 0) {
                 stopped = true;
                 break;
             }
@@ -121,7 +124,7 @@ bool HasAvx2()
 
 void AttributeBitsAvx2(const char*, char, AttributeBits*, int) {}
 
-const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&)
+const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&, bool)
 {
     return p;
 }

@@ -32,10 +32,10 @@ void ChooseScanForm(ScanForm form);
 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* bits, int windows);
 
 // From p, the whole steps of 64 bytes that end before end, up to the first
-// that holds a NUL or a byte above 127: adds their line ends (as
-// CountLineEnds counts them) to lineEnds and returns where they end. Reads
-// nothing at or after end.
-const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds);
+// that holds a NUL or (unless anyBytes) a byte above 127: adds their line
+// ends (as CountLineEnds counts them) to lineEnds and returns where they
+// end. Reads nothing at or after end.
+const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds, bool anyBytes);
 
 // WidenAscii for count of 32 or more.
 void WidenAsciiAvx2(const char* in, std::size_t count, char16_t* out);

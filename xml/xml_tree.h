@@ -27,6 +27,7 @@ struct XmlNode::Tree {
     std::u16string name;
     std::u16string value;
     const char16_t* attributeBase = nullptr;
+    const XmlByteTable* byteTable = nullptr;  // of the bytes parsed, when not 7-bit
     const Attribute* attributes = nullptr;
     XmlNode* const* children = nullptr;
 };

@@ -412,7 +412,7 @@ TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
         {"XML file that cannot be sized", good, "TvFileSize"},
         {"XML file that cannot be read", good, "TvFileRead"},
         {"text file that cannot be opened", goodText, "TvFileOpen"},
-        {"text file whose lines cannot be read", goodText, "TvFileGets"},
+        {"text file that cannot be read", goodText, "TvFileRead"},
         {"only NUL bytes", dir.Write("nul.qlx", std::string(64, '\0')), nullptr},
     };
     fs::create_directories(dir.path() / "x.qlx");
@@ -706,10 +706,29 @@ TEST(ExchangeReader, TextRecordCounts)
         {"header in other case with blanks", TextFile(1, 0, " International Sws-Fws\t"), 1},
         {"other header", TextFile(1, 0, "INTERNATIONAL SWS-FWS 2"), 0},
     };
+    // The pipes read, with their names and lines.
+    const auto read = [&dir](const std::string& text) {
+        ExchangeModel model;
+        std::string out = std::to_string(model.ReadExchangeFile(dir.Write("t.txt", text)).pipeCount);
+        for (const auto& pipe : model.pipes)
+            out += " " + Shown(pipe->name) + ":" + std::to_string(pipe->line);
+        return out;
+    };
+    // Lines that end with CR LF or a lone CR read as lines that end with a
+    // line feed, at the cut of a long line too.
+    const auto withLineEnds = [](const std::string& text, const std::string& end) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ExchangeModel model;
         EXPECT_EQ(model.ReadExchangeFile(dir.Write("t.txt", c.text)).pipeCount, c.pipes);
+        const std::string expected = read(c.text);
+        EXPECT_EQ(read(withLineEnds(c.text, "\r\n")), expected);
+        EXPECT_EQ(read(withLineEnds(c.text, "\r")), expected);
     }
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)).pipeCount, 3);

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "xml/ascii_case.h"
 #include "shell/format.h"
+#include "xml/ascii_case.h"
 
 namespace xml_reference {
 

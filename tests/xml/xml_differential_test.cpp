@@ -15,9 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "xml/xml_document.h"
 #include "host/files.h"
 #include "reference_xml_parser.h"
+#include "xml/xml_document.h"
+#include "xml/xml_scan.h"
 #include "xml_tree_text.h"
 
 namespace {
@@ -92,6 +93,37 @@ std::optional<std::string> AsBytes(const std::u16string& text, bool& ascii) {
     return bytes;
 }
 
+// Latin-1: each byte stands for the character of its value.
+XmlByteTable Latin1() {
+    XmlByteTable table;
+    for (std::size_t b = 0; b < 256; ++b) table.chars[b] = static_cast<char16_t>(b);
+    return table;
+}
+
+// ParseBytes of the text as Latin-1 bytes gives what Parse gave, save the
+// end and the error position.
+void ExpectSameParseOfLatin1(const Input& in, const std::string& bytes,
+                             const XmlParseResult& expected, const XmlNode& root,
+                             const XmlParseInfo& expectedInfo) {
+    static const XmlByteTable latin1 = Latin1();
+    XmlParseInfo info;
+    Apply(in, info);
+    XmlNode fromBytes;
+    const std::optional<XmlParseResult> result =
+        fromBytes.ParseBytes(std::string_view(bytes.c_str(), bytes.size()), latin1, info);
+    if (info.escapeChar > 0x7F) {
+        EXPECT_FALSE(result.has_value()) << in.source;
+        return;
+    }
+    ASSERT_TRUE(result.has_value()) << in.source;
+    EXPECT_EQ(static_cast<int>(result->status), static_cast<int>(expected.status)) << in.source;
+    EXPECT_EQ(result->errorCode, expected.errorCode) << in.source;
+    EXPECT_EQ(Shown(result->Located()), Shown(expected.Located())) << in.source;
+    EXPECT_EQ(FirstDifference(Serialise(fromBytes), Serialise(root)), "") << in.source;
+    EXPECT_EQ(info.errorOccurred, expectedInfo.errorOccurred) << in.source;
+    EXPECT_EQ(Shown(info.errorText), Shown(expectedInfo.errorText)) << in.source;
+}
+
 // ParseAscii of the same text as bytes gives what Parse gave (result, tree
 // and settings' record), save the end and the error position, which it
 // leaves null; for a text with a byte above 127 it gives nothing.
@@ -100,6 +132,7 @@ void ExpectSameParseOfBytes(const Input& in, const XmlParseResult& expected, con
     bool ascii = false;
     const std::optional<std::string> bytes = AsBytes(in.text, ascii);
     if (!bytes) return;
+    ExpectSameParseOfLatin1(in, *bytes, expected, root, expectedInfo);
     XmlParseInfo info;
     Apply(in, info);
     XmlNode fromBytes;
@@ -126,8 +159,8 @@ void ExpectSameParseOfBytes(const Input& in, const XmlParseResult& expected, con
 
 // Parses the input with both parsers (Parse and Load, each on a fresh root
 // with fresh settings) and compares everything they give, and ParseAscii
-// of the same text as bytes with Parse.
-void ExpectSameParse(const Input& in) {
+// of the same text as bytes with Parse; in the scan form chosen.
+void ExpectSameParseInForm(const Input& in) {
     const char16_t* text = in.text.c_str();
     XmlParseInfo info;
     ref::XmlParseInfo refInfo;
@@ -166,6 +199,19 @@ void ExpectSameParse(const Input& in) {
         << in.source;
     EXPECT_EQ(loadInfo.errorCode, refLoadInfo.errorCode) << in.source;
     EXPECT_EQ(FirstDifference(Serialise(loaded), Serialise(refLoaded)), "") << in.source;
+}
+
+// The same in every scan form this build and processor run: the plain
+// loops, SSE2 registers, and AVX2 registers where the processor has them.
+void ExpectSameParse(const Input& in) {
+    for (xmlscan::ScanForm form :
+         {xmlscan::ScanForm::Portable, xmlscan::ScanForm::Sse2, xmlscan::ScanForm::Avx2}) {
+        if (form > xmlscan::BestScanForm()) continue;
+        xmlscan::ChooseScanForm(form);
+        SCOPED_TRACE("scan form " + std::to_string(static_cast<int>(form)));
+        ExpectSameParseInForm(in);
+    }
+    xmlscan::ChooseScanForm(xmlscan::BestScanForm());
 }
 
 std::string ReadBytes(const fs::path& path) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "xml/xml_file_text.h"
 #include "host/files.h"
+#include "xml/xml_file_text.h"
 #include "xml_tree_text.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "xml/xml_document.h"
 #include "xml/xml_file_text.h"
 #include "xml/xml_scan.h"
@@ -114,6 +115,11 @@ TEST(XmlGuardPage, NoFormReadsPastTheEndOfTheText) {
                 const std::u16string fromWide = Outcome(root.Parse(wide, info), root);
                 if (!expectedWide) expectedWide = fromWide;
                 EXPECT_EQ(fromWide, *expectedWide) << where;
+                XmlNode fromView;
+                XmlParseInfo viewInfo;
+                EXPECT_EQ(Outcome(fromView.Parse(std::u16string_view(wide, length), viewInfo), fromView),
+                          *expectedWide)
+                    << where;
 
                 // The bytes and their terminator end the page.
                 char* bytes = page.End() - (length + 1);
@@ -139,8 +145,15 @@ TEST(XmlGuardPage, NoFormReadsPastTheEndOfTheText) {
                     XmlFileText fileText;
                     XmlNode fromFile;
                     XmlParseInfo fileInfo;
-                    fileText.Parse(std::string_view(bytes, length), fromFile, fileInfo);
+                    const XmlParseResult read =
+                        fileText.Parse(std::string_view(bytes, length), fromFile, fileInfo);
                     EXPECT_TRUE(fileText.Widened()) << where;
+                    const std::u16string widened = TvAnsiToWide(std::string_view(bytes, length));
+                    XmlNode fromWidened;
+                    XmlParseInfo widenedInfo;
+                    EXPECT_EQ(Outcome(read, fromFile),
+                              Outcome(fromWidened.Parse(widened.c_str(), widenedInfo), fromWidened))
+                        << where;
                 }
             }
         }

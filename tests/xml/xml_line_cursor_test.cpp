@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/exchange/scratch_files.h"
 #include "xml/xml_document.h"
 #include "xml/xml_line_cursor.h"
-#include "tests/exchange/scratch_files.h"
 
 namespace {
 

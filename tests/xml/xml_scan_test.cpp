@@ -51,15 +51,22 @@ TEST(XmlScan, FindAgreesWithAPlainSearch) {
 
 TEST(XmlScan, LineEndsAgreeWithAPlainCount) {
     std::mt19937 random(12);
-    for (int round = 0; round < 500; ++round) {
-        const std::u16string text = RandomText(random, random() % 100);
-        for (std::size_t last = 0; last <= text.size(); ++last) {
+    for (int round = 0; round < 300; ++round) {
+        const std::u16string text = RandomText(random, random() % 300);
+        std::string bytes;
+        for (char16_t c : text) bytes.push_back(c < 0x80 ? static_cast<char>(c) : 'x');
+        for (std::size_t from : {0, 1, 7}) {
+            if (from > text.size()) continue;
             std::size_t expected = 0;
-            for (std::size_t i = 0; i < last; ++i)
-                if (text[i] == u'\n' || (text[i] == u'\r' && text.c_str()[i + 1] != u'\n'))
+            for (std::size_t last = from; last <= text.size(); ++last) {
+                ASSERT_EQ(CountLineEnds(text.c_str() + from, text.c_str() + last), expected)
+                    << round << " " << from << " " << last;
+                ASSERT_EQ(CountLineEnds(bytes.c_str() + from, bytes.c_str() + last), expected)
+                    << round << " " << from << " " << last;
+                if (last < text.size() &&
+                    (text[last] == u'\n' || (text[last] == u'\r' && text.c_str()[last + 1] != u'\n')))
                     ++expected;
-            ASSERT_EQ(CountLineEnds(text.c_str(), text.c_str() + last), expected)
-                << round << " " << last;
+            }
         }
     }
 }
@@ -299,6 +306,15 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
             expected->lineEnds += *c == '\n' || (*c == '\r' && c[1] != '\n');
         }
         for (ScanForm form : {ScanForm::Portable, ScanForm::Sse2, BestScanForm()}) {
+            // Bytes above 127 read as any other.
+            std::size_t end = 0;
+            std::size_t lineEnds = 0;
+            for (const char* c = buffer + start; *c; ++c, ++end)
+                lineEnds += *c == '\n' || (*c == '\r' && c[1] != '\n');
+            const std::optional<AsciiText> any = ScanAsciiText(buffer + start, length + 1, form, true);
+            ASSERT_TRUE(any.has_value()) << round;
+            EXPECT_EQ(any->length, end) << round;
+            EXPECT_EQ(any->lineEnds, lineEnds) << round;
             // With the terminator in the range, and without it.
             for (std::size_t size : {length + 1, length}) {
                 const std::optional<AsciiText> found = ScanAsciiText(buffer + start, size, form);

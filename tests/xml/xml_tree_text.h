@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "xml/xml_document.h"
 #include "reference_xml_parser.h"
+#include "xml/xml_document.h"
 
 namespace xml_tree_text {
 
