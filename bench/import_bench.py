@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times qlimport on generated networks of growing size through telvane.
 
-usage: import_bench.py [--build DIR] [--seed N] [--sizes 1000,2000,...]
+usage: import_bench.py [--build DIR] [--peer DIR] [--seed N] [--sizes 1000,2000,...]
                        [--cases tree,...] [--keep]
 
 For each size, bench/gen_network.py writes a network of that many pipes;
@@ -18,7 +18,9 @@ The cases are shapes of network that the drawing index must keep fast:
 tree (the plain dendritic network), accented (pipe prefix "B\u00C9"),
 accented-manholes (manhole names beginning with "\u00C9"), far (coordinates
 beyond 1e15), star (every pipe into one manhole) and twin (every pipe
-between two points, two manholes per pipe). Run it
+between two points, two manholes per pipe). With --peer, a second build
+(for instance one of main) runs the same files in the same run, on its own
+copies of the drawing, and its times and peaks are printed beside. Run it
 from any directory; the build directory defaults to build-rel (a Release
 build with telvane and Halvorn.tvx)."""
 import argparse
@@ -93,6 +95,7 @@ def fit_exponent(sizes, times):
 def main():
     parser = argparse.ArgumentParser(description="Times qlimport on generated networks.")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
+    parser.add_argument("--peer", help="build directory of a telvane to compare with")
     parser.add_argument("--seed", type=int, default=20261218)
     parser.add_argument("--sizes", default="1000,2000,5000,10000,20000")
     parser.add_argument("--cases", default="tree",
@@ -102,6 +105,9 @@ def main():
     telvane = os.path.join(os.path.abspath(args.build), "telvane")
     if not os.access(telvane, os.X_OK):
         sys.exit(f"import_bench.py: no {telvane} (build it first)")
+    peer = os.path.join(os.path.abspath(args.peer), "telvane") if args.peer else None
+    if peer and not os.access(peer, os.X_OK):
+        sys.exit(f"import_bench.py: no {peer} (build it first)")
     sizes = [int(s) for s in args.sizes.split(",")]
     cases = args.cases.split(",")
     for case in cases:
@@ -110,7 +116,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="import_bench.")
     try:
         for case in cases:
-            bench_case(case, sizes, telvane, scratch, args.seed)
+            bench_case(case, sizes, telvane, peer, scratch, args.seed)
     finally:
         if args.keep:
             print(f"scratch: {scratch}")
@@ -118,26 +124,39 @@ def main():
             shutil.rmtree(scratch, ignore_errors=True)
 
 
-def bench_case(case, sizes, telvane, scratch, seed):
+def import_and_update(telvane, network, pipes, case, scratch, label):
+    """The import into a fresh copy of the site drawing, then the update."""
+    drawing = os.path.join(scratch, f"site_{label}_{case}_{pipes}.json")
+    shutil.copyfile(os.path.join(ROOT, "examples", "drawings", "site.json"), drawing)
+    imp = run_qlimport(telvane, drawing, IMPORT_DIALOG.format(file=network), scratch,
+                       f"import_{label}_{case}_{pipes}")
+    upd = run_qlimport(telvane, drawing, UPDATE_DIALOG.format(file=network), scratch,
+                       f"update_{label}_{case}_{pipes}")
+    return imp, upd
+
+
+def bench_case(case, sizes, telvane, peer, scratch, seed):
     gen_args, count_items = CASES[case]
     rows = []
     print(f"case {case}")
-    print(f"{'pipes':>6} {'items':>6} {'import s':>9} {'peak MB':>8} {'calls/item':>10} "
-          f"{'update s':>9} {'peak MB':>8} {'calls/item':>10}", flush=True)
+    header = (f"{'pipes':>6} {'items':>6} {'import s':>9} {'peak MB':>8} {'calls/item':>10} "
+              f"{'update s':>9} {'peak MB':>8} {'calls/item':>10}")
+    if peer:
+        header += f" | peer: {'import s':>9} {'peak MB':>8} {'update s':>9} {'peak MB':>8}"
+    print(header, flush=True)
     for pipes in sizes:
         network = os.path.join(scratch, f"network_{case}_{pipes}.qlx")
         subprocess.run([sys.executable, os.path.join(ROOT, "bench", "gen_network.py"),
                         "--seed", str(seed), *gen_args, str(pipes), network], check=True)
-        drawing = os.path.join(scratch, f"site_{case}_{pipes}.json")
-        shutil.copyfile(os.path.join(ROOT, "examples", "drawings", "site.json"), drawing)
         items = count_items(pipes)
-        imp = run_qlimport(telvane, drawing, IMPORT_DIALOG.format(file=network), scratch,
-                           f"import_{case}_{pipes}")
-        upd = run_qlimport(telvane, drawing, UPDATE_DIALOG.format(file=network), scratch,
-                           f"update_{case}_{pipes}")
+        imp, upd = import_and_update(telvane, network, pipes, case, scratch, "this")
         rows.append((pipes, imp[0], upd[0]))
-        print(f"{pipes:>6} {items:>6} {imp[0]:>9.2f} {imp[2]:>8.0f} {imp[1] / items:>10.1f} "
-              f"{upd[0]:>9.2f} {upd[2]:>8.0f} {upd[1] / items:>10.1f}", flush=True)
+        line = (f"{pipes:>6} {items:>6} {imp[0]:>9.2f} {imp[2]:>8.0f} {imp[1] / items:>10.1f} "
+                f"{upd[0]:>9.2f} {upd[2]:>8.0f} {upd[1] / items:>10.1f}")
+        if peer:
+            pimp, pupd = import_and_update(peer, network, pipes, case, scratch, "peer")
+            line += f" |       {pimp[0]:>9.2f} {pimp[2]:>8.0f} {pupd[0]:>9.2f} {pupd[2]:>8.0f}"
+        print(line, flush=True)
     if len(rows) > 1:
         sizes_done = [r[0] for r in rows]
         print(f"growth exponent {sizes_done[0]}..{sizes_done[-1]} pipes: "

@@ -3,6 +3,8 @@
 // section (a top-level key) and registers how it is loaded and saved.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -25,6 +27,23 @@ bool RegisterDrawingSection(const DrawingSection& section);
 // writer lays it out), exactly what save gives, or returns false with
 // nothing appended to have save's value written instead.
 bool RegisterSectionWriter(const char* key, bool (*write)(std::string& out));
+
+// Objects of which a section's value holds very many (the items of its
+// long lists) are read compactly: an object whose place in the file is
+// path (keys from the top, "*" for any element of an array) is kept as a
+// compact object, a JSON array [marker, key, value, key, value, ...] whose
+// marker is a binary value (which no JSON text makes) and whose keys are
+// numbers (the index of one of keys) or texts (any other key). Called at
+// static initialisation.
+bool RegisterCompactObjects(std::vector<std::string> path, std::vector<std::string> keys);
+// Whether v is a compact object.
+bool IsCompactObject(const nlohmann::json& v);
+// A compact object's value under key (the last, as an object keeps it),
+// or null.
+const nlohmann::json* CompactFind(const nlohmann::json& v, std::string_view key);
+// A compact object's keys that are not among those registered for its
+// place, in the order of the file.
+std::vector<std::string> CompactOtherKeys(const nlohmann::json& v);
 
 // Opens a drawing file: every section is reset and loaded. On failure nothing
 // of the current drawing changes and error names the file and the reason.

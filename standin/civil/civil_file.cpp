@@ -27,6 +27,16 @@ std::string Index(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
 
+// The value under key of an object, or of a compact object (the items of
+// the networks are read so), or null.
+const json* Find(const json& v, const char* key) {
+    if (v.is_object()) {
+        auto it = v.find(key);
+        return it == v.end() ? nullptr : &*it;
+    }
+    return CompactFind(v, key);
+}
+
 // Reads the parts of a JSON value, naming the element in each error.
 class Reader {
 public:
@@ -39,30 +49,41 @@ public:
 
     // An object with no keys but the allowed ones.
     bool object(const json& v, const std::string& path, std::initializer_list<const char*> allowed) {
-        if (!v.is_object()) return fail(path, "expected an object");
-        for (auto it = v.begin(); it != v.end(); ++it) {
+        auto check = [&](const std::string& key) {
             bool known = false;
-            for (const char* k : allowed) known = known || it.key() == k;
-            if (!known) return fail(path, "unknown key \"" + it.key() + "\"");
+            for (const char* k : allowed) known = known || key == k;
+            return known || fail(path, "unknown key \"" + key + "\"");
+        };
+        if (IsCompactObject(v)) {
+            // Its place's keys are the allowed ones; the others in the order
+            // of an object's keys (sorted), as the first unknown one is named.
+            std::vector<std::string> keys = CompactOtherKeys(v);
+            std::sort(keys.begin(), keys.end());
+            for (const std::string& key : keys)
+                if (!check(key)) return false;
+            return true;
         }
+        if (!v.is_object()) return fail(path, "expected an object");
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (!check(it.key())) return false;
         return true;
     }
 
     // An array under key (absent or null: none).
     bool array(const json& v, const char* key, const std::string& path, const json** out) {
         *out = nullptr;
-        auto it = v.find(key);
-        if (it == v.end() || it->is_null()) return true;
-        if (!it->is_array()) return fail(Item(path, key), "expected an array");
-        *out = &*it;
+        const json* it = Find(v, key);
+        if (!it || it->is_null()) return true;
+        if (!it->is_array() || IsCompactObject(*it)) return fail(Item(path, key), "expected an array");
+        *out = it;
         return true;
     }
 
     bool text(const json& v, const char* key, const std::string& path, bool required,
               std::u16string* out, bool* present = nullptr) {
         if (present) *present = false;
-        auto it = v.find(key);
-        if (it == v.end() || it->is_null()) {
+        const json* it = Find(v, key);
+        if (!it || it->is_null()) {
             if (required) return fail(Item(path, key), "missing");
             return true;
         }
@@ -81,8 +102,8 @@ public:
     bool number(const json& v, const char* key, const std::string& path, bool required,
                 double* out, bool* present = nullptr) {
         if (present) *present = false;
-        auto it = v.find(key);
-        if (it == v.end() || it->is_null()) {
+        const json* it = Find(v, key);
+        if (!it || it->is_null()) {
             if (required) return fail(Item(path, key), "missing");
             return true;
         }
@@ -95,9 +116,9 @@ public:
     }
 
     bool point(const json& v, const char* key, const std::string& path, TvGePoint3d* out) {
-        auto it = v.find(key);
-        if (it == v.end()) return fail(Item(path, key), "missing");
-        if (!it->is_array() || it->size() != 3)
+        const json* it = Find(v, key);
+        if (!it) return fail(Item(path, key), "missing");
+        if (!it->is_array() || it->size() != 3 || IsCompactObject(*it))
             return fail(Item(path, key), "expected an array of three numbers [x, y, z]");
         double c[3];
         for (std::size_t i = 0; i < 3; ++i) {
@@ -609,7 +630,7 @@ private:
                                   "no structure of the network is named \"" + Utf8(sname) + "\"");
                 created->ends_[e] = AutoRef<Structure>::Share(s);
             }
-            if (auto it = p.find("resetOption"); it != p.end() && !it->is_null()) {
+            if (const json* it = Find(p, "resetOption"); it && !it->is_null()) {
                 bool fits = it->is_number_unsigned()
                                 ? it->get<std::uint64_t>() <= INT32_MAX
                                 : it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN &&
@@ -694,7 +715,12 @@ void SaveHost(json& value) {
 
 [[maybe_unused]] const bool kCivilSection =
     RegisterDrawingSection({"civil", &ResetCivil, &LoadCivil, &SaveCivil}) &&
-    RegisterSectionWriter("civil", &WriteCivil);
+    RegisterSectionWriter("civil", &WriteCivil) &&
+    RegisterCompactObjects({"civil", "networks", "*", "structures", "*"},
+                           {"name", "partsList", "partId", "size", "location", "rotation", "bottom", "style"}) &&
+    RegisterCompactObjects({"civil", "networks", "*", "pipes", "*"},
+                           {"name", "partsList", "partId", "size", "start", "end", "style", "startStructure",
+                            "endStructure", "resetOption"});
 [[maybe_unused]] const bool kHostSection =
     RegisterDrawingSection({"host", &ResetHost, &LoadHost, &SaveHost});
 

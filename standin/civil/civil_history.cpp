@@ -2,9 +2,11 @@
 // parts lists and styles as the drawing file writes them, and per network
 // its name and one record per structure and pipe. A capture compares each
 // item with the record at its place in the last snapshot and shares that
-// record when nothing differs, so the snapshots around a command cost what
-// it changed plus a pointer per item, not a copy of the drawing. A restore
+// record when nothing differs, and keeps the records in runs that are
+// shared whole when none of theirs changed, so the snapshots around a
+// command cost what it changed, not a copy of the drawing. A restore
 // builds the document again from the records, as opening its file would.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -49,10 +51,27 @@ struct PipeRecord {
     std::optional<std::int32_t> resetOption;
 };
 
+// The records of a network's items in runs of kRun, so that a step that
+// changes a few items makes new runs only where they are, not a pointer
+// for every item.
+constexpr std::size_t kRun = 256;
+template <class R>
+using Run = std::vector<std::shared_ptr<const R>>;
+template <class R>
+struct Runs {
+    std::vector<std::shared_ptr<const Run<R>>> runs;
+    std::size_t size = 0;
+    template <class F>
+    void ForEach(const F& f) const {
+        for (const auto& run : runs)
+            for (const auto& record : *run) f(*record);
+    }
+};
+
 struct NetworkRecord {
     std::u16string name;
-    std::vector<std::shared_ptr<const StructureRecord>> structures;
-    std::vector<std::shared_ptr<const PipeRecord>> pipes;
+    Runs<StructureRecord> structures;
+    Runs<PipeRecord> pipes;
 };
 
 // The parts lists and styles: their text, and their sizes and styles in
@@ -120,39 +139,63 @@ struct CivilHistoryAccess {
         return std::make_shared<const PipeRecord>(std::move(r));
     }
 
+    // The runs of records of items: each run of before whose items are all
+    // the same is shared, and in a new run each record that is the same.
+    template <class R, class Item, class Same, class Make>
+    static Runs<R> Capture(const std::vector<AutoRef<Item>>& items, const Runs<R>* before,
+                           const Same& same, const Make& make, std::size_t& bytes) {
+        Runs<R> out;
+        out.size = items.size();
+        for (std::size_t r = 0; r * kRun < items.size(); ++r) {
+            const std::size_t from = r * kRun;
+            const std::size_t to = std::min(items.size(), from + kRun);
+            const Run<R>* old = before && r < before->runs.size() ? before->runs[r].get() : nullptr;
+            bool sameRun = old && old->size() == to - from;
+            for (std::size_t i = from; sameRun && i < to; ++i) sameRun = same(*(*old)[i - from], *items[i].get());
+            if (sameRun) {
+                out.runs.push_back(before->runs[r]);
+                continue;
+            }
+            auto run = std::make_shared<Run<R>>();
+            run->reserve(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                const Item& item = *items[i].get();
+                const bool kept = old && i - from < old->size() && same(*(*old)[i - from], item);
+                run->push_back(kept ? (*old)[i - from] : make(item));
+            }
+            bytes += sizeof(Run<R>) + 16 * run->size() + 32;
+            out.runs.push_back(std::move(run));
+        }
+        return out;
+    }
+
+    template <class R>
+    static bool SameRuns(const Runs<R>& a, const Runs<R>& b) {
+        if (a.size != b.size || a.runs.size() != b.runs.size()) return false;
+        for (std::size_t r = 0; r < a.runs.size(); ++r)
+            if (a.runs[r] != b.runs[r]) return false;
+        return true;
+    }
+
     // The network's record: `before` itself when nothing differs from it.
     static std::shared_ptr<const NetworkRecord> Capture(const Network& n,
                                                         const std::shared_ptr<const NetworkRecord>& before,
                                                         std::size_t& bytes) {
-        auto structureAt = [&](std::size_t i) -> const StructureRecord* {
-            return before && i < before->structures.size() ? before->structures[i].get() : nullptr;
-        };
-        auto pipeAt = [&](std::size_t i) -> const PipeRecord* {
-            return before && i < before->pipes.size() ? before->pipes[i].get() : nullptr;
-        };
-        bool same = before && before->name == n.name_ && before->structures.size() == n.structures_.size() &&
-                    before->pipes.size() == n.pipes_.size();
-        for (std::size_t i = 0; same && i < n.structures_.size(); ++i)
-            same = Same(*structureAt(i), *n.structures_[i].get());
-        for (std::size_t i = 0; same && i < n.pipes_.size(); ++i)
-            same = Same(*pipeAt(i), *n.pipes_[i].get(), n);
-        if (same) return before;
-
         auto record = std::make_shared<NetworkRecord>();
         record->name = n.name_;
-        record->structures.reserve(n.structures_.size());
-        for (std::size_t i = 0; i < n.structures_.size(); ++i) {
-            const Structure& s = *n.structures_[i].get();
-            const StructureRecord* old = structureAt(i);
-            record->structures.push_back(old && Same(*old, s) ? before->structures[i] : Record(s, bytes));
-        }
-        record->pipes.reserve(n.pipes_.size());
-        for (std::size_t i = 0; i < n.pipes_.size(); ++i) {
-            const Pipe& p = *n.pipes_[i].get();
-            const PipeRecord* old = pipeAt(i);
-            record->pipes.push_back(old && Same(*old, p, n) ? before->pipes[i] : Record(p, n, bytes));
-        }
-        bytes += sizeof(NetworkRecord) + 16 * (record->structures.size() + record->pipes.size());
+        std::size_t made = 0;
+        record->structures = Capture(
+            n.structures_, before ? &before->structures : nullptr,
+            [](const StructureRecord& r, const Structure& s) { return Same(r, s); },
+            [&made](const Structure& s) { return Record(s, made); }, made);
+        record->pipes = Capture(
+            n.pipes_, before ? &before->pipes : nullptr,
+            [&n](const PipeRecord& r, const Pipe& p) { return Same(r, p, n); },
+            [&made, &n](const Pipe& p) { return Record(p, n, made); }, made);
+        if (before && before->name == record->name && SameRuns(before->structures, record->structures) &&
+            SameRuns(before->pipes, record->pipes))
+            return before;
+        bytes += made + sizeof(NetworkRecord) + 16 * (record->structures.runs.size() + record->pipes.runs.size());
         return record;
     }
 
@@ -223,28 +266,34 @@ struct CivilHistoryAccess {
                 *why = "two networks are named " + ToUtf8(nr->name);
                 return {};
             }
-            for (const auto& sr : nr->structures) {
-                auto* size = static_cast<PartSize*>(mapped(sr->size.get()));
-                Structure* s = size ? n->addStructure(size, sr->location, sr->rotation, sr->name) : nullptr;
+            bool built = true;
+            nr->structures.ForEach([&](const StructureRecord& sr) {
+                if (!built) return;
+                auto* size = static_cast<PartSize*>(mapped(sr.size.get()));
+                Structure* s = size ? n->addStructure(size, sr.location, sr.rotation, sr.name) : nullptr;
                 if (!s) {
-                    *why = "the structure " + ToUtf8(sr->name) + " is refused";
-                    return {};
+                    *why = "the structure " + ToUtf8(sr.name) + " is refused";
+                    built = false;
+                    return;
                 }
-                s->bottom_ = sr->bottom;
-                s->style_ = AutoRef<Style>::Share(static_cast<Style*>(mapped(sr->style.get())));
-            }
-            for (const auto& pr : nr->pipes) {
-                auto* size = static_cast<PartSize*>(mapped(pr->size.get()));
-                Pipe* p = size ? n->addPipe(size, pr->start, pr->end, pr->name) : nullptr;
+                s->bottom_ = sr.bottom;
+                s->style_ = AutoRef<Style>::Share(static_cast<Style*>(mapped(sr.style.get())));
+            });
+            nr->pipes.ForEach([&](const PipeRecord& pr) {
+                if (!built) return;
+                auto* size = static_cast<PartSize*>(mapped(pr.size.get()));
+                Pipe* p = size ? n->addPipe(size, pr.start, pr.end, pr.name) : nullptr;
                 if (!p) {
-                    *why = "the pipe " + ToUtf8(pr->name) + " is refused";
-                    return {};
+                    *why = "the pipe " + ToUtf8(pr.name) + " is refused";
+                    built = false;
+                    return;
                 }
-                p->style_ = AutoRef<Style>::Share(static_cast<Style*>(mapped(pr->style.get())));
+                p->style_ = AutoRef<Style>::Share(static_cast<Style*>(mapped(pr.style.get())));
                 for (int e = 0; e < 2; ++e)
-                    if (pr->ends[e]) p->ends_[e] = AutoRef<Structure>::Share(n->findStructure(*pr->ends[e]));
-                p->resetOption_ = pr->resetOption;
-            }
+                    if (pr.ends[e]) p->ends_[e] = AutoRef<Structure>::Share(n->findStructure(*pr.ends[e]));
+                p->resetOption_ = pr.resetOption;
+            });
+            if (!built) return {};
         }
         return doc;
     }

@@ -127,6 +127,135 @@ std::string WithoutLibraryPrefix(const std::string& message) {
     return message;
 }
 
+// The places whose objects are read compactly, with their keys; the
+// marker's subtype is the index of the place.
+struct CompactPlace {
+    std::vector<std::string> path;
+    std::vector<std::string> keys;
+};
+
+std::vector<CompactPlace>& CompactPlaces() {
+    static auto* places = new std::vector<CompactPlace>;
+    return *places;
+}
+
+// Builds the value of a JSON text as the JSON reader does, except that
+// the objects at the compact places are made compact objects.
+class DrawingReader {
+public:
+    explicit DrawingReader(json& root) : root_(root) {
+        for (const CompactPlace& place : CompactPlaces()) deepestPlace_ = std::max(deepestPlace_, place.path.size());
+    }
+
+    bool null() { return Place(json(nullptr)); }
+    bool boolean(bool v) { return Place(json(v)); }
+    bool number_integer(json::number_integer_t v) { return Place(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Place(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return Place(json(v)); }
+    bool string(json::string_t& v) { return Place(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return Place(json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) {
+        if (const int place = CompactPlaceHere(); place >= 0) {
+            json compact = json::array();
+            compact.get_ref<json::array_t&>().reserve(1 + 2 * CompactPlaces()[static_cast<std::size_t>(place)].keys.size());
+            compact.push_back(json::binary({}, static_cast<std::uint8_t>(place)));
+            Open(Put(std::move(compact)), Kind::Compact, place);
+        } else {
+            Open(Put(json::object()), Kind::Object, -1);
+        }
+        return true;
+    }
+    bool key(json::string_t& k) {
+        Frame& f = frames_.back();
+        if (f.kind == Kind::Compact) {
+            const std::vector<std::string>& keys = CompactPlaces()[static_cast<std::size_t>(f.place)].keys;
+            auto it = std::find(keys.begin(), keys.end(), k);
+            if (it != keys.end())
+                f.value->push_back(static_cast<json::number_unsigned_t>(it - keys.begin()));
+            else
+                f.value->push_back(k);
+            return true;
+        }
+        // Only the places' depths need the keys of the path.
+        if (frames_.size() <= deepestPlace_) f.component = k;
+        slot_ = &(*f.value)[k];
+        return true;
+    }
+    bool end_object() {
+        frames_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        const bool inCompact = !frames_.empty() && frames_.back().kind == Kind::Compact;
+        json* array = Put(json::array());
+        // The arrays of compact objects are short (points).
+        if (inCompact) array->get_ref<json::array_t&>().reserve(3);
+        Open(array, Kind::Array, -1);
+        frames_.back().component = "*";
+        return true;
+    }
+    bool end_array() {
+        frames_.pop_back();
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+private:
+    enum class Kind { Object, Array, Compact };
+    struct Frame {
+        json* value;
+        Kind kind;
+        int place;
+        std::string component;  // the current key, or "*" in an array
+    };
+
+    void Open(json* value, Kind kind, int place) { frames_.push_back({value, kind, place, {}}); }
+
+    // Where the next value goes: the top, the open array or compact object,
+    // or the open object's slot of the last key.
+    json* Put(json v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& f = frames_.back();
+        if (f.kind != Kind::Object) {
+            f.value->push_back(std::move(v));
+            return &f.value->back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    bool Place(json v) {
+        Put(std::move(v));
+        return true;
+    }
+
+    // The compact place of an object starting here, or -1.
+    int CompactPlaceHere() const {
+        if (frames_.size() > deepestPlace_) return -1;
+        const std::vector<CompactPlace>& places = CompactPlaces();
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const std::vector<std::string>& path = places[i].path;
+            if (path.size() != frames_.size()) continue;
+            bool match = true;
+            for (std::size_t d = 0; match && d < path.size(); ++d)
+                match = path[d] == frames_[d].component && (path[d] != "*" || frames_[d].kind == Kind::Array);
+            if (match) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    json& root_;
+    std::vector<Frame> frames_;
+    json* slot_ = nullptr;
+    std::size_t deepestPlace_ = 0;
+};
+
 struct TooDeep {
     std::size_t depth;
 };
@@ -163,7 +292,8 @@ int DeepestNesting(const std::string& text) {
 bool Parse(const std::string& text, json* root, std::string* why) {
     try {
         if (DeepestNesting(text) <= kMaxDepth) {
-            *root = json::parse(text, nullptr, true, false);
+            DrawingReader reader(*root);
+            json::sax_parse(text, &reader);
             return true;
         }
         json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
@@ -466,6 +596,42 @@ std::string DrawingText() {
     std::string text;
     DumpWithWriters(SaveAll(false, true), &text, nullptr);
     return text;
+}
+
+bool RegisterCompactObjects(std::vector<std::string> path, std::vector<std::string> keys) {
+    if (path.empty() || CompactPlaces().size() >= 255) return false;
+    CompactPlaces().push_back({std::move(path), std::move(keys)});
+    return true;
+}
+
+bool IsCompactObject(const json& v) {
+    return v.is_array() && !v.empty() && v[0].is_binary() && v[0].get_binary().has_subtype() &&
+           v[0].get_binary().subtype() < CompactPlaces().size();
+}
+
+
+const json* CompactFind(const json& v, std::string_view key) {
+    if (!IsCompactObject(v)) return nullptr;
+    // The number the key has at this place: keys are compared as numbers.
+    const std::vector<std::string>& keys = CompactPlaces()[v[0].get_binary().subtype()].keys;
+    const auto code = static_cast<json::number_unsigned_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    const json* found = nullptr;
+    const json::array_t& a = v.get_ref<const json::array_t&>();
+    for (std::size_t i = 1; i + 1 < a.size(); i += 2) {
+        const json& k = a[i];
+        const bool same = k.is_string() ? k.get_ref<const std::string&>() == key
+                                        : code < keys.size() && k.get<json::number_unsigned_t>() == code;
+        if (same) found = &a[i + 1];
+    }
+    return found;
+}
+
+std::vector<std::string> CompactOtherKeys(const json& v) {
+    std::vector<std::string> keys;
+    if (!IsCompactObject(v)) return keys;
+    for (std::size_t i = 1; i + 1 < v.size(); i += 2)
+        if (v[i].is_string()) keys.push_back(v[i].get<std::string>());
+    return keys;
 }
 
 bool RegisterSectionWriter(const char* key, bool (*write)(std::string& out)) {

@@ -260,6 +260,7 @@ bool RedoCommandStep(std::string* done, std::string* error) {
 }
 
 std::size_t UndoableStepCount() { return State().undo.size(); }
+std::size_t KeptHistoryBytes() { return KeptBytes(); }
 std::size_t RedoableStepCount() { return State().redo.size(); }
 
 void ClearCommandHistory() {

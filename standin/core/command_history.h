@@ -54,6 +54,9 @@ bool RedoCommandStep(std::string* done, std::string* error);
 
 std::size_t UndoableStepCount();
 std::size_t RedoableStepCount();
+// The bytes of state the kept steps hold, counted against the budget
+// (each state shared between steps once).
+std::size_t KeptHistoryBytes();
 // Forgets every step (a drawing was opened or started).
 void ClearCommandHistory();
 

@@ -155,4 +155,26 @@ TEST_F(CivilHistoryTest, OnlyACommandThatChangedSomethingIsAStep) {
     EXPECT_EQ(standin::UndoableStepCount(), 1u);
 }
 
+// A step holds what its command changed, not a copy of the drawing: moving
+// one structure of a drawing of a few thousand items keeps a small part of
+// what the first step (which records every item once) keeps.
+TEST_F(CivilHistoryTest, AStepKeepsWhatItsCommandChanged) {
+    Network* n = NetworkNamed(u"Storm");
+    PartSize* size = ActiveDocument().partsLists()[0]->families()[2]->sizes()[0];
+    for (int i = 0; i < 3000; ++i)
+        n->addStructure(size, {1000.0 + i, 2000.0, 30.0}, 0.0, u"Many " + std::u16string(1, u'A' + i % 26) +
+                                                             std::u16string(1, u'a' + i / 26 % 26) +
+                                                             std::u16string(1, u'0' + i / 676));
+    ASSERT_TRUE(standin::RunAsCommandStep("first", [] { return StructureNamed(u"SA")->setRotation(1.0) == kHostOk; }));
+    const std::size_t first = standin::KeptHistoryBytes();
+    ASSERT_TRUE(standin::RunAsCommandStep("second", [] { return StructureNamed(u"SB")->setRotation(2.0) == kHostOk; }));
+    const std::size_t second = standin::KeptHistoryBytes() - first;
+    EXPECT_GT(first, 3000u * 50);
+    EXPECT_LT(second, first / 20) << "first step " << first << " bytes, second " << second;
+    std::string done, error;
+    ASSERT_TRUE(standin::UndoCommandStep(&done, &error)) << error;
+    EXPECT_EQ(StructureNamed(u"SB")->rotation(), 0.0);
+    EXPECT_EQ(StructureNamed(u"SA")->rotation(), 1.0);
+}
+
 }  // namespace
