@@ -20,6 +20,6 @@ Finding ClashFinding(const QlClash& c) {
 
 }  // namespace
 
-void AppendClashFindings(const ExchangeModel& model, std::vector<Finding>& findings) {
-    for (const QlClash& clash : FindClashes(model)) findings.push_back(ClashFinding(clash));
+void AppendClashFindings(const std::vector<QlClash>& clashes, std::vector<Finding>& findings) {
+    for (const QlClash& clash : clashes) findings.push_back(ClashFinding(clash));
 }

@@ -7,5 +7,6 @@
 #include "exchange/exchange_model.h"
 #include "parts/finding.h"
 
-// Appends one finding per clash of the model's records, in file order.
-void AppendClashFindings(const ExchangeModel& model, std::vector<Finding>& findings);
+// Appends one finding per clash of the model's records (FindClashes), in
+// file order.
+void AppendClashFindings(const std::vector<QlClash>& clashes, std::vector<Finding>& findings);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 
 #include "host/editor.h"
 #include "network/clash_report.h"
@@ -255,27 +256,39 @@ void AppendOwnFindings(const ImportPlan& plan, const std::u16string& lookIn,
 // A record that matches nothing in the drawing but clashes with an earlier
 // record of the file becomes the earlier record's item, as the overview's
 // clash lines say.
+// The plan's items by the line of their records; lines that are 0 (not
+// known) or shared are left out.
 template <class Planned>
-void MergeClashing(std::vector<Planned>& planned, int line, int earlierLine) {
-    std::optional<std::size_t> later;
-    std::optional<std::size_t> earlier;
-    for (std::size_t i = 0; i < planned.size(); ++i) {
-        if (planned[i].record->line == line && !later) later = i;
-        if (planned[i].record->line == earlierLine && !earlier) earlier = i;
-    }
-    if (!later || !earlier || *later <= *earlier || line == 0) return;
-    Planned& p = planned[*later];
+std::unordered_map<int, std::size_t> ByLine(const std::vector<Planned>& planned) {
+    std::unordered_map<int, std::size_t> index;
+    index.reserve(planned.size());
+    for (std::size_t i = 0; i < planned.size(); ++i)
+        if (const int line = planned[i].record->line; line != 0) index.emplace(line, i);
+    return index;
+}
+
+template <class Planned>
+void MergeClashing(std::vector<Planned>& planned, const std::unordered_map<int, std::size_t>& byLine,
+                   int line, int earlierLine) {
+    const auto later = byLine.find(line);
+    const auto earlier = byLine.find(earlierLine);
+    if (later == byLine.end() || earlier == byLine.end() || later->second <= earlier->second)
+        return;
+    Planned& p = planned[later->second];
     if (p.item || p.mergedInto) return;
-    p.mergedInto = planned[*earlier].mergedInto.value_or(*earlier);
+    p.mergedInto = planned[earlier->second].mergedInto.value_or(earlier->second);
     if (p.action == PlannedAction::Create) p.action = PlannedAction::Update;
 }
 
-void MergeClashes(const ExchangeModel& model, ImportPlan& plan) {
-    for (const QlClash& c : FindClashes(model)) {
+void MergeClashes(ImportPlan& plan) {
+    if (plan.clashes.empty()) return;
+    const auto pipesByLine = ByLine(plan.pipes);
+    const auto structuresByLine = ByLine(plan.structures);
+    for (const QlClash& c : plan.clashes) {
         if (c.kind == QlClashKind::PipeNumber || c.kind == QlClashKind::PipeEnds)
-            MergeClashing(plan.pipes, c.line, c.earlierLine);
+            MergeClashing(plan.pipes, pipesByLine, c.line, c.earlierLine);
         else if (c.kind == QlClashKind::StructurePosition)
-            MergeClashing(plan.structures, c.line, c.earlierLine);
+            MergeClashing(plan.structures, structuresByLine, c.line, c.earlierLine);
     }
 }
 
@@ -354,7 +367,8 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
     }
     if (meter) tvedRestoreStatusBar();
 
-    MergeClashes(model, plan);
+    plan.clashes = FindClashes(model);
+    MergeClashes(plan);
     for (const PlannedPipe& p : plan.pipes) ComparePlannedPipe(p, lookIn, plan.overview);
     for (const PlannedStructure& s : plan.structures)
         ComparePlannedStructure(s, lookIn, plan.overview);
@@ -362,7 +376,7 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
                                                        model.pipes, model.structs);
     plan.overview.insert(plan.overview.end(), std::make_move_iterator(problems.begin()),
                          std::make_move_iterator(problems.end()));
-    AppendClashFindings(model, plan.overview);
+    AppendClashFindings(plan.clashes, plan.overview);
 
     if (existing) {
         ListUnmatched<IStructureCollection, IStructure>(existing->structures, ItemKind::Structure,

@@ -66,6 +66,8 @@ struct ImportPlan {
     bool targetExists = false;
     std::vector<PlannedStructure> structures;  // model order
     std::vector<PlannedPipe> pipes;            // model order
+    // The records of the file that the import merges into earlier ones.
+    std::vector<QlClash> clashes;
     // The overview lines as data, in the order shown.
     std::vector<Finding> overview;
     // Items of the target that no file item matches: they stay as they are.

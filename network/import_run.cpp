@@ -84,8 +84,8 @@ std::u16string NetworkOfItem(const Planned& planned, const PlacementOutcome& out
     return inTarget ? target : planned.network;
 }
 
-void AddClashMessages(const ExchangeModel& model, std::vector<ReportedMessage>& messages) {
-    for (const QlClash& c : FindClashes(model)) {
+void AddClashMessages(const std::vector<QlClash>& clashes, std::vector<ReportedMessage>& messages) {
+    for (const QlClash& c : clashes) {
         const long long line = c.line;
         const long long earlierLine = c.earlierLine;
         switch (c.kind) {
@@ -115,7 +115,7 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
     record.startTime = LocalTimeNow();
     record.exchangeFile = plan.choices.exchangeFile;
     record.overview = plan.overview;
-    AddClashMessages(model, record.messages);
+    AddClashMessages(plan.clashes, record.messages);
     PrintMessages(record.messages);
 
     const std::optional<NetworkContents> target = ApplyTarget(session, plan);
