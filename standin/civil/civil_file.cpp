@@ -727,8 +727,10 @@ void SaveHost(json& value) {
 }  // namespace
 
 std::string CivilContentRevision() {
-    // FNV-1a (64 bits) of the section as a save writes it.
-    const std::string text = CivilFileAccess::Save(ActiveDocument()).dump();
+    // FNV-1a (64 bits) of the section's text as a save writes it (written
+    // as text directly: a JSON value of a large drawing is many times its size).
+    std::string text;
+    CivilFileAccess::WriteText(ActiveDocument(), text);
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (unsigned char c : text) {
         hash ^= c;
