@@ -2,6 +2,7 @@
 // sections "civil" and "host".
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -301,7 +302,11 @@ struct CivilFileAccess {
     // written straight from the objects in the same layout, keys in the
     // same order and numbers in the same digits. False, with nothing
     // written, when a number is not finite (the JSON path names it).
-    static bool WriteText(const CivilDocument& doc, std::string& out) {
+    // Where a long text goes in pieces: called with what was written so far,
+    // which it takes (the writer goes on with an empty text).
+    using TextDrain = std::function<void(std::string& written)>;
+
+    static bool WriteText(const CivilDocument& doc, std::string& out, const TextDrain& drain = {}) {
         if (!SavedNumbersFinite(doc)) return false;
         json catalog = SaveCatalog(doc);
         catalog["networks"] = nullptr;
@@ -311,9 +316,10 @@ struct CivilFileAccess {
         if (at == std::string::npos) return false;
         const std::size_t valueAt = at + placeholder.size() - 4;
         AppendIndented(out, std::string_view(text).substr(0, valueAt));
-        TextWriter w{out};
+        TextWriter w{out, drain ? &drain : nullptr};
         w.Networks(doc, 2);
         AppendIndented(out, std::string_view(text).substr(valueAt + 4));
+        if (drain) drain(out);
         return true;
     }
 
@@ -325,9 +331,13 @@ struct CivilFileAccess {
         }
     }
 
+    // The text handed to a drain at a time, about.
+    static constexpr std::size_t kDrainPiece = 64 * 1024;
+
     // Writes values as json::dump(2) lays them out.
     struct TextWriter {
         std::string& out;
+        const TextDrain* drain = nullptr;  // handed the text every so often, when set
 
         void Line(int level) {
             out += '\n';
@@ -439,6 +449,7 @@ struct CivilFileAccess {
                 if (i > 0) out += ',';
                 Line(level + 1);
                 write(*items[i].get(), level + 1);
+                if (drain && out.size() >= kDrainPiece) (*drain)(out);
             }
             Line(level);
             out += ']';
@@ -727,15 +738,17 @@ void SaveHost(json& value) {
 }  // namespace
 
 std::string CivilContentRevision() {
-    // FNV-1a (64 bits) of the section's text as a save writes it (written
-    // as text directly: a JSON value of a large drawing is many times its size).
-    std::string text;
-    CivilFileAccess::WriteText(ActiveDocument(), text);
+    // FNV-1a (64 bits) of the section's text as a save writes it, hashed
+    // in pieces as it is written rather than held whole.
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
+    std::string text;
+    CivilFileAccess::WriteText(ActiveDocument(), text, [&hash](std::string& written) {
+        for (unsigned char c : written) {
+            hash ^= c;
+            hash *= 0x100000001b3ull;
+        }
+        written.clear();
+    });
     static const char kDigits[] = "0123456789abcdef";
     std::string hex(16, '0');
     for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
