@@ -311,9 +311,9 @@ Outcome RunCommandLine(const std::string& line) {
             if (!anyTaken) {
                 Error("command " + name + " takes no arguments");
             } else {
-                std::string words;
-                for (const std::u16string& word : unused) words += " " + ToUtf8(word);
-                Error("command " + name + " did not use the words" + words);
+                std::string left;
+                for (const std::u16string& word : unused) left += " " + ToUtf8(word);
+                Error("command " + name + " did not use the words" + left);
             }
             return Outcome::Failed;
         }

@@ -162,9 +162,10 @@ TEST_F(CivilHistoryTest, AStepKeepsWhatItsCommandChanged) {
     Network* n = NetworkNamed(u"Storm");
     PartSize* size = ActiveDocument().partsLists()[0]->families()[2]->sizes()[0];
     for (int i = 0; i < 3000; ++i)
-        n->addStructure(size, {1000.0 + i, 2000.0, 30.0}, 0.0, u"Many " + std::u16string(1, u'A' + i % 26) +
-                                                             std::u16string(1, u'a' + i / 26 % 26) +
-                                                             std::u16string(1, u'0' + i / 676));
+        n->addStructure(size, {1000.0 + i, 2000.0, 30.0}, 0.0,
+                        u"Many " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                            std::u16string(1, static_cast<char16_t>(u'a' + i / 26 % 26)) +
+                            std::u16string(1, static_cast<char16_t>(u'0' + i / 676)));
     ASSERT_TRUE(standin::RunAsCommandStep("first", [] { return StructureNamed(u"SA")->setRotation(1.0) == kHostOk; }));
     const std::size_t first = standin::KeptHistoryBytes();
     ASSERT_TRUE(standin::RunAsCommandStep("second", [] { return StructureNamed(u"SB")->setRotation(2.0) == kHostOk; }));

@@ -106,7 +106,7 @@ TEST(CivilNames, DefaultNamesFollowAddsRenamesAndRemovals) {
             auto pipes = d.net->pipes();
             if (pipes.empty()) break;
             Pipe* p = pipes[random() % pipes.size()];
-            std::u16string name = random() % 2 ? DefaultName("Pipe", random() % 30 + 1) : U("P" + std::to_string(step));
+            std::u16string name = random() % 2 ? DefaultName("Pipe", static_cast<unsigned>(random() % 30 + 1)) : U("P" + std::to_string(step));
             HostStatus expected = d.net->findPipe(name) && d.net->findPipe(name) != p ? kHostFail : kHostOk;
             ASSERT_EQ(p->SetPipeName(name), expected);
             break;
@@ -115,7 +115,7 @@ TEST(CivilNames, DefaultNamesFollowAddsRenamesAndRemovals) {
             auto structures = d.net->structures();
             if (structures.empty()) break;
             Structure* s = structures[random() % structures.size()];
-            std::u16string name = random() % 2 ? DefaultName("Structure", random() % 30 + 1) : U("S" + std::to_string(step));
+            std::u16string name = random() % 2 ? DefaultName("Structure", static_cast<unsigned>(random() % 30 + 1)) : U("S" + std::to_string(step));
             HostStatus expected = d.net->findStructure(name) && d.net->findStructure(name) != s ? kHostFail : kHostOk;
             ASSERT_EQ(s->SetStructureName(name), expected);
             break;
