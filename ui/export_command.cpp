@@ -67,22 +67,14 @@ bool AskFile(const std::u16string& network, std::u16string& path)
     return !path.empty();
 }
 
-// Writes the bytes to a new file beside the target, then puts it in the
-// target's place, so that a file that cannot be written leaves any old one
-// as it was.
+// Writes the bytes through the host's replace mode: a new temporary file
+// beside the target takes its place only when every byte was written, so a
+// file that cannot be written leaves any old one as it was.
 bool ReplaceFile(const std::u16string& path, const std::string& bytes)
 {
-    const std::u16string temporary = path + u".qlexport-tmp";
-    bool written = false;
-    {
-        HostFile file(temporary, TvFileMode::WriteBinary);
-        written = file.IsOpen() && file.WriteBytes(bytes);
-        written = file.Finish() && written;
-    }
-    if (written && TvFileRename(temporary.c_str(), path.c_str()))
-        return true;
-    TvFileRemove(temporary.c_str());
-    return false;
+    HostFile file(path, TvFileMode::ReplaceBinary);
+    const bool written = file.IsOpen() && file.WriteBytes(bytes);
+    return file.Finish() && written;
 }
 
 void ReportProblem(const ExchangeWriteProblem& problem, const std::u16string& network)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,11 +131,14 @@ TEST_F(ExportRoundTripTest, AFileThatCannotBeReplacedStaysAsItWas)
     const fs::path out = scratch.path() / "keep" / "out" / "old.xml";
     e2e::WriteFile(out, "old content");
     const RunResult run =
-        site.Run("", {"qlexport \"Site Drainage\" out/old.xml"}, {"--fault", "TvFileRename"});
+        site.Run("", {"qlexport \"Site Drainage\" out/old.xml"}, {"--fault", "TvFileCommit"});
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("could not be written"), std::string::npos) << run.output;
     EXPECT_EQ(e2e::ReadBytes(out), "old content");
-    EXPECT_FALSE(fs::exists(out.string() + ".qlexport-tmp"));
+    // No temporary file is left beside it.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out.parent_path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"old.xml", "site.json"}));
 }
 
 }  // namespace
