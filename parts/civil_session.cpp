@@ -247,9 +247,9 @@ std::int32_t CivilSession::Disconnect() {
 }
 
 void CivilSession::ClearCurrentNetwork() {
-    currentNetwork.reset();
-    currentPipes.reset();
-    currentStructures.reset();
+    currentNetwork_.reset();
+    currentPipes_.reset();
+    currentStructures_.reset();
     currentIndex_ = -1;
 }
 
@@ -301,15 +301,16 @@ std::int32_t CivilSession::GetDefaultStructureStyleName(std::u16string& name) {
 }
 
 std::int32_t CivilSession::OpenCurrentNetworkCollections() {
-    if (!HostSucceeded(currentNetwork->NetworkPipes(currentPipes.put())) || !currentPipes) {
-        currentPipes.reset();
-        currentNetwork.reset();
+    if (!HostSucceeded(currentNetwork_->NetworkPipes(currentPipes_.put())) || !currentPipes_) {
+        currentPipes_.reset();
+        currentNetwork_.reset();
         return 0;
     }
-    if (!HostSucceeded(currentNetwork->NetworkStructures(currentStructures.put())) || !currentStructures) {
-        currentStructures.reset();
-        currentPipes.reset();
-        currentNetwork.reset();
+    if (!HostSucceeded(currentNetwork_->NetworkStructures(currentStructures_.put())) ||
+        !currentStructures_) {
+        currentStructures_.reset();
+        currentPipes_.reset();
+        currentNetwork_.reset();
         return 0;
     }
     return 1;
@@ -319,12 +320,12 @@ std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
     if (initialised <= 0) return 0;
     ClearCurrentNetwork();
     if (!networks) return 0;
-    if (!FetchItem(networks, index, currentNetwork)) return 0;
+    if (!FetchItem(networks, index, currentNetwork_)) return 0;
     if (!OpenCurrentNetworkCollections()) return 0;
     currentIndex_ = index;
-    selectedNetwork_ = currentNetwork.get();
-    selectedPipes_ = currentPipes.get();
-    selectedStructures_ = currentStructures.get();
+    selectedNetwork_ = currentNetwork_.get();
+    selectedPipes_ = currentPipes_.get();
+    selectedStructures_ = currentStructures_.get();
     return 1;
 }
 
@@ -332,10 +333,10 @@ std::int32_t CivilSession::WalkNetworkByName(const std::u16string& name, std::in
     // The names read on the way keep the index's network names up to date.
     const bool record = index_.networksBuilt && index_.networks.size() == static_cast<std::size_t>(count);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!FetchItem(networks, i, currentNetwork)) continue;
+        if (!FetchItem(networks, i, currentNetwork_)) continue;
         AutoString networkName;
-        bool readable = HostSucceeded(currentNetwork->NetworkName(&networkName));
-        currentNetwork.reset();
+        bool readable = HostSucceeded(currentNetwork_->NetworkName(&networkName));
+        currentNetwork_.reset();
         if (record)
             index_.networks[static_cast<std::size_t>(i)].name =
                 readable ? std::optional(networkName) : std::nullopt;
@@ -352,8 +353,8 @@ std::int32_t CivilSession::CreateNetwork(const std::u16string& name) {
     // Where it lands among the networks is the host's: the index is read
     // again at the next find.
     index_.Clear();
-    networks->AddNetwork(name, currentNetwork.put());
-    if (!currentNetwork) return 0;
+    networks->AddNetwork(name, currentNetwork_.put());
+    if (!currentNetwork_) return 0;
     return OpenCurrentNetworkCollections();
 }
 
@@ -401,57 +402,50 @@ void CivilSession::SelectStructureStyle(const std::u16string& name) {
 
 namespace {
 
-// The frame of the all-network finds: every network in turn becomes
-// current, and its collection is searched; the search stops at the first hit.
-template <class Item, class Pick, class Test>
-std::int32_t FindInAllNetworks(CivilSession& session, AutoRef<Item>& out, const Pick& pick,
-                               const Test& test) {
+// The frame of the all-network walks: select(n) makes each network in turn
+// current, and the collection pick() then gives is searched; the search
+// stops at the first hit.
+template <class Item, class Select, class Pick, class Test>
+std::int32_t FindInAllNetworks(std::int32_t count, AutoRef<Item>& out, const Select& select,
+                               const Pick& pick, const Test& test) {
     out.reset();
-    std::int32_t count = session.initialised > 0 ? CountOf(session.networks) : 0;
     for (std::int32_t n = 0; n < count; ++n) {
-        if (!session.SelectNetworkByIndex(n)) continue;
-        if (FindInCollection(pick(session), out, test)) return 1;
+        if (!select(n)) continue;
+        if (FindInCollection(pick(), out, test)) return 1;
     }
     return 0;
 }
 
-const AutoRef<IPipeCollection>& PipesOf(CivilSession& s) { return s.currentPipes; }
-const AutoRef<IStructureCollection>& StructuresOf(CivilSession& s) { return s.currentStructures; }
-
 }  // namespace
 
-std::int32_t CivilSession::WalkPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe) {
-    return FindInAllNetworks(*this, pipe, PipesOf,
-                             [&](IPipe* item) { return PipeNamed(item, name); });
-}
-
 std::int32_t CivilSession::WalkPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe) {
-    return FindInAllNetworks(*this, pipe, PipesOf,
-                             [&](IPipe* item) { return PipeJoins(item, a, b); });
-}
-
-std::int32_t CivilSession::WalkStructureByName(const std::u16string& name,
-                                               AutoRef<IStructure>& structure) {
-    return FindInAllNetworks(*this, structure, StructuresOf,
-                             [&](IStructure* item) { return StructureNamed(item, name); });
+    return FindInAllNetworks(
+        initialised > 0 ? CountOf(networks) : 0, pipe,
+        [this](std::int32_t n) { return SelectNetworkByIndex(n); },
+        [this]() -> const AutoRef<IPipeCollection>& { return currentPipes_; },
+        [&](IPipe* item) { return PipeJoins(item, a, b); });
 }
 
 std::int32_t CivilSession::WalkStructureAt(PlanPoint p, AutoRef<IStructure>& structure) {
-    return FindInAllNetworks(*this, structure, StructuresOf,
-                             [&](IStructure* item) { return StructureIsAt(item, p); });
+    return FindInAllNetworks(
+        initialised > 0 ? CountOf(networks) : 0, structure,
+        [this](std::int32_t n) { return SelectNetworkByIndex(n); },
+        [this]() -> const AutoRef<IStructureCollection>& { return currentStructures_; },
+        [&](IStructure* item) { return StructureIsAt(item, p); });
 }
 
 std::int32_t CivilSession::WalkPipeInCurrentNetwork(const std::u16string& name,
                                                     AutoRef<IPipe>& pipe) {
     pipe.reset();
-    if (!currentPipes) return 0;
-    return FindInCollection(currentPipes, pipe, [&](IPipe* item) { return PipeNamed(item, name); });
+    if (!currentPipes_) return 0;
+    return FindInCollection(currentPipes_, pipe,
+                            [&](IPipe* item) { return PipeNamed(item, name); });
 }
 
 std::int32_t CivilSession::WalkStructureInCurrentNetwork(const std::u16string& name,
                                                          AutoRef<IStructure>& structure) {
     structure.reset();
-    if (!currentStructures) return 0;
-    return FindInCollection(currentStructures, structure,
+    if (!currentStructures_) return 0;
+    return FindInCollection(currentStructures_, structure,
                             [&](IStructure* item) { return StructureNamed(item, name); });
 }

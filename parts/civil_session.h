@@ -31,8 +31,9 @@ struct NetworkContents {
 
 // One session with the host for the lifetime of one importer. Construction
 // connects and opens the document objects; destruction gives every
-// reference up. Results: 1 done or found, 0 not, -1 for a partly failed
-// name list.
+// reference up. The finds answer with values: the item found and the
+// network that holds it, or nothing. Other results: 1 done or found, 0 not,
+// -1 for a partly failed name list.
 class CivilSession {
 public:
     CivilSession();
@@ -47,7 +48,6 @@ public:
     std::int32_t OpenDocumentObjects();
     void ReleaseDocumentObjects();
     std::int32_t Disconnect();
-    void ClearCurrentNetwork();
 
     // Append the names of the collection's items; the count, 0, or -1 when
     // an item could not be read (the other names are still appended).
@@ -60,52 +60,37 @@ public:
     std::int32_t GetDefaultPipeStyleName(std::u16string& name);
     std::int32_t GetDefaultStructureStyleName(std::u16string& name);
 
-    // Make a network current together with its pipes and structures.
-    std::int32_t SelectNetworkByIndex(std::int32_t index);
-    std::int32_t SelectNetworkByName(const std::u16string& name);
-    // Adds a network (the host may give it another name) and selects it.
-    std::int32_t CreateNetwork(const std::u16string& name);
     std::int32_t SelectPartsList(const std::u16string& name);
     // Without a match the style fetched last stays selected.
     void SelectPipeStyle(const std::u16string& name);
     void SelectStructureStyle(const std::u16string& name);
 
-    // The finds the import asks, answering with the item and the network
-    // that holds it (or nothing); what the session selected on the way is
-    // its own affair. A pipe joining a and b, or a structure standing at p,
-    // in any network:
+    // The first pipe joining a and b (either way round), or the first
+    // structure standing at p, in network order over every network; a
+    // network that cannot be opened is passed over with what it holds.
     std::optional<FoundItem<IPipe>> PipeJoining(PlanPoint a, PlanPoint b);
     std::optional<FoundItem<IStructure>> StructureStandingAt(PlanPoint p);
-    // An item of that name in the network of that name only.
+    // The first item of that name in the first network of that name only.
     std::optional<FoundItem<IPipe>> PipeNamedIn(const std::u16string& network,
                                                 const std::u16string& name);
     std::optional<FoundItem<IStructure>> StructureNamedIn(const std::u16string& network,
                                                           const std::u16string& name);
-    // The network of that name with its collections; nothing when it cannot
-    // be selected. Items added to its collections must be told to the
-    // session (NoteStructureAdded, NotePipeAdded) before another find.
+    // The first network of that name with its collections; nothing when
+    // there is none or it cannot be opened. Items added to its collections
+    // must be told to the session (NoteStructureAdded, NotePipeAdded) before
+    // another find or open.
     std::optional<NetworkContents> OpenNetwork(const std::u16string& name);
     // Adds a network (the host may give it another name: see the contents'
     // name) and opens it.
     std::optional<NetworkContents> AddNetwork(const std::u16string& name);
 
-    // Searches over all networks. They leave the network where they stopped
-    // current: that of the item found, else the last one selectable.
-    std::int32_t FindPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe);
-    std::int32_t FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe);
-    std::int32_t FindStructureByName(const std::u16string& name, AutoRef<IStructure>& structure);
-    std::int32_t FindStructureAt(PlanPoint p, AutoRef<IStructure>& structure);
-    // Searches of the current network only.
-    std::int32_t FindPipeInCurrentNetwork(const std::u16string& name, AutoRef<IPipe>& pipe);
-    std::int32_t FindStructureInCurrentNetwork(const std::u16string& name,
-                                               AutoRef<IStructure>& structure);
-
-    // The finds and the selection by name answer from an index of the
+    // The finds and the opening by name answer from an index of the
     // drawing, built at the first find, that gives the results of walking
     // every collection with far fewer host calls. Whoever adds to, moves or
     // renames an item of the drawing tells the session, so that the index
     // reads that item again; a structure or pipe added must have been added
-    // to the current network's collection.
+    // to the collections that OpenNetwork or AddNetwork handed out last, and
+    // be told before another find.
     void NoteStructureAdded(IStructure* structure);
     void NoteStructureChanged(IStructure* structure);
     void NotePipeAdded(IPipe* pipe);
@@ -124,9 +109,6 @@ public:
     AutoRef<IPipeApplication> pipeApplication;
     AutoRef<ILandApplication> landApplication;
     AutoRef<INetworkCollection> networks;
-    AutoRef<INetwork> currentNetwork;
-    AutoRef<IPipeCollection> currentPipes;
-    AutoRef<IStructureCollection> currentStructures;
     AutoRef<IPartsListCollection> partsLists;
     AutoRef<IPartsList> selectedPartsList;
     AutoRef<IPipeRoot> pipeRoot;
@@ -142,14 +124,36 @@ public:
 
 private:
     friend struct IndexedFind;
-    // Fetches the pipe and structure collections of currentNetwork; on a
-    // failure gives up what it got and currentNetwork. 1 done, 0 not.
+
+    // The session's walks go through one current network at a time, held
+    // with its two collections (all three or none). The value finds and
+    // opens select on their way and read the answer from here; the index
+    // uses it to skip selecting a network that is still current and to
+    // file items added to it.
+    void ClearCurrentNetwork();
+    // Make a network current together with its pipes and structures.
+    std::int32_t SelectNetworkByIndex(std::int32_t index);
+    std::int32_t SelectNetworkByName(const std::u16string& name);
+    // Adds a network (the host may give it another name) and selects it.
+    std::int32_t CreateNetwork(const std::u16string& name);
+    // The current network with its collections and its name now.
+    std::optional<NetworkContents> CurrentContents() const;
+    // Fetches the pipe and structure collections of currentNetwork_; on a
+    // failure gives up what it got and currentNetwork_. 1 done, 0 not.
     std::int32_t OpenCurrentNetworkCollections();
 
+    // Searches over all networks, into the out argument. They leave the
+    // network where they stopped current: that of the item found, else
+    // the last one selectable.
+    std::int32_t FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe);
+    std::int32_t FindStructureAt(PlanPoint p, AutoRef<IStructure>& structure);
+    // Searches of the current network only.
+    std::int32_t FindPipeInCurrentNetwork(const std::u16string& name, AutoRef<IPipe>& pipe);
+    std::int32_t FindStructureInCurrentNetwork(const std::u16string& name,
+                                               AutoRef<IStructure>& structure);
+
     // The finds as walks over the host collections.
-    std::int32_t WalkPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe);
     std::int32_t WalkPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe);
-    std::int32_t WalkStructureByName(const std::u16string& name, AutoRef<IStructure>& structure);
     std::int32_t WalkStructureAt(PlanPoint p, AutoRef<IStructure>& structure);
     std::int32_t WalkPipeInCurrentNetwork(const std::u16string& name, AutoRef<IPipe>& pipe);
     std::int32_t WalkStructureInCurrentNetwork(const std::u16string& name,
@@ -173,6 +177,9 @@ private:
     StructureTable& IndexedStructures();
     PipeTable& IndexedPipes();
 
+    AutoRef<INetwork> currentNetwork_;
+    AutoRef<IPipeCollection> currentPipes_;
+    AutoRef<IStructureCollection> currentStructures_;
     DrawingIndex index_;
     bool indexedFinds_ = true;
     // The network the session last selected by index, and what it then held.

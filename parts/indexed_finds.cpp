@@ -105,9 +105,9 @@ std::optional<std::uint32_t> CivilSession::CurrentIndexed() const {
     if (!index_.networksBuilt || currentIndex_ < 0 ||
         static_cast<std::size_t>(currentIndex_) >= index_.networks.size())
         return std::nullopt;
-    if (!currentNetwork || !currentPipes || !currentStructures) return std::nullopt;
-    if (currentNetwork.get() != selectedNetwork_ || currentPipes.get() != selectedPipes_ ||
-        currentStructures.get() != selectedStructures_)
+    if (!currentNetwork_ || !currentPipes_ || !currentStructures_) return std::nullopt;
+    if (currentNetwork_.get() != selectedNetwork_ || currentPipes_.get() != selectedPipes_ ||
+        currentStructures_.get() != selectedStructures_)
         return std::nullopt;
     return static_cast<std::uint32_t>(currentIndex_);
 }
@@ -144,19 +144,6 @@ std::int32_t CivilSession::FindStructureAt(PlanPoint p, AutoRef<IStructure>& str
                             confirm, IndexedFind::StructureFetch(*this));
 }
 
-std::int32_t CivilSession::FindStructureByName(const std::u16string& name,
-                                               AutoRef<IStructure>& structure) {
-    if (!indexedFinds_ || initialised <= 0) return WalkStructureByName(name, structure);
-    structure.reset();
-    std::optional<std::int32_t> count = IndexedNetworkCount();
-    if (!count) return WalkStructureByName(name, structure);
-    if (*count <= 0) return 0;
-    StructureTable& table = IndexedStructures();
-    auto [cached, confirm] = StructureNameTests(name);
-    return IndexedFind::All(*this, table, table.NameCandidates(name, std::nullopt), *count,
-                            structure, cached, confirm, IndexedFind::StructureFetch(*this));
-}
-
 std::int32_t CivilSession::FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPipe>& pipe) {
     if (!indexedFinds_ || initialised <= 0) return WalkPipeByEnds(a, b, pipe);
     pipe.reset();
@@ -175,25 +162,13 @@ std::int32_t CivilSession::FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPip
                             confirm, IndexedFind::PipeFetch(*this));
 }
 
-std::int32_t CivilSession::FindPipeByName(const std::u16string& name, AutoRef<IPipe>& pipe) {
-    if (!indexedFinds_ || initialised <= 0) return WalkPipeByName(name, pipe);
-    pipe.reset();
-    std::optional<std::int32_t> count = IndexedNetworkCount();
-    if (!count) return WalkPipeByName(name, pipe);
-    if (*count <= 0) return 0;
-    PipeTable& table = IndexedPipes();
-    auto [cached, confirm] = PipeNameTests(name);
-    return IndexedFind::All(*this, table, table.NameCandidates(name, std::nullopt), *count, pipe,
-                            cached, confirm, IndexedFind::PipeFetch(*this));
-}
-
 std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& name,
                                                          AutoRef<IStructure>& structure) {
     const std::optional<std::uint32_t> k = CurrentIndexed();
     if (!indexedFinds_ || !k) return WalkStructureInCurrentNetwork(name, structure);
     structure.reset();
     std::int32_t count = 0;
-    if (!HostSucceeded(currentStructures->ItemCount(&count))) return 0;
+    if (!HostSucceeded(currentStructures_->ItemCount(&count))) return 0;
     // A count the index does not know: the network changed behind its back.
     if (count != index_.networks[*k].structureCount) {
         index_.Clear();
@@ -215,7 +190,7 @@ std::int32_t CivilSession::FindPipeInCurrentNetwork(const std::u16string& name,
     if (!indexedFinds_ || !k) return WalkPipeInCurrentNetwork(name, pipe);
     pipe.reset();
     std::int32_t count = 0;
-    if (!HostSucceeded(currentPipes->ItemCount(&count))) return 0;
+    if (!HostSucceeded(currentPipes_->ItemCount(&count))) return 0;
     if (count != index_.networks[*k].pipeCount) {
         index_.Clear();
         return WalkPipeInCurrentNetwork(name, pipe);

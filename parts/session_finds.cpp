@@ -1,5 +1,6 @@
-// The session's finds as values: each runs the find of the session and
-// hands back the item with the network it was found in.
+// The session's finds as values: each selects and searches as the walk or
+// the index does, and hands back the item with the network it was found
+// in; the network left current stays the session's own.
 #include "parts/civil_session.h"
 
 namespace {
@@ -19,16 +20,22 @@ std::optional<FoundItem<Item>> Found(std::int32_t result, AutoRef<Item>& item,
 
 }  // namespace
 
+std::optional<NetworkContents> CivilSession::CurrentContents() const {
+    if (!currentNetwork_ || !currentPipes_ || !currentStructures_) return std::nullopt;
+    return NetworkContents{NameOf(currentNetwork_), currentNetwork_, currentPipes_,
+                           currentStructures_};
+}
+
 std::optional<FoundItem<IPipe>> CivilSession::PipeJoining(PlanPoint a, PlanPoint b) {
     AutoRef<IPipe> pipe;
     const std::int32_t result = FindPipeByEnds(a, b, pipe);
-    return Found(result, pipe, currentNetwork);
+    return Found(result, pipe, currentNetwork_);
 }
 
 std::optional<FoundItem<IStructure>> CivilSession::StructureStandingAt(PlanPoint p) {
     AutoRef<IStructure> structure;
     const std::int32_t result = FindStructureAt(p, structure);
-    return Found(result, structure, currentNetwork);
+    return Found(result, structure, currentNetwork_);
 }
 
 std::optional<FoundItem<IPipe>> CivilSession::PipeNamedIn(const std::u16string& network,
@@ -36,7 +43,7 @@ std::optional<FoundItem<IPipe>> CivilSession::PipeNamedIn(const std::u16string& 
     if (!SelectNetworkByName(network)) return std::nullopt;
     AutoRef<IPipe> pipe;
     const std::int32_t result = FindPipeInCurrentNetwork(name, pipe);
-    return Found(result, pipe, currentNetwork);
+    return Found(result, pipe, currentNetwork_);
 }
 
 std::optional<FoundItem<IStructure>> CivilSession::StructureNamedIn(const std::u16string& network,
@@ -44,15 +51,15 @@ std::optional<FoundItem<IStructure>> CivilSession::StructureNamedIn(const std::u
     if (!SelectNetworkByName(network)) return std::nullopt;
     AutoRef<IStructure> structure;
     const std::int32_t result = FindStructureInCurrentNetwork(name, structure);
-    return Found(result, structure, currentNetwork);
+    return Found(result, structure, currentNetwork_);
 }
 
 std::optional<NetworkContents> CivilSession::OpenNetwork(const std::u16string& name) {
-    if (!SelectNetworkByName(name) || !currentNetwork) return std::nullopt;
-    return NetworkContents{NameOf(currentNetwork), currentNetwork, currentPipes, currentStructures};
+    if (!SelectNetworkByName(name)) return std::nullopt;
+    return CurrentContents();
 }
 
 std::optional<NetworkContents> CivilSession::AddNetwork(const std::u16string& name) {
-    if (!CreateNetwork(name) || !currentNetwork) return std::nullopt;
-    return NetworkContents{NameOf(currentNetwork), currentNetwork, currentPipes, currentStructures};
+    if (!CreateNetwork(name)) return std::nullopt;
+    return CurrentContents();
 }

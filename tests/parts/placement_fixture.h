@@ -59,7 +59,7 @@ protected:
     // A session with the network "Net" and the parts list "Standard" chosen.
     static std::unique_ptr<CivilSession> NetSession() {
         auto session = std::make_unique<CivilSession>();
-        EXPECT_EQ(session->SelectNetworkByName(u"Net"), 1);
+        EXPECT_TRUE(session->OpenNetwork(u"Net"));
         EXPECT_EQ(session->SelectPartsList(u"Standard"), 1);
         return session;
     }

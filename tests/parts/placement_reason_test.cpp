@@ -54,7 +54,7 @@ protected:
         pipeCatalog.emplace(u"mm", u"Pipe_Domain", u"Pipe");
         structCatalog.emplace(u"mm", u"Structure_Domain", u"Struct_Junction");
         session = std::make_unique<CivilSession>();
-        ASSERT_EQ(session->SelectNetworkByName(u"Net"), 1);
+        ASSERT_TRUE(session->OpenNetwork(u"Net"));
         ASSERT_EQ(session->SelectPartsList(u"Standard"), 1);
     }
 

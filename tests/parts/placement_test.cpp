@@ -472,50 +472,58 @@ TEST_F(PipePlacementTest, RefusedEndPointsOfAnExistingPipeStopThePlacement) {
 TEST_F(PlacementTest, PlacedStructuresAreFoundWhereTheyNowStandByASessionThatFoundBefore) {
     AddSize(u"Cyl-A", sc::kShapeCylinderStructure, {{u"SID", 1200.0}});
     auto session = Session();
-    AutoRef<IStructure> found;
-    EXPECT_EQ(session->FindStructureAt({20, 5}, found), 0);  // the session now knows the drawing
+    EXPECT_FALSE(session->StructureStandingAt({20, 5}));  // the session now knows the drawing
 
     Place(*session, Struct(u"MH3", 20, 5));
     ASSERT_EQ(network->structures().size(), 1u);
     IStructure* placed = network->structures()[0];
-    EXPECT_EQ(session->FindStructureAt({20.005, 4.995}, found), 1);
-    EXPECT_EQ(found.get(), placed);
-    EXPECT_EQ(session->FindStructureByName(u"MH3", found), 1);
-    EXPECT_EQ(found.get(), placed);
+    std::optional<FoundItem<IStructure>> found = session->StructureStandingAt({20.005, 4.995});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
+    EXPECT_EQ(found->network, u"Net");
+    found = session->StructureNamedIn(u"Net", u"MH3");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
 
     // Updated as the existing structure: moved and renamed.
     Place(*session, Struct(u"MH4", 30, 5), placed);
-    EXPECT_EQ(session->FindStructureAt({20, 5}, found), 0);
-    EXPECT_EQ(session->FindStructureByName(u"MH3", found), 0);
-    EXPECT_EQ(session->FindStructureAt({30, 5}, found), 1);
-    EXPECT_EQ(found.get(), placed);
-    EXPECT_EQ(session->FindStructureInCurrentNetwork(u"MH4", found), 1);
-    EXPECT_EQ(found.get(), placed);
+    EXPECT_FALSE(session->StructureStandingAt({20, 5}));
+    EXPECT_FALSE(session->StructureNamedIn(u"Net", u"MH3"));
+    found = session->StructureStandingAt({30, 5});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
+    found = session->StructureNamedIn(u"Net", u"MH4");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
 }
 
 TEST_F(PipePlacementTest, PlacedPipesAreFoundByEndsAndNameByASessionThatFoundBefore) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
     auto session = Session();
-    AutoRef<IPipe> found;
-    EXPECT_EQ(session->FindPipeByEnds({0, 0}, {50, 0}, found), 0);
+    EXPECT_FALSE(session->PipeJoining({0, 0}, {50, 0}));
 
     Place(*session, scene.pipe);
     sc::Pipe* placed = OnlyPipe();
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(session->FindPipeByEnds({50, 0}, {0, 0}, found), 1);
-    EXPECT_EQ(found.get(), placed);
-    EXPECT_EQ(session->FindPipeByName(u"P1", found), 1);
-    EXPECT_EQ(found.get(), placed);
+    std::optional<FoundItem<IPipe>> found = session->PipeJoining({50, 0}, {0, 0});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
+    EXPECT_EQ(found->network, u"Net");
+    found = session->PipeNamedIn(u"Net", u"P1");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
 
     // Placed again as the existing pipe under another name, between other ends.
     scene.pipe.name = u"P2";
     scene.down.easting = 40;
     PlaceStructure(scene.down, *session, *structCatalog, NetTarget(*session), mh2);
     Place(*session, scene.pipe, placed);
-    EXPECT_EQ(session->FindPipeByName(u"P1", found), 0);
-    EXPECT_EQ(session->FindPipeByEnds({0, 0}, {50, 0}, found), 0);
-    EXPECT_EQ(session->FindPipeInCurrentNetwork(u"P2", found), 1);
-    EXPECT_EQ(found.get(), placed);
-    EXPECT_EQ(session->FindPipeByEnds({0, 0}, {40, 0}, found), 1);
-    EXPECT_EQ(found.get(), placed);
+    EXPECT_FALSE(session->PipeNamedIn(u"Net", u"P1"));
+    EXPECT_FALSE(session->PipeJoining({0, 0}, {50, 0}));
+    found = session->PipeNamedIn(u"Net", u"P2");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
+    found = session->PipeJoining({0, 0}, {40, 0});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), placed);
 }

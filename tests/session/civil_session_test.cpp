@@ -1,6 +1,6 @@
 // The civil session against the stand-in host: connection outcomes, the
-// states they leave, name lists, selections and the finds with their
-// tolerances and their effect on the current network.
+// states they leave, name lists, selections, networks opened and added, and
+// the finds with their tolerances and the networks they name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,9 +97,8 @@ TEST_F(CivilSessionTest, EachConnectionOutcomeShowsAtMostOneMessage) {
 
             Names names;
             EXPECT_EQ(session.GetNetworkNames(names), c.connected == 1 && c.initialised ? 1 : 0);
-            EXPECT_EQ(session.SelectNetworkByIndex(0), c.initialised);
-            AutoRef<IStructure> structure;
-            EXPECT_EQ(session.FindStructureAt({0, 0}, structure), 0);
+            EXPECT_EQ(session.OpenNetwork(u"Net").has_value(), c.initialised == 1);
+            EXPECT_FALSE(session.StructureStandingAt({0, 0}));
         }
         // Every reference the session held has been given up.
         EXPECT_EQ(drawing.doc.referenceCount(), references);
@@ -128,8 +127,8 @@ TEST_F(CivilSessionTest, MissingDocumentCollectionsLeaveTheSessionConnected) {
         EXPECT_EQ(names.size(), static_cast<std::size_t>(c.networkCount));
         Names lists;
         EXPECT_EQ(session.GetPartsListNames(lists), 0);
-        EXPECT_EQ(session.SelectNetworkByName(u"First"), 0);
-        EXPECT_EQ(session.CreateNetwork(u"Third"), 0);
+        EXPECT_FALSE(session.OpenNetwork(u"First"));
+        EXPECT_FALSE(session.AddNetwork(u"Third"));
         EXPECT_EQ(drawing.doc.networks().size(), 2u);
         EXPECT_TRUE(standin::MessageBoxesShown().empty());
     }
@@ -198,47 +197,95 @@ TEST_F(CivilSessionTest, DefaultStyleNamesFollowTheSettings) {
     EXPECT_EQ(failed, u"before");
 }
 
-TEST_F(CivilSessionTest, NetworkSelectionComparesNamesCaseSensitively) {
+TEST_F(CivilSessionTest, OpenNetworkComparesNamesExactly) {
     Drawing drawing;
-    drawing.AddNetwork(u"Storm");
+    sc::Network* lower = drawing.AddNetwork(u"Storm");
     sc::Network* upper = drawing.AddNetwork(u"STORM");
-    drawing.AddStructure(upper, u"MH1", 1, 1);
+    sc::Network* last = drawing.AddNetwork(u"Last");
+    struct Case {
+        const char16_t* name;
+        sc::Network* network;        // null: nothing opened
+        const char16_t* unreadable;  // the network whose name cannot be read, or null
+    };
+    const Case cases[] = {
+        {u"STORM", upper, nullptr},
+        {u"Storm", lower, nullptr},
+        {u"storm", nullptr, nullptr},
+        {u"Storm ", nullptr, nullptr},
+        {u"Last", last, nullptr},
+        {u"", nullptr, nullptr},
+        {u"Missing", nullptr, nullptr},
+        // An unreadable name is passed over; the last one's leaves nothing open.
+        {u"STORM", upper, u"Storm"},
+        {u"Missing", nullptr, u"Last"},
+        {u"Last", nullptr, u"Last"},
+    };
     CivilSession session;
-
-    EXPECT_EQ(session.SelectNetworkByName(u"STORM"), 1);
-    EXPECT_EQ(session.currentNetwork.get(), static_cast<INetwork*>(upper));
-    AutoRef<IStructure> found;
-    EXPECT_EQ(session.FindStructureInCurrentNetwork(u"MH1", found), 1);
-
-    EXPECT_EQ(session.SelectNetworkByName(u"storm"), 0);
-    EXPECT_FALSE(session.currentNetwork);
-    EXPECT_FALSE(session.currentPipes);
-    EXPECT_FALSE(session.currentStructures);
-    EXPECT_EQ(session.FindStructureInCurrentNetwork(u"MH1", found), 0);
-    EXPECT_FALSE(found);
-
-    EXPECT_EQ(session.SelectNetworkByIndex(0), 1);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Storm");
-    EXPECT_EQ(session.SelectNetworkByIndex(2), 0);
-    EXPECT_FALSE(session.currentNetwork);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.name)) + " unreadable " +
+                     testing::PrintToString(std::u16string(c.unreadable ? c.unreadable : u"")));
+        standin::ClearFaults();
+        if (c.unreadable) standin::SetFaultForName("NetworkName", c.unreadable);
+        const std::optional<NetworkContents> opened = session.OpenNetwork(c.name);
+        ASSERT_EQ(opened.has_value(), c.network != nullptr);
+        if (!opened) continue;
+        EXPECT_EQ(opened->network.get(), static_cast<INetwork*>(c.network));
+        EXPECT_EQ(opened->name, c.name);
+        // The collections handed out are the network's own.
+        AutoRef<IPipeCollection> pipes;
+        AutoRef<IStructureCollection> structures;
+        ASSERT_EQ(c.network->NetworkPipes(pipes.put()), kHostOk);
+        ASSERT_EQ(c.network->NetworkStructures(structures.put()), kHostOk);
+        EXPECT_EQ(opened->pipes.get(), pipes.get());
+        EXPECT_EQ(opened->structures.get(), structures.get());
+    }
 }
 
-TEST_F(CivilSessionTest, FailedSelectionByNameLeavesNoNetworkCurrent) {
+TEST_F(CivilSessionTest, FindsByNameLookInTheNamedNetworkOnly) {
     Drawing drawing;
-    drawing.AddNetwork(u"A");
-    drawing.AddNetwork(u"B");
+    sc::Network* storm = drawing.AddNetwork(u"Storm");
+    sc::Network* upper = drawing.AddNetwork(u"STORM");
+    sc::Structure* mh1 = drawing.AddStructure(upper, u"MH1", 1, 1);
+    sc::Structure* mh2 = drawing.AddStructure(storm, u"MH2", 2, 2);
+    sc::Pipe* p1 = drawing.AddPipe(storm, u"P1", {0, 0}, {10, 0});
+    sc::Pipe* p2 = drawing.AddPipe(upper, u"P2", {0, 0}, {10, 0});
+    struct Case {
+        const char16_t* network;
+        const char16_t* name;
+        IStructure* structure;  // found by StructureNamedIn, or null
+        IPipe* pipe;            // found by PipeNamedIn, or null
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"STORM", u"MH1", mh1, nullptr},      {u"Storm", u"MH1", nullptr, nullptr},
+        {u"storm", u"MH1", nullptr, nullptr},  {u"STORM", u"mh1", nullptr, nullptr},
+        {u"Storm", u"MH2", mh2, nullptr},      {u"Storm", u"P1", nullptr, p1},
+        {u"STORM", u"P1", nullptr, nullptr},   {u"STORM", u"P2", nullptr, p2},
+        {u"Missing", u"P1", nullptr, nullptr}, {u"", u"MH2", nullptr, nullptr},
+    };
+    // clang-format on
     CivilSession session;
-    ASSERT_EQ(session.SelectNetworkByName(u"A"), 1);
-    // The last network's name cannot be read: it must not stay current
-    // without its collections, where a rename would reach it.
-    standin::SetFaultForName("NetworkName", u"B");
-    EXPECT_EQ(session.SelectNetworkByName(u"Missing"), 0);
-    EXPECT_FALSE(session.currentNetwork);
-    EXPECT_FALSE(session.currentPipes);
-    EXPECT_FALSE(session.currentStructures);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.network) + u"/" + c.name));
+        const std::optional<FoundItem<IStructure>> structure =
+            session.StructureNamedIn(c.network, c.name);
+        ASSERT_EQ(structure.has_value(), c.structure != nullptr);
+        if (structure) {
+            EXPECT_EQ(structure->item.get(), c.structure);
+            EXPECT_EQ(structure->network, c.network);
+            EXPECT_EQ(NameOf(structure->networkObject.get()), c.network);
+        }
+        const std::optional<FoundItem<IPipe>> pipe = session.PipeNamedIn(c.network, c.name);
+        ASSERT_EQ(pipe.has_value(), c.pipe != nullptr);
+        if (pipe) {
+            EXPECT_EQ(pipe->item.get(), c.pipe);
+            EXPECT_EQ(pipe->network, c.network);
+            EXPECT_EQ(NameOf(pipe->networkObject.get()), c.network);
+        }
+    }
 }
 
-TEST_F(CivilSessionTest, SelectionFailsWhenTheNetworkCollectionsCannotBeRead) {
+TEST_F(CivilSessionTest, ANetworkWhoseCollectionsCannotBeReadIsNotOpened) {
     Drawing drawing;
     drawing.AddNetwork(u"Net");
     CivilSession session;
@@ -246,26 +293,31 @@ TEST_F(CivilSessionTest, SelectionFailsWhenTheNetworkCollectionsCannotBeRead) {
         SCOPED_TRACE(operation);
         standin::ClearFaults();
         standin::SetFault(operation);
-        EXPECT_EQ(session.SelectNetworkByIndex(0), 0);
-        EXPECT_FALSE(session.currentNetwork);
-        EXPECT_FALSE(session.currentPipes);
-        EXPECT_FALSE(session.currentStructures);
+        EXPECT_FALSE(session.OpenNetwork(u"Net"));
+        EXPECT_FALSE(session.AddNetwork(u"Added"));
     }
+    standin::ClearFaults();
+    EXPECT_TRUE(session.OpenNetwork(u"Net"));
 }
 
-TEST_F(CivilSessionTest, CreateNetworkPassesATakenNameToTheHost) {
+TEST_F(CivilSessionTest, AddNetworkPassesATakenNameToTheHost) {
     Drawing drawing;
     drawing.AddNetwork(u"Storm");
     CivilSession session;
-    EXPECT_EQ(session.CreateNetwork(u"Storm"), 1);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Storm (1)");
-    EXPECT_TRUE(session.currentPipes);
-    EXPECT_TRUE(session.currentStructures);
+    const std::optional<NetworkContents> added = session.AddNetwork(u"Storm");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->name, u"Storm (1)");
+    EXPECT_EQ(NameOf(added->network.get()), u"Storm (1)");
+    EXPECT_TRUE(added->pipes);
+    EXPECT_TRUE(added->structures);
     EXPECT_EQ(drawing.doc.networks().size(), 2u);
+    // The network added is opened by the name the host gave it.
+    const std::optional<NetworkContents> opened = session.OpenNetwork(u"Storm (1)");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->network.get(), added->network.get());
 
     standin::SetFault("AddNetwork");
-    EXPECT_EQ(session.CreateNetwork(u"Other"), 0);
-    EXPECT_FALSE(session.currentNetwork);
+    EXPECT_FALSE(session.AddNetwork(u"Other"));
 }
 
 TEST_F(CivilSessionTest, PartsListAndStyleSelection) {
@@ -295,7 +347,7 @@ TEST_F(CivilSessionTest, PartsListAndStyleSelection) {
               static_cast<IStyle*>(drawing.doc.findStyle(sc::StyleKind::Structure, u"Round")));
 }
 
-TEST_F(CivilSessionTest, FindStructureAtUsesAStrictPlanTolerance) {
+TEST_F(CivilSessionTest, StructureStandingAtUsesAStrictPlanTolerance) {
     Drawing drawing;
     sc::Network* net = drawing.AddNetwork(u"Net");
     struct Case {
@@ -311,17 +363,21 @@ TEST_F(CivilSessionTest, FindStructureAtUsesAStrictPlanTolerance) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         sc::Structure* s = drawing.AddStructure(net, u"S", c.x, c.y);
         ASSERT_NE(s, nullptr);
-        CivilSession session;
-        AutoRef<IStructure> found;
-        EXPECT_EQ(session.FindStructureAt({0, 0}, found), c.found ? 1 : 0);
-        EXPECT_EQ(found.get(), c.found ? static_cast<IStructure*>(s) : nullptr);
-        found.reset();
-        session.ClearCurrentNetwork();
+        {
+            CivilSession session;
+            const std::optional<FoundItem<IStructure>> found = session.StructureStandingAt({0, 0});
+            ASSERT_EQ(found.has_value(), c.found);
+            if (found) {
+                EXPECT_EQ(found->item.get(), static_cast<IStructure*>(s));
+                EXPECT_EQ(found->networkObject.get(), static_cast<INetwork*>(net));
+                EXPECT_EQ(found->network, u"Net");
+            }
+        }
         net->removeStructure(s);
     }
 }
 
-TEST_F(CivilSessionTest, FindPipeByEndsMatchesEitherDirection) {
+TEST_F(CivilSessionTest, PipeJoiningMatchesEitherDirection) {
     Drawing drawing;
     sc::Network* net = drawing.AddNetwork(u"Net");
     const PlanPoint a{10, 20}, b{30, 20};
@@ -344,57 +400,77 @@ TEST_F(CivilSessionTest, FindPipeByEndsMatchesEitherDirection) {
         SCOPED_TRACE(c.desc);
         sc::Pipe* pipe = drawing.AddPipe(net, u"P", c.from, c.to);
         ASSERT_NE(pipe, nullptr);
-        CivilSession session;
-        AutoRef<IPipe> found;
-        EXPECT_EQ(session.FindPipeByEnds(c.searchA, c.searchB, found), c.found ? 1 : 0);
-        EXPECT_EQ(found.get(), c.found ? static_cast<IPipe*>(pipe) : nullptr);
-        found.reset();
-        session.ClearCurrentNetwork();
+        {
+            CivilSession session;
+            const std::optional<FoundItem<IPipe>> found = session.PipeJoining(c.searchA, c.searchB);
+            ASSERT_EQ(found.has_value(), c.found);
+            if (found) {
+                EXPECT_EQ(found->item.get(), static_cast<IPipe*>(pipe));
+                EXPECT_EQ(found->networkObject.get(), static_cast<INetwork*>(net));
+                EXPECT_EQ(found->network, u"Net");
+            }
+        }
         net->removePipe(pipe);
     }
 }
 
-TEST_F(CivilSessionTest, AllNetworkFindsLeaveTheirNetworkCurrent) {
+TEST_F(CivilSessionTest, FindsByPositionNameTheFirstNetworkThatHoldsTheItem) {
     Drawing drawing;
     sc::Network* first = drawing.AddNetwork(u"First");
     sc::Network* second = drawing.AddNetwork(u"Second");
-    drawing.AddNetwork(u"Third");
-    drawing.AddPipe(second, u"P2", {0, 0}, {10, 0});
-    drawing.AddStructure(first, u"MH1", 5, 5);
-    CivilSession session;
-
-    AutoRef<IPipe> pipe;
-    EXPECT_EQ(session.FindPipeByName(u"P2", pipe), 1);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Second");
-    EXPECT_EQ(session.FindPipeByName(u"p2", pipe), 0);
-    EXPECT_FALSE(pipe);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Third");
-
-    AutoRef<IStructure> structure;
-    EXPECT_EQ(session.FindStructureByName(u"MH1", structure), 1);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"First");
-    EXPECT_EQ(session.FindStructureAt({50, 50}, structure), 0);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Third");
-
-    // A network that cannot be selected is skipped, with what it holds.
-    standin::SetFaultForName("NetworkPipes", u"Second");
-    EXPECT_EQ(session.FindPipeByName(u"P2", pipe), 0);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Third");
+    sc::Network* third = drawing.AddNetwork(u"Third");
+    sc::Pipe* inSecond = drawing.AddPipe(second, u"P2", {0, 0}, {10, 0});
+    sc::Pipe* inThird = drawing.AddPipe(third, u"P3", {10, 0}, {0, 0});
+    sc::Structure* inFirst = drawing.AddStructure(first, u"MH1", 5, 5);
+    sc::Structure* alsoInThird = drawing.AddStructure(third, u"MH3", 5, 5);
+    struct Case {
+        const char* desc;
+        const char* fault;          // operation that fails for the network named, or null
+        const char16_t* faultedIn;  // that network
+        IStructure* structure;      // found at (5, 5)
+        IPipe* pipe;                // found joining (0, 0) and (10, 0)
+        sc::Network* structureIn;
+        sc::Network* pipeIn;
+    };
+    const Case cases[] = {
+        {"the first in network order", nullptr, nullptr, inFirst, inSecond, first, second},
+        // A network that cannot be opened is passed over, with what it holds.
+        {"second's pipes unreadable", "NetworkPipes", u"Second", inFirst, inThird, first, third},
+        {"first's structures unreadable", "NetworkStructures", u"First", alsoInThird, inSecond,
+         third, second},
+        {"third's name unreadable", "NetworkName", u"Third", inFirst, inSecond, first, second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        standin::ClearFaults();
+        if (c.fault) standin::SetFaultForName(c.fault, c.faultedIn);
+        CivilSession session;
+        const std::optional<FoundItem<IStructure>> structure = session.StructureStandingAt({5, 5});
+        ASSERT_TRUE(structure);
+        EXPECT_EQ(structure->item.get(), c.structure);
+        EXPECT_EQ(structure->networkObject.get(), static_cast<INetwork*>(c.structureIn));
+        EXPECT_EQ(structure->network, c.structureIn->name());
+        const std::optional<FoundItem<IPipe>> pipe = session.PipeJoining({0, 0}, {10, 0});
+        ASSERT_TRUE(pipe);
+        EXPECT_EQ(pipe->item.get(), c.pipe);
+        EXPECT_EQ(pipe->networkObject.get(), static_cast<INetwork*>(c.pipeIn));
+        EXPECT_EQ(pipe->network, c.pipeIn->name());
+        EXPECT_FALSE(session.StructureStandingAt({50, 50}));
+        EXPECT_FALSE(session.PipeJoining({0, 0}, {5, 5}));
+    }
 }
 
-TEST_F(CivilSessionTest, FindInCurrentNetworkSearchesOnlyThatNetwork) {
+TEST_F(CivilSessionTest, AFoundItemsNetworkNameIsEmptyWhenItCannotBeRead) {
     Drawing drawing;
-    sc::Network* first = drawing.AddNetwork(u"First");
-    sc::Network* second = drawing.AddNetwork(u"Second");
-    drawing.AddPipe(first, u"P1", {0, 0}, {10, 0});
-    drawing.AddPipe(second, u"P2", {0, 0}, {10, 0});
+    sc::Network* net = drawing.AddNetwork(u"Net");
+    sc::Structure* structure = drawing.AddStructure(net, u"MH1", 5, 5);
     CivilSession session;
-    AutoRef<IPipe> pipe;
-    EXPECT_EQ(session.FindPipeInCurrentNetwork(u"P1", pipe), 0);  // no network is current
-    ASSERT_EQ(session.SelectNetworkByName(u"Second"), 1);
-    EXPECT_EQ(session.FindPipeInCurrentNetwork(u"P1", pipe), 0);
-    EXPECT_EQ(session.FindPipeInCurrentNetwork(u"P2", pipe), 1);
-    EXPECT_EQ(NameOf(session.currentNetwork.get()), u"Second");
+    standin::SetFaultForName("NetworkName", u"Net");
+    const std::optional<FoundItem<IStructure>> found = session.StructureStandingAt({5, 5});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), static_cast<IStructure*>(structure));
+    EXPECT_EQ(found->networkObject.get(), static_cast<INetwork*>(net));
+    EXPECT_EQ(found->network, u"");
 }
 
 TEST_F(CivilSessionTest, PartsListSelectionTakesAnUnreadableNameAsEmpty) {

@@ -4,8 +4,8 @@
 // reversed pipes, names outside ASCII (composed and decomposed forms that
 // the host tells apart), coordinates far from the origin, crowded points,
 // reads that fail, and items moved, renamed and added on the way. Both
-// must give the same result, the same item and leave the same network
-// current after every query.
+// must answer every query alike: nothing, or the same item in the same
+// network, or the same network with the same collections.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,17 +90,28 @@ struct RandomDrawing : testhost::StandardParts {
     }
 };
 
-// The outcome of one query in one session.
+// The answer to one query in one session.
 struct Outcome {
-    std::int32_t result = 0;
+    bool found = false;
     const void* item = nullptr;
     const void* network = nullptr;
-    bool collections = false;
+    std::u16string networkName;
+    const void* pipes = nullptr;
+    const void* structures = nullptr;
 };
 
 template <class Item>
-Outcome OutcomeOf(std::int32_t result, const AutoRef<Item>& item, const CivilSession& s) {
-    return {result, item.get(), s.currentNetwork.get(), s.currentPipes && s.currentStructures};
+Outcome OutcomeOf(const std::optional<FoundItem<Item>>& found) {
+    if (!found) return {};
+    return {true, found->item.get(), found->networkObject.get(), found->network, nullptr, nullptr};
+}
+
+Outcome OutcomeOf(const std::optional<NetworkContents>& opened) {
+    if (!opened) return {};
+    Outcome outcome{true, nullptr, opened->network.get(), opened->name};
+    outcome.pipes = opened->pipes.get();
+    outcome.structures = opened->structures.get();
+    return outcome;
 }
 
 // How many queries found something, over all drawings: the drawings must
@@ -109,11 +120,13 @@ int found = 0;
 int missed = 0;
 
 void ExpectSame(const Outcome& indexed, const Outcome& walked) {
-    ++(walked.result ? found : missed);
-    EXPECT_EQ(indexed.result, walked.result);
+    ++(walked.found ? found : missed);
+    EXPECT_EQ(indexed.found, walked.found);
     EXPECT_EQ(indexed.item, walked.item);
     EXPECT_EQ(indexed.network, walked.network);
-    EXPECT_EQ(indexed.collections, walked.collections);
+    EXPECT_EQ(indexed.networkName, walked.networkName);
+    EXPECT_EQ(indexed.pipes, walked.pipes);
+    EXPECT_EQ(indexed.structures, walked.structures);
 }
 
 std::u16string Numbered(int i) {
@@ -127,7 +140,7 @@ protected:
     void TearDown() override { standin::ClearFaults(); }
 };
 
-// Runs one random query in both sessions; returns what the indexed one
+// Runs one random query in both sessions and keeps what the indexed one
 // found, for changes made afterwards.
 struct Query {
     RandomDrawing& d;
@@ -136,88 +149,86 @@ struct Query {
     AutoRef<IStructure> structure;
     AutoRef<IPipe> pipe;
 
+    const std::u16string& NetworkName() { return kNetworkNames[d.Pick(std::size(kNetworkNames))]; }
+
+    template <class Item>
+    void Compare(const std::optional<FoundItem<Item>>& a, const std::optional<FoundItem<Item>>& b,
+                 AutoRef<Item>& keep) {
+        ExpectSame(OutcomeOf(a), OutcomeOf(b));
+        if (a) keep = a->item;
+    }
+
     void Run(int kind) {
-        AutoRef<IStructure> sa, sb;
-        AutoRef<IPipe> pa, pb;
         structure.reset();
         pipe.reset();
         switch (kind) {
         case 0: {
             const PlanPoint p = d.Near();
-            ExpectSame(OutcomeOf(indexed.FindStructureAt(p, sa), sa, indexed),
-                       OutcomeOf(walked.FindStructureAt(p, sb), sb, walked));
+            Compare(indexed.StructureStandingAt(p), walked.StructureStandingAt(p), structure);
             break;
         }
         case 1: {
-            const std::u16string& n = d.Name();
-            ExpectSame(OutcomeOf(indexed.FindStructureByName(n, sa), sa, indexed),
-                       OutcomeOf(walked.FindStructureByName(n, sb), sb, walked));
+            const PlanPoint a = d.Near();
+            const PlanPoint b = d.Near();
+            Compare(indexed.PipeJoining(a, b), walked.PipeJoining(a, b), pipe);
             break;
         }
         case 2: {
-            const PlanPoint a = d.Near();
-            const PlanPoint b = d.Near();
-            ExpectSame(OutcomeOf(indexed.FindPipeByEnds(a, b, pa), pa, indexed),
-                       OutcomeOf(walked.FindPipeByEnds(a, b, pb), pb, walked));
+            const std::u16string& network = NetworkName();
+            const std::u16string& n = d.Name();
+            Compare(indexed.StructureNamedIn(network, n), walked.StructureNamedIn(network, n),
+                    structure);
             break;
         }
         case 3: {
+            const std::u16string& network = NetworkName();
             const std::u16string& n = d.Name();
-            ExpectSame(OutcomeOf(indexed.FindPipeByName(n, pa), pa, indexed),
-                       OutcomeOf(walked.FindPipeByName(n, pb), pb, walked));
-            break;
-        }
-        case 4: {
-            const std::u16string& n = d.Name();
-            ExpectSame(OutcomeOf(indexed.FindStructureInCurrentNetwork(n, sa), sa, indexed),
-                       OutcomeOf(walked.FindStructureInCurrentNetwork(n, sb), sb, walked));
-            break;
-        }
-        case 5: {
-            const std::u16string& n = d.Name();
-            ExpectSame(OutcomeOf(indexed.FindPipeInCurrentNetwork(n, pa), pa, indexed),
-                       OutcomeOf(walked.FindPipeInCurrentNetwork(n, pb), pb, walked));
+            Compare(indexed.PipeNamedIn(network, n), walked.PipeNamedIn(network, n), pipe);
             break;
         }
         default: {
-            const std::u16string& n = kNetworkNames[d.Pick(std::size(kNetworkNames))];
-            const std::int32_t ra = indexed.SelectNetworkByName(n);
-            const std::int32_t rb = walked.SelectNetworkByName(n);
-            ExpectSame(OutcomeOf(ra, AutoRef<INetwork>(), indexed),
-                       OutcomeOf(rb, AutoRef<INetwork>(), walked));
+            const std::u16string& network = NetworkName();
+            const std::optional<NetworkContents> a = indexed.OpenNetwork(network);
+            const std::optional<NetworkContents> b = walked.OpenNetwork(network);
+            ExpectSame(OutcomeOf(a), OutcomeOf(b));
             break;
         }
         }
-        structure = sa;
-        pipe = pa;
     }
 
-    // Moves, renames or adds an item as placement does, telling the indexed
-    // session (the walking one needs no word).
+    // Moves or renames the item found last, or adds one to a network
+    // opened for it, as placement does, telling the indexed session (the
+    // walking one needs no word).
     void Change() {
         const PlanPoint p = d.Near();
         if (structure && d.Chance(0.5)) {
             if (d.Chance(0.5)) structure->SetStructureLocation(Variant::Point(p.x, p.y, 10.0));
             else structure->SetStructureName(d.Name());
             indexed.NoteStructureChanged(structure.get());
-        } else if (pipe && d.Chance(0.5)) {
+            return;
+        }
+        if (pipe && d.Chance(0.5)) {
             const PlanPoint q = d.Near();
             if (d.Chance(0.5))
                 pipe->SetPipeEndPoints(Variant::Point(p.x, p.y, 9.0),
                                        Variant::Point(q.x, q.y, 8.0));
             else pipe->SetPipeName(d.Name());
             indexed.NotePipeChanged(pipe.get());
-        } else if (indexed.currentStructures && d.Chance(0.5)) {
+            return;
+        }
+        const std::optional<NetworkContents> into = indexed.OpenNetwork(NetworkName());
+        if (!into) return;
+        if (d.Chance(0.5)) {
             AutoRef<IStructure> added;
-            if (HostSucceeded(indexed.currentStructures->AddStructure(
+            if (HostSucceeded(into->structures->AddStructure(
                     u"Cyl-A", d.structureSize, Variant::Point(p.x, p.y, 10.0), 0.0, added.put())))
                 indexed.NoteStructureAdded(added.get());
-        } else if (indexed.currentPipes) {
+        } else {
             const PlanPoint q = d.Near();
             AutoRef<IPipe> added;
-            if (HostSucceeded(indexed.currentPipes->AddPipe(
-                    u"Circ-A", d.pipeSize, Variant::Point(p.x, p.y, 9.0),
-                    Variant::Point(q.x, q.y, 8.0), added.put())))
+            if (HostSucceeded(into->pipes->AddPipe(u"Circ-A", d.pipeSize,
+                                                   Variant::Point(p.x, p.y, 9.0),
+                                                   Variant::Point(q.x, q.y, 8.0), added.put())))
                 indexed.NotePipeAdded(added.get());
         }
     }
@@ -239,7 +250,7 @@ TEST_F(FindIndexTest, GivesTheWalksResultsOnRandomDrawings) {
         Query query{d, indexed, walked, {}, {}};
         for (int q = 0; q < 250 && !HasFailure(); ++q) {
             SCOPED_TRACE("query " + std::to_string(q));
-            query.Run(static_cast<int>(d.Pick(7)));
+            query.Run(static_cast<int>(d.Pick(5)));
             if (d.Chance(0.15)) query.Change();
         }
         if (HasFailure()) return;
@@ -254,12 +265,11 @@ TEST_F(FindIndexTest, AFindCostsAFewHostCallsWhateverTheDrawingsSize) {
     for (int i = 0; i < 2000; ++i)
         n->addStructure(d.structureSize, {i * 3.0, i * 0.5, 10.0}, 0.0, Numbered(i));
     CivilSession session;
-    AutoRef<IStructure> found;
-    ASSERT_EQ(session.FindStructureAt({0.0, 0.0}, found), 1);  // builds the index
+    ASSERT_TRUE(session.StructureStandingAt({0.0, 0.0}));  // builds the index
     const std::int64_t before = standin::FaultTotalCallCount();
     for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(session.FindStructureAt({i * 3.0 + 0.005, i * 0.5 - 0.005}, found), 1);
-        ASSERT_EQ(session.FindStructureAt({i * 3.0 + 1.5, i * 0.5}, found), 0);
+        ASSERT_TRUE(session.StructureStandingAt({i * 3.0 + 0.005, i * 0.5 - 0.005}));
+        ASSERT_FALSE(session.StructureStandingAt({i * 3.0 + 1.5, i * 0.5}));
     }
     // A walk reads every structure: thousands of calls per find.
     EXPECT_LT(standin::FaultTotalCallCount() - before, 200 * 20);
@@ -354,24 +364,39 @@ TEST(DrawingIndexTest, ACrowdedPointGivesItsItemsInWalkOrder) {
     EXPECT_EQ(Drain(structures.PointCandidates({40, 40})), std::vector<std::uint32_t>{4});
 }
 
-TEST_F(FindIndexTest, SelectionByNameFollowsANetworkRenamedThroughItsOwnObject) {
+TEST_F(FindIndexTest, OpeningByNameFollowsANetworkRenamedThroughItsOwnObject) {
     RandomDrawing d(3);
     sc::Network* storm = d.doc.addNetwork(u"Storm");
     sc::Network* foul = d.doc.addNetwork(u"Foul");
+    sc::Structure* mh = storm->addStructure(d.structureSize, {0, 0, 10.0}, 0.0, u"MH");
     CivilSession session;
-    AutoRef<IStructure> found;
-    EXPECT_EQ(session.FindStructureAt({0, 0}, found), 0);  // the session now knows the networks
-    ASSERT_EQ(session.SelectNetworkByName(u"Storm"), 1);
-    ASSERT_EQ(session.currentNetwork->SetNetworkName(u"Renamed"), kHostOk);
+    ASSERT_TRUE(session.StructureStandingAt({0, 0}));  // the session now knows the networks
+    const std::optional<NetworkContents> opened = session.OpenNetwork(u"Storm");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->network->SetNetworkName(u"Renamed"), kHostOk);
 
-    EXPECT_EQ(session.SelectNetworkByName(u"Storm"), 0);
-    EXPECT_FALSE(session.currentNetwork);
-    EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
-    EXPECT_EQ(session.currentNetwork.get(), storm);
-    EXPECT_EQ(session.SelectNetworkByName(u"Foul"), 1);
-    EXPECT_EQ(session.currentNetwork.get(), foul);
-    EXPECT_EQ(session.SelectNetworkByName(u"Renamed"), 1);
-    EXPECT_EQ(session.currentNetwork.get(), storm);
+    EXPECT_FALSE(session.OpenNetwork(u"Storm"));
+    EXPECT_FALSE(session.StructureNamedIn(u"Storm", u"MH"));
+    struct Case {
+        const char16_t* name;
+        sc::Network* network;
+    };
+    const Case cases[] = {{u"Renamed", storm}, {u"Foul", foul}, {u"Renamed", storm}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.name)));
+        const std::optional<NetworkContents> again = session.OpenNetwork(c.name);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->network.get(), static_cast<INetwork*>(c.network));
+        EXPECT_EQ(again->name, c.name);
+    }
+    // A find names the network by its name now.
+    const std::optional<FoundItem<IStructure>> found = session.StructureStandingAt({0, 0});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->item.get(), static_cast<IStructure*>(mh));
+    EXPECT_EQ(found->network, u"Renamed");
+    const std::optional<FoundItem<IStructure>> named = session.StructureNamedIn(u"Renamed", u"MH");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->item.get(), static_cast<IStructure*>(mh));
 }
 
 namespace {
@@ -405,10 +430,10 @@ TEST_F(FindIndexTest, FindsAtTheEdgeOfTheToleranceAtEveryMagnitude) {
                 const PlanPoint q{FarthestMatch(p.x, dx), FarthestMatch(p.y, dy)};
                 SCOPED_TRACE(testing::Message() << std::setprecision(17) << "query " << q.x << ", "
                                                 << q.y << " for " << p.x << ", " << p.y);
-                AutoRef<IStructure> a, b;
-                const std::int32_t found = walked.FindStructureAt(q, b);
-                EXPECT_EQ(found, 1);
-                EXPECT_EQ(indexed.FindStructureAt(q, a), found);
-                EXPECT_EQ(a.get(), b.get());
+                const std::optional<FoundItem<IStructure>> b = walked.StructureStandingAt(q);
+                const std::optional<FoundItem<IStructure>> a = indexed.StructureStandingAt(q);
+                ASSERT_TRUE(b);
+                ASSERT_TRUE(a);
+                EXPECT_EQ(a->item.get(), b->item.get());
             }
 }
