@@ -122,8 +122,8 @@ bool PugiRead(const std::string& bytes, std::size_t* peak) {
     bool ok;
     {
         pugi::xml_document document;
-        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size(),
-                                                    pugi::parse_default, pugiEncoding)) &&
+        ok = static_cast<bool>(document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
+                                                    pugiEncoding)) &&
              document.first_child();
         if (peak) *peak = scope.Peak();
     }

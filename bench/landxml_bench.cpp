@@ -33,22 +33,17 @@ std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
-void* CountedAllocate(std::size_t size)
-{
+void* CountedAllocate(std::size_t size) {
     auto* block = static_cast<char*>(std::malloc(size + kHeader));
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     *reinterpret_cast<std::size_t*>(block) = size;
     liveBytes += size;
-    if (liveBytes > peakBytes)
-        peakBytes = liveBytes;
+    if (liveBytes > peakBytes) peakBytes = liveBytes;
     return block + kHeader;
 }
 
-void CountedFree(void* pointer)
-{
-    if (!pointer)
-        return;
+void CountedFree(void* pointer) {
+    if (!pointer) return;
     char* block = static_cast<char*>(pointer) - kHeader;
     liveBytes -= *reinterpret_cast<std::size_t*>(block);
     std::free(block);
@@ -62,11 +57,9 @@ struct PeakScope {
 
 }  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     void* pointer = CountedAllocate(size);
-    if (!pointer)
-        throw std::bad_alloc();
+    if (!pointer) throw std::bad_alloc();
     return pointer;
 }
 void operator delete(void* pointer) noexcept { CountedFree(pointer); }
@@ -80,8 +73,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // A chain of pipes with a side branch every tenth structure, written by the
 // module's own LandXML writer.
-std::string NetworkFile(int pipes)
-{
+std::string NetworkFile(int pipes) {
     const std::string path =
         std::string(HALVORN_BENCH_DATA) + "/network_" + std::to_string(pipes) + "_pipes.landxml";
     ExchangeModel model;
@@ -116,24 +108,28 @@ std::string NetworkFile(int pipes)
     return path;
 }
 
-std::u16string Wide(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+std::u16string Wide(const char* text) {
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
 
-double PugiNumber(const pugi::xml_attribute& a, double factor) { return a ? a.as_double() * factor : 0; }
+double PugiNumber(const pugi::xml_attribute& a, double factor) {
+    return a ? a.as_double() * factor : 0;
+}
 
 // pugixml's side: the same model from the same file (metres throughout, as
 // the writer declares).
-int PugiRead(const std::string& path, std::size_t* peak)
-{
+int PugiRead(const std::string& path, std::size_t* peak) {
     PeakScope scope;
     int pipes = 0;
     {
         std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         pugi::xml_document document;
-        if (!document.load_buffer(bytes.data(), bytes.size()))
-            return 0;
+        if (!document.load_buffer(bytes.data(), bytes.size())) return 0;
         ExchangeModel model;
-        const pugi::xml_node network = document.child("LandXML").child("PipeNetworks").child("PipeNetwork");
+        const pugi::xml_node network =
+            document.child("LandXML").child("PipeNetworks").child("PipeNetwork");
         struct Inverts {
             std::unordered_map<std::string, double> in, out;
         };
@@ -150,8 +146,10 @@ int PugiRead(const std::string& path, std::size_t* peak)
             record->diameter = PugiNumber(s.child("CircStruct").attribute("diameter"), 1000);
             Inverts& at = inverts[name];
             for (pugi::xml_node invert : s.children("Invert"))
-                (std::string(invert.attribute("flowDir").value()) == "in" ? at.in : at.out)
-                    [invert.attribute("refPipe").value()] = invert.attribute("elev").as_double();
+                (std::string(invert.attribute("flowDir").value()) == "in"
+                     ? at.in
+                     : at.out)[invert.attribute("refPipe").value()] =
+                    invert.attribute("elev").as_double();
             model.structs.Add(std::move(record));
         }
         for (pugi::xml_node p : network.child("Pipes").children("Pipe")) {
@@ -168,27 +166,23 @@ int PugiRead(const std::string& path, std::size_t* peak)
             model.pipes.Add(std::move(record));
             ++pipes;
         }
-        if (peak)
-            *peak = scope.Peak();
+        if (peak) *peak = scope.Peak();
     }
     return pipes;
 }
 
-int OurRead(const std::u16string& path, std::size_t* peak)
-{
+int OurRead(const std::u16string& path, std::size_t* peak) {
     PeakScope scope;
     int pipes = 0;
     {
         ExchangeModel model;
         pipes = model.ReadExchangeFile(path).pipeCount;
-        if (peak)
-            *peak = scope.Peak();
+        if (peak) *peak = scope.Peak();
     }
     return pipes;
 }
 
-void LandXmlReadSideBySide(benchmark::State& state)
-{
+void LandXmlReadSideBySide(benchmark::State& state) {
     const int pipes = static_cast<int>(state.range(0));
     const std::string path = NetworkFile(pipes);
     const std::u16string widePath(path.begin(), path.end());

@@ -4,13 +4,10 @@
 
 namespace {
 
-bool AllSevenBit(std::string_view bytes)
-{
+bool AllSevenBit(std::string_view bytes) {
     for (char c : bytes) {
-        if (c == '\0')
-            return true;  // the parser reads up to the first NUL
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+        if (c == '\0') return true;  // the parser reads up to the first NUL
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
     return true;
 }
@@ -18,15 +15,12 @@ bool AllSevenBit(std::string_view bytes)
 // Replaces the range by blanks, keeping its line ends so that lines and
 // columns after it stay where they are.
 template <class Text>
-void Blank(Text& text, std::size_t first, std::size_t last)
-{
+void Blank(Text& text, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last && i < text.size(); ++i)
-        if (text[i] != '\n' && text[i] != '\r')
-            text[i] = ' ';
+        if (text[i] != '\n' && text[i] != '\r') text[i] = ' ';
 }
 
-XmlParseResult Refused()
-{
+XmlParseResult Refused() {
     XmlParseResult result;
     result.status = XmlParseStatus::NoDocument;
     return result;
@@ -35,8 +29,7 @@ XmlParseResult Refused()
 }  // namespace
 
 XmlParseResult EncodedXmlText::ParseWide(XmlNode& root, const XmlParseInfo& info, bool blankDoctype,
-                                         XmlDecoding& decoding)
-{
+                                         XmlDecoding& decoding) {
     widePath_ = true;
     if (blankDoctype) {
         const XmlDoctype doctype = FindDoctype(std::u16string_view(wide_));
@@ -54,8 +47,7 @@ XmlParseResult EncodedXmlText::ParseWide(XmlNode& root, const XmlParseInfo& info
 
 XmlParseResult EncodedXmlText::Parse(std::string_view bytes, XmlUndeclaredEncoding undeclared,
                                      bool blankDoctype, XmlNode& root, const XmlParseInfo& info,
-                                     XmlDecoding& decoding)
-{
+                                     XmlDecoding& decoding) {
     decoding = {};
     wide_.clear();
     ownBytes_.clear();
@@ -100,7 +92,6 @@ XmlParseResult EncodedXmlText::Parse(std::string_view bytes, XmlUndeclaredEncodi
     return ParseWide(root, info, blankDoctype, decoding);
 }
 
-XmlLineCursor EncodedXmlText::Cursor() const
-{
+XmlLineCursor EncodedXmlText::Cursor() const {
     return widePath_ ? XmlLineCursor(std::u16string_view(wide_)) : bytesText_.Cursor();
 }

@@ -15,10 +15,10 @@
 // How the text was decoded.
 struct XmlDecoding {
     XmlEncoding encoding;
-    bool known = true;        // false: the declared encoding cannot be converted; nothing parsed
-    bool fellBack = false;    // bytes the encoding does not define: read in the ANSI code page
-    bool doctype = false;     // a document type declaration was blanked out before parsing
-    bool entities = false;    // it declares entities; nothing parsed
+    bool known = true;      // false: the declared encoding cannot be converted; nothing parsed
+    bool fellBack = false;  // bytes the encoding does not define: read in the ANSI code page
+    bool doctype = false;   // a document type declaration was blanked out before parsing
+    bool entities = false;  // it declares entities; nothing parsed
 };
 
 class EncodedXmlText {

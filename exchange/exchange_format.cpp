@@ -2,67 +2,56 @@
 
 #include <string>
 
-#include "xml/ascii_case.h"
 #include "exchange/exchange_number.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/file_encoding.h"
 #include "host/files.h"
 #include "shell/format.h"
 #include "shell/host_file.h"
+#include "xml/ascii_case.h"
 
 namespace {
 
 constexpr std::u16string_view kTextHeader = u"INTERNATIONAL SWS-FWS";
 constexpr std::size_t kShownLine = 80;
 
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
 }
 
-bool IsBlank(char16_t c)
-{
+bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
 }
 
 // Control characters that no text file holds.
-bool HoldsBinary(std::string_view bytes)
-{
+bool HoldsBinary(std::string_view bytes) {
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && !IsBlank(b) && b != 0x1B)
-            return true;
+        if (b < 0x20 && !IsBlank(b) && b != 0x1B) return true;
     }
     return false;
 }
 
-std::u16string FirstLine(std::u16string_view text)
-{
+std::u16string FirstLine(std::u16string_view text) {
     std::size_t end = text.find_first_of(u"\r\n");
     std::u16string_view line = text.substr(0, end == std::u16string_view::npos ? text.size() : end);
     std::u16string trimmed = TrimSpace(line);
-    if (trimmed.size() > kShownLine)
-        trimmed = trimmed.substr(0, kShownLine) + u"...";
+    if (trimmed.size() > kShownLine) trimmed = trimmed.substr(0, kShownLine) + u"...";
     return trimmed;
 }
 
-std::u16string Upper(std::u16string text)
-{
+std::u16string Upper(std::u16string text) {
     for (char16_t& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
     return text;
 }
 
 }  // namespace
 
-ExchangeFileKindFound TellExchangeBytes(std::string_view first)
-{
+ExchangeFileKindFound TellExchangeBytes(std::string_view first) {
     ExchangeFileKindFound kind;
     if (first.empty() || first[0] == '\0') {
         kind.status = ExchangeReadStatus::EmptyFile;
@@ -75,15 +64,14 @@ ExchangeFileKindFound TellExchangeBytes(std::string_view first)
     TvMultiByteToWide(encoding.codePage ? encoding.codePage : 28591,
                       first.substr(encoding.bomLength), false, &text);
     std::size_t start = 0;
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
+    while (start < text.size() && IsBlank(text[start])) ++start;
     const bool utf16 = encoding.codePage == 1200 || encoding.codePage == 1201;
     if (start < text.size() && text[start] == u'<') {
         const std::u16string root = RootElementName(std::u16string_view(text).substr(start));
         const std::size_t colon = root.find(u':');
-        const std::u16string_view local =
-            colon == std::u16string::npos ? std::u16string_view(root)
-                                          : std::u16string_view(root).substr(colon + 1);
+        const std::u16string_view local = colon == std::u16string::npos
+                                              ? std::u16string_view(root)
+                                              : std::u16string_view(root).substr(colon + 1);
         if (SameIgnoringCase(root, u"Quenlow")) {
             kind.format = ExchangeFormat::Xml;
             return kind;
@@ -120,8 +108,7 @@ ExchangeFileKindFound TellExchangeBytes(std::string_view first)
     return kind;
 }
 
-ExchangeFileKindFound TellExchangeFile(const std::u16string& path)
-{
+ExchangeFileKindFound TellExchangeFile(const std::u16string& path) {
     std::string first;
     {
         HostFile file(path, TvFileMode::ReadBinary);
@@ -143,8 +130,7 @@ ExchangeFileKindFound TellExchangeFile(const std::u16string& path)
     if (kind.found == ExchangeFileKind::XmlNoRoot && first.size() >= kSniffBytes) {
         HostFile file(path, TvFileMode::ReadBinary);
         HostFileContent content;
-        if (file.ReadAll(kMaxExchangeFileBytes, content))
-            kind = TellExchangeBytes(content.View());
+        if (file.ReadAll(kMaxExchangeFileBytes, content)) kind = TellExchangeBytes(content.View());
     }
     return kind;
 }

@@ -13,8 +13,9 @@
 inline constexpr std::size_t kSniffBytes = 16384;
 
 struct ExchangeFileKindFound {
-    ExchangeReadStatus status = ExchangeReadStatus::Ok;  // Ok, FileError, EmptyFile or NotExchangeFile
-    ExchangeFormat format = ExchangeFormat::Xml;         // for Ok
+    ExchangeReadStatus status =
+        ExchangeReadStatus::Ok;                   // Ok, FileError, EmptyFile or NotExchangeFile
+    ExchangeFormat format = ExchangeFormat::Xml;  // for Ok
     ExchangeFileKind found = ExchangeFileKind::Unknown;  // for NotExchangeFile
     std::u16string foundName;
     HostFileError fileError = HostFileError::None;

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::u16string NotExchangeFileDescription(const ExchangeFileKindFound& kind)
-{
+std::u16string NotExchangeFileDescription(const ExchangeFileKindFound& kind) {
     switch (kind.found) {
     case ExchangeFileKind::XmlRoot:
         return u"The root element is <" + kind.foundName + u">, not <Quenlow> or <LandXML>.";
@@ -22,14 +21,12 @@ std::u16string NotExchangeFileDescription(const ExchangeFileKindFound& kind)
 
 }  // namespace
 
-ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path)
-{
+ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path) {
     return ReadExchangeFile(path, ExchangeNetworkChoice{});
 }
 
 ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path,
-                                                   const ExchangeNetworkChoice& choice)
-{
+                                                   const ExchangeNetworkChoice& choice) {
     pipes.RemoveAll();
     structs.RemoveAll();
     repeatedStructs.clear();
@@ -67,53 +64,40 @@ ExchangeReadResult ExchangeModel::ReadExchangeFile(const std::u16string& path,
     return result;
 }
 
-double ShapeHeight(int shapeCode)
-{
+double ShapeHeight(int shapeCode) {
     for (const ShapeHeightRow& row : ShapeHeightTable)
-        if (row.shapeCode == shapeCode)
-            return row.height;
+        if (row.shapeCode == shapeCode) return row.height;
     return 0;
 }
 
-QlPipe* QlPipeArray::Add(std::unique_ptr<QlPipe> pipe)
-{
+QlPipe* QlPipeArray::Add(std::unique_ptr<QlPipe> pipe) {
     records_.push_back(std::move(pipe));
     return records_.back().get();
 }
 
-void QlPipeArray::RemoveAll()
-{
-    records_.clear();
-}
+void QlPipeArray::RemoveAll() { records_.clear(); }
 
-QlStruct* QlStructArray::Add(std::unique_ptr<QlStruct> structure)
-{
+QlStruct* QlStructArray::Add(std::unique_ptr<QlStruct> structure) {
     QlStruct* added = structure.get();
     records_.push_back(std::move(structure));
     byName_.Add(added);  // an earlier structure of that name stays first
     return added;
 }
 
-void QlStructArray::Reserve(std::size_t count)
-{
+void QlStructArray::Reserve(std::size_t count) {
     records_.reserve(count);
     byName_.Reserve(count);
 }
 
-void QlStructArray::RemoveAll()
-{
+void QlStructArray::RemoveAll() {
     byName_.Clear();
     nextNumber_.clear();
     records_.clear();
 }
 
-QlStruct* QlStructArray::FindStruct(std::u16string_view name) const
-{
-    return byName_.Find(name);
-}
+QlStruct* QlStructArray::FindStruct(std::u16string_view name) const { return byName_.Find(name); }
 
-QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert, bool invertGiven)
-{
+QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert, bool invertGiven) {
     QlStruct* found = FindStruct(name);
     if (found && invertGiven && (!found->given.invertLevel || invert < found->invertLevel)) {
         found->invertLevel = invert;
@@ -125,13 +109,9 @@ QlStruct* QlStructArray::ReachEnd(std::u16string_view name, double invert, bool 
 namespace {
 
 // Whether a value that both give differs.
-bool Differs(bool givenA, double a, bool givenB, double b)
-{
-    return givenA && givenB && a != b;
-}
+bool Differs(bool givenA, double a, bool givenB, double b) { return givenA && givenB && a != b; }
 
-bool GivesOtherValues(const QlStruct& known, const QlStruct& end)
-{
+bool GivesOtherValues(const QlStruct& known, const QlStruct& end) {
     return Differs(known.given.diameter, known.diameter, end.given.diameter, end.diameter) ||
            Differs(known.given.width, known.width, end.given.width, end.width) ||
            Differs(known.given.easting, known.easting, end.given.easting, end.easting) ||
@@ -142,8 +122,7 @@ bool GivesOtherValues(const QlStruct& known, const QlStruct& end)
 }  // namespace
 
 QlStruct* QlStructArray::ReachOrAdd(QlStruct candidate, double invert, bool invertGiven,
-                                    std::vector<QlClash>* repeated)
-{
+                                    std::vector<QlClash>* repeated) {
     if (QlStruct* found = ReachEnd(candidate.name, invert, invertGiven)) {
         if (repeated && GivesOtherValues(*found, candidate))
             repeated->push_back({QlClashKind::StructureValues, found->name, candidate.line,
@@ -155,20 +134,16 @@ QlStruct* QlStructArray::ReachOrAdd(QlStruct candidate, double invert, bool inve
     return Add(std::make_unique<QlStruct>(std::move(candidate)));
 }
 
-void QlStructArray::IndexNames()
-{
+void QlStructArray::IndexNames() {
     byName_.Clear();
     byName_.Reserve(records_.size());
-    for (const auto& record : records_)
-        byName_.Add(record.get());
+    for (const auto& record : records_) byName_.Add(record.get());
 }
 
-std::u16string QlStructArray::UnusedName(std::u16string_view prefix)
-{
+std::u16string QlStructArray::UnusedName(std::u16string_view prefix) {
     int& number = nextNumber_.try_emplace(std::u16string(prefix), 1).first->second;
     for (;; ++number) {
         std::u16string candidate = FormatText(u"%s%d", {prefix, number});
-        if (!FindStruct(candidate))
-            return candidate;
+        if (!FindStruct(candidate)) return candidate;
     }
 }

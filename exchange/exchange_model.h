@@ -23,15 +23,15 @@ struct QlStructGiven {
 };
 
 struct QlStruct {
-    std::u16string name;       // identity of the structure within the network
-    double diameter = 0;       // mm; first plan dimension of a box
-    double width = 0;          // mm; 0 for a cylindrical structure
+    std::u16string name;  // identity of the structure within the network
+    double diameter = 0;  // mm; first plan dimension of a box
+    double width = 0;     // mm; 0 for a cylindrical structure
     double easting = 0;
     double northing = 0;
     double coverLevel = 0;
-    double invertLevel = 0;    // lowest given invert of the pipe ends at it
+    double invertLevel = 0;  // lowest given invert of the pipe ends at it
     QlStructGiven given = {};
-    int line = 0;              // line of the file that first named it; 0 unknown
+    int line = 0;  // line of the file that first named it; 0 unknown
 };
 
 // Which values of a pipe the file gave; see QlStructGiven.
@@ -39,21 +39,21 @@ struct QlPipeGiven {
     bool name = false;
     bool diameter = false;
     bool usInvert = false;
-    bool dsInvert = false;     // needs the upstream invert and the fall in the XML format
-    bool fall = false;         // the XML format's fall was given as a number
+    bool dsInvert = false;  // needs the upstream invert and the fall in the XML format
+    bool fall = false;      // the XML format's fall was given as a number
 };
 
 struct QlPipe {
-    int shapeCode = 0;         // 0 circular; 10 to 16 rectangular
+    int shapeCode = 0;  // 0 circular; 10 to 16 rectangular
     std::u16string name;
-    double diameter = 0;       // mm; width of a rectangular section
-    double height = 0;         // mm; 0 for a circular section
+    double diameter = 0;  // mm; width of a rectangular section
+    double height = 0;    // mm; 0 for a circular section
     double dsInvert = 0;
     double usInvert = 0;
     QlStruct* usStruct = nullptr;  // not owned; null when the file names none
     QlStruct* dsStruct = nullptr;  // not owned; null when the file names none
     QlPipeGiven given = {};
-    int line = 0;              // line of the file where the pipe's record starts; 0 unknown
+    int line = 0;  // line of the file where the pipe's record starts; 0 unknown
 };
 
 // A record of the file that an import would merge into an earlier record.
@@ -98,10 +98,8 @@ public:
     int GetCount() const { return static_cast<int>(records_.size()); }
     bool IsEmpty() const { return records_.empty(); }
     // Record at the index, or null when the index is negative or not below the count.
-    Record* GetAt(int index) const
-    {
-        if (index < 0 || static_cast<std::size_t>(index) >= records_.size())
-            return nullptr;
+    Record* GetAt(int index) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= records_.size()) return nullptr;
         return records_[static_cast<std::size_t>(index)].get();
     }
     auto begin() const { return records_.begin(); }
@@ -119,8 +117,7 @@ public:
     void RemoveAll();
     // Deletes every pipe for which remove is true; the others keep their order.
     template <class Predicate>
-    void RemoveIf(Predicate remove)
-    {
+    void RemoveIf(Predicate remove) {
         std::erase_if(records_, [&](const std::unique_ptr<QlPipe>& p) { return remove(*p); });
     }
 };
@@ -168,8 +165,7 @@ private:
 };
 
 template <class Predicate>
-void QlStructArray::RemoveIf(Predicate remove)
-{
+void QlStructArray::RemoveIf(Predicate remove) {
     std::erase_if(records_, [&](const std::unique_ptr<QlStruct>& s) { return remove(*s); });
     IndexNames();
 }
@@ -185,21 +181,24 @@ struct ExchangeNetworkChoice {
 // A record of a LandXML file that the reader left out or completed, for the
 // file box: the item, the line, and the name it refers to.
 enum class QlReadNoteKind {
-    DanglingStructure,  // a pipe names a structure (detail) that the network does not hold: left out
-    SelfLoop,           // a pipe starts and ends at the same structure (detail): left out
-    DuplicatePipe,      // a second pipe of an earlier pipe's name: left out
-    DuplicateStructure, // a second structure of an earlier one's name: left out
-    NoSection,          // a pipe without a section element: left out
-    DerivedInvert,      // a pipe end's invert (detail: "start" or "end") taken from the structure's only invert or sump
-    DanglingInvert,     // a structure's Invert names a pipe (detail) that the network does not hold
-    CurvedPipe,         // a pipe with a Center is read as straight between its ends
-    ShapeMapped,        // a section (detail: the element) read as the rectangle of its width and height
-    UnknownUnit,        // a unit name that is no length unit (item: "attribute=name"); its default is used
+    DanglingStructure,   // a pipe names a structure (detail) that the network does not hold: left
+                         // out
+    SelfLoop,            // a pipe starts and ends at the same structure (detail): left out
+    DuplicatePipe,       // a second pipe of an earlier pipe's name: left out
+    DuplicateStructure,  // a second structure of an earlier one's name: left out
+    NoSection,           // a pipe without a section element: left out
+    DerivedInvert,   // a pipe end's invert (detail: "start" or "end") taken from the structure's
+                     // only invert or sump
+    DanglingInvert,  // a structure's Invert names a pipe (detail) that the network does not hold
+    CurvedPipe,      // a pipe with a Center is read as straight between its ends
+    ShapeMapped,  // a section (detail: the element) read as the rectangle of its width and height
+    UnknownUnit,  // a unit name that is no length unit (item: "attribute=name"); its default is
+                  // used
 };
 
 struct QlReadNote {
     QlReadNoteKind kind;
-    std::u16string item;    // the pipe or structure
+    std::u16string item;  // the pipe or structure
     int line = 0;
     std::u16string detail;
     bool operator==(const QlReadNote&) const = default;
@@ -207,8 +206,8 @@ struct QlReadNote {
 
 // How the file's lengths were converted, for the file box (LandXML).
 enum class QlUnitsNote {
-    None,        // units declared, or a format without units
-    NoUnits,     // no Units element: lengths read as metres, sizes as millimetres
+    None,     // units declared, or a format without units
+    NoUnits,  // no Units element: lengths read as metres, sizes as millimetres
 };
 
 // The model members of the importer. Declared in this order so that the

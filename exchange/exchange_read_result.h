@@ -7,32 +7,32 @@
 #include "shell/host_file.h"
 
 enum class ExchangeReadStatus : int {
-    Ok = 0,           // the file was read to its end
-    FileError,        // the file could not be opened or read
-    EmptyFile,        // the file holds no text
-    NotExchangeFile,  // another root element, or another first line
-    MissingElement,   // an element on the way to the pipes is missing
-    XmlError,         // the XML text is broken or cut off; the pipes before the break are read
-    CutOff,           // the text format ends inside its header or inside a record
-    UnknownEncoding,  // the XML declaration names an encoding the host cannot convert (encoding)
+    Ok = 0,              // the file was read to its end
+    FileError,           // the file could not be opened or read
+    EmptyFile,           // the file holds no text
+    NotExchangeFile,     // another root element, or another first line
+    MissingElement,      // an element on the way to the pipes is missing
+    XmlError,            // the XML text is broken or cut off; the pipes before the break are read
+    CutOff,              // the text format ends inside its header or inside a record
+    UnknownEncoding,     // the XML declaration names an encoding the host cannot convert (encoding)
     EntityDeclarations,  // a LandXML document type declaration declares entities: not expanded
-    NoNetwork,        // a LandXML file without a PipeNetwork, or the chosen network is not there
+    NoNetwork,           // a LandXML file without a PipeNetwork, or the chosen network is not there
 };
 
 // What a file that is not an exchange file holds, for NotExchangeFile.
 enum class ExchangeFileKind : int {
     Unknown = 0,
-    XmlRoot,         // an XML file whose root element is foundName
-    Binary,          // bytes that are no text
-    TextNoHeader,    // a text file whose first line (foundName) is not the text format's header
-    XmlNoRoot,       // an XML file whose root element could not be found
+    XmlRoot,       // an XML file whose root element is foundName
+    Binary,        // bytes that are no text
+    TextNoHeader,  // a text file whose first line (foundName) is not the text format's header
+    XmlNoRoot,     // an XML file whose root element could not be found
 };
 
 // The format a file was read as, told by its content.
 enum class ExchangeFormat : int {
-    Xml,     // the exchange XML (root element Quenlow)
-    Text,    // the fixed-line text format
-    LandXml, // LandXML (root element LandXML)
+    Xml,      // the exchange XML (root element Quenlow)
+    Text,     // the fixed-line text format
+    LandXml,  // LandXML (root element LandXML)
 };
 
 struct ExchangeReadResult {

@@ -24,32 +24,24 @@ constexpr int kRecordLine = 256;    // 255 characters and the terminator
 // character per byte; a NUL byte ends the line's text as it ends a C string.
 // ASCII stands for itself in every ANSI code page, so a line of ASCII is
 // widened here, into the storage the line already has.
-void WidenLine(std::string_view piece, std::u16string& line, std::uint32_t codePage)
-{
+void WidenLine(std::string_view piece, std::u16string& line, std::uint32_t codePage) {
     line.resize(piece.size());
     char16_t* out = line.data();
     std::size_t i = 0;
     for (; i < piece.size(); ++i) {
         const auto byte = static_cast<unsigned char>(piece[i]);
-        if (byte == 0 || byte >= 0x80)
-            break;
+        if (byte == 0 || byte >= 0x80) break;
         out[i] = byte;
     }
-    if (i == piece.size())
-        return;
-    if (piece[i] == '\0')
-        line.resize(i);
-    else if (codePage == TvAnsiCodePage())
-        line = TvAnsiToWide(TextBeforeNul(piece));
-    else
-        TvMultiByteToWide(codePage, TextBeforeNul(piece), false, &line);
+    if (i == piece.size()) return;
+    if (piece[i] == '\0') line.resize(i);
+    else if (codePage == TvAnsiCodePage()) line = TvAnsiToWide(TextBeforeNul(piece));
+    else TvMultiByteToWide(codePage, TextBeforeNul(piece), false, &line);
 }
 
-std::u16string UpperAscii(std::u16string text)
-{
+std::u16string UpperAscii(std::u16string text) {
     for (char16_t& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
     return text;
 }
 
@@ -59,36 +51,29 @@ std::u16string UpperAscii(std::u16string text)
 // line as a line feed. A file too large to be held whole is read line by
 // line from the host instead.
 struct TextFile {
-    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadBinary)
-    {
+    explicit TextFile(const std::u16string& path) : file(path, TvFileMode::ReadBinary) {
         if (file.IsOpen() && !file.ReadAll(kMaxExchangeFileBytes, content) &&
             file.Error() == HostFileError::TooLarge)
             lines = std::make_unique<HostFile>(path, TvFileMode::ReadText);
     }
 
     // The file whose failure stops the reading, or null when it can be read.
-    const HostFile* Failure() const
-    {
-        if (lines)
-            return lines->IsOpen() ? nullptr : lines.get();
+    const HostFile* Failure() const {
+        if (lines) return lines->IsOpen() ? nullptr : lines.get();
         return content.bytes ? nullptr : &file;
     }
 
     // One line, or the first limit - 1 bytes of a longer one, its line feed
     // included; false at the end of the text.
-    bool ReadLine(std::string_view& piece, int limit)
-    {
-        if (lines)
-            return lines->ReadLine(piece, limit);
+    bool ReadLine(std::string_view& piece, int limit) {
+        if (lines) return lines->ReadLine(piece, limit);
         piece = {};
-        if (next >= content.size || limit < 2)
-            return false;
+        if (next >= content.size || limit < 2) return false;
         char* const bytes = content.bytes.get() + next;
         const std::size_t most = std::min(content.size - next, static_cast<std::size_t>(limit - 1));
         // Lines are short: a plain loop finds the end without a call.
         std::size_t length = 0;
-        while (length < most && bytes[length] != '\n' && bytes[length] != '\r')
-            ++length;
+        while (length < most && bytes[length] != '\n' && bytes[length] != '\r') ++length;
         std::size_t skipped = 0;
         if (length < most) {
             if (bytes[length] == '\r') {
@@ -112,26 +97,20 @@ struct TextFile {
 
 // Reads one piece of a line, at most limit - 1 bytes, and tells whether the
 // piece ends its line. False at the end of the file.
-bool ReadPiece(TextFile& text, std::string_view& piece, int limit, bool& endsLine)
-{
-    if (!text.ReadLine(piece, limit))
-        return false;
+bool ReadPiece(TextFile& text, std::string_view& piece, int limit, bool& endsLine) {
+    if (!text.ReadLine(piece, limit)) return false;
     endsLine = !piece.empty() && piece.back() == '\n';
-    if (endsLine)
-        ++text.nextLine;
+    if (endsLine) ++text.nextLine;
     return true;
 }
 
 // Whether the line's text (the bytes before a NUL byte) holds a printable
 // ASCII character other than the space: such a character is white space in
 // no locale, so the line is not blank.
-bool HasGraphicAscii(std::string_view piece)
-{
+bool HasGraphicAscii(std::string_view piece) {
     for (const char c : piece) {
-        if (c == '\0')
-            return false;
-        if (c > ' ' && c < '\x7F')
-            return true;
+        if (c == '\0') return false;
+        if (c > ' ' && c < '\x7F') return true;
     }
     return false;
 }
@@ -141,30 +120,24 @@ bool HasGraphicAscii(std::string_view piece)
 // line's text. Of another line only its blankness matters: graphic tells
 // that it holds a printable character, and otherwise the line's text is
 // kept to be looked at. False at the end of the file.
-bool ReadRecordLine(TextFile& text, std::u16string& line, bool wanted, bool& graphic)
-{
+bool ReadRecordLine(TextFile& text, std::u16string& line, bool wanted, bool& graphic) {
     std::string_view piece;
     bool endsLine = false;
-    if (!ReadPiece(text, piece, kRecordLine, endsLine))
-        return false;
+    if (!ReadPiece(text, piece, kRecordLine, endsLine)) return false;
     graphic = !wanted && HasGraphicAscii(piece);
-    if (!graphic)
-        WidenLine(piece, line, text.codePage);
+    if (!graphic) WidenLine(piece, line, text.codePage);
     // A piece without a line feed was cut at the buffer's size, or the file
     // ended, and then there is nothing left to discard.
-    while (!endsLine && ReadPiece(text, piece, kRecordLine, endsLine)) {
-    }
+    while (!endsLine && ReadPiece(text, piece, kRecordLine, endsLine)) {}
     return true;
 }
 
-const std::u16string& Line(const QlTextRecord& record, int number)
-{
+const std::u16string& Line(const QlTextRecord& record, int number) {
     return record[static_cast<std::size_t>(number - 1)];
 }
 
 // The number on the record's line; given tells whether the line holds one.
-double NumberLine(const QlTextRecord& record, int number, bool& given)
-{
+double NumberLine(const QlTextRecord& record, int number, bool& given) {
     double value = 0;
     given = ReadGivenNumber(Line(record, number), value);
     return value;
@@ -185,8 +158,7 @@ constexpr EndLines kDownstreamLines{29, 27, 33, 35, 45, 46};
 
 using RecordLineFlags = std::array<bool, kTextRecordLines>;
 
-constexpr RecordLineFlags MakeWantedLines()
-{
+constexpr RecordLineFlags MakeWantedLines() {
     RecordLineFlags wanted{};
     for (int line : {kPipeNameLine, kDiameterLine, kUsInvertLine, kDsInvertLine, kShapeLine})
         wanted[static_cast<std::size_t>(line - 1)] = true;
@@ -201,8 +173,7 @@ constexpr RecordLineFlags kWantedLines = MakeWantedLines();
 // Links one end of the pipe to the structure named on the record's line,
 // creating the structure from the record's lines for that end when new.
 void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, bool invertGiven,
-             int line, QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated)
-{
+             int line, QlStruct*& end, QlStructArray& structs, std::vector<QlClash>* repeated) {
     QlStruct candidate;
     candidate.name = TrimSpace(Line(record, lines.name));
     candidate.diameter = NumberLine(record, lines.diameter, candidate.given.diameter);
@@ -214,8 +185,7 @@ void ReadEnd(const QlTextRecord& record, const EndLines& lines, double invert, b
     end = structs.ReachOrAdd(std::move(candidate), invert, invertGiven, repeated);
 }
 
-ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string description)
-{
+ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string description) {
     ExchangeReadResult result;
     result.status = status;
     result.line = line;
@@ -225,8 +195,7 @@ ExchangeReadResult Failed(ExchangeReadStatus status, int line, std::u16string de
 
 // Reads the first line and skips the header lines after it, each counted
 // in pieces of at most 1023 characters. False with the reason in result.
-bool ReadHeader(TextFile& text, ExchangeReadResult& result)
-{
+bool ReadHeader(TextFile& text, ExchangeReadResult& result) {
     std::string_view piece;
     bool endsLine = false;
     if (const HostFile* failed = text.Failure()) {
@@ -250,7 +219,8 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
     for (int i = 0; i < kTextSkippedLines; ++i) {
         if (!ReadPiece(text, piece, kHeaderPiece, endsLine)) {
             result = Failed(ExchangeReadStatus::CutOff, 1,
-                            FormatText(u"The file ends inside its header of %d lines.", {kTextSkippedLines + 1}));
+                            FormatText(u"The file ends inside its header of %d lines.",
+                                       {kTextSkippedLines + 1}));
             return false;
         }
     }
@@ -260,31 +230,26 @@ bool ReadHeader(TextFile& text, ExchangeReadResult& result)
 // Reads one record into the record's lines (graphic as ReadRecordLine
 // sets it per line). Returns the number of its lines that the file still
 // held: fewer than kTextRecordLines at the end.
-int ReadRecord(TextFile& text, QlTextRecord& record, RecordLineFlags& graphic)
-{
+int ReadRecord(TextFile& text, QlTextRecord& record, RecordLineFlags& graphic) {
     int read = 0;
     for (std::size_t i = 0; i < record.size(); ++i) {
-        if (!ReadRecordLine(text, record[i], kWantedLines[i], graphic[i]))
-            break;
+        if (!ReadRecordLine(text, record[i], kWantedLines[i], graphic[i])) break;
         ++read;
     }
     return read;
 }
 
 // Whether the first count lines of the record hold only whitespace.
-bool AllBlank(const QlTextRecord& record, const RecordLineFlags& graphic, int count)
-{
+bool AllBlank(const QlTextRecord& record, const RecordLineFlags& graphic, int count) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
-        if (graphic[i] || !TrimSpace(record[i]).empty())
-            return false;
+        if (graphic[i] || !TrimSpace(record[i]).empty()) return false;
     return true;
 }
 
 }  // namespace
 
 void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& structs, int line,
-                  std::vector<QlClash>* repeated)
-{
+                  std::vector<QlClash>* repeated) {
     pipe.line = line;
     pipe.name = TrimSpace(Line(record, kPipeNameLine));
     pipe.given.name = !pipe.name.empty();
@@ -293,25 +258,22 @@ void ReadTextPipe(QlPipe& pipe, const QlTextRecord& record, QlStructArray& struc
     pipe.dsInvert = NumberLine(record, kDsInvertLine, pipe.given.dsInvert);
     pipe.shapeCode = ReadInteger(Line(record, kShapeLine));
     pipe.height = ShapeHeight(pipe.shapeCode);
-    ReadEnd(record, kUpstreamLines, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct, structs,
-            repeated);
+    ReadEnd(record, kUpstreamLines, pipe.usInvert, pipe.given.usInvert, line, pipe.usStruct,
+            structs, repeated);
     ReadEnd(record, kDownstreamLines, pipe.dsInvert, pipe.given.dsInvert, line, pipe.dsStruct,
             structs, repeated);
 }
 
-ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model)
-{
+ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model) {
     TextFile text(path);
     ExchangeReadResult result;
-    if (!ReadHeader(text, result))
-        return result;
+    if (!ReadHeader(text, result)) return result;
     auto record = std::make_unique<QlTextRecord>();
     RecordLineFlags graphic{};
     for (;;) {
         const int firstLine = text.nextLine;
         const int read = ReadRecord(text, *record, graphic);
-        if (read == 0)
-            break;
+        if (read == 0) break;
         if (read < kTextRecordLines && AllBlank(*record, graphic, read))
             break;  // blank lines after the last record end the file
         if (read < kTextRecordLines) {

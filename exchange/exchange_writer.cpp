@@ -11,12 +11,9 @@
 namespace {
 
 // The shortest text that reads back as the same number.
-std::u16string Number(double value)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    if (value == 0)
-        value = 0;  // no "-0"
+std::u16string Number(double value) {
+    if (!std::isfinite(value)) value = 0;
+    if (value == 0) value = 0;  // no "-0"
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::u16string(buffer, result.ptr);
@@ -24,8 +21,7 @@ std::u16string Number(double value)
 
 // Text for an attribute value or element text of standard XML. Characters
 // that XML 1.0 cannot hold at all become U+FFFD.
-std::u16string Escaped(std::u16string_view text)
-{
+std::u16string Escaped(std::u16string_view text) {
     std::u16string out;
     for (char16_t c : text) {
         switch (c) {
@@ -34,10 +30,8 @@ std::u16string Escaped(std::u16string_view text)
         case u'>': out += u"&gt;"; break;
         case u'"': out += u"&quot;"; break;
         default:
-            if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-                out += char16_t(0xFFFD);
-            else
-                out += c;
+            if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') out += char16_t(0xFFFD);
+            else out += c;
         }
     }
     return out;
@@ -45,16 +39,15 @@ std::u16string Escaped(std::u16string_view text)
 
 // The pipes that can be written: both ends known and different.
 std::vector<const QlPipe*> WritablePipes(const ExchangeModel& model,
-                                         std::vector<ExchangeWriteProblem>& problems)
-{
+                                         std::vector<ExchangeWriteProblem>& problems) {
     std::vector<const QlPipe*> pipes;
     for (const auto& pipe : model.pipes) {
         if (!pipe->usStruct || !pipe->dsStruct)
             problems.push_back({ExchangeWriteProblemKind::PipeEndMissing, pipe->name, {}});
         else if (pipe->usStruct == pipe->dsStruct)
-            problems.push_back({ExchangeWriteProblemKind::PipeLoop, pipe->name, pipe->usStruct->name});
-        else
-            pipes.push_back(pipe.get());
+            problems.push_back(
+                {ExchangeWriteProblemKind::PipeLoop, pipe->name, pipe->usStruct->name});
+        else pipes.push_back(pipe.get());
     }
     return pipes;
 }
@@ -64,8 +57,7 @@ struct StructEnds {
     std::vector<const QlPipe*> in;   // pipes that end here
 };
 
-std::string Utf8(std::u16string_view text)
-{
+std::string Utf8(std::u16string_view text) {
     std::string bytes;
     TvWideToMultiByte(65001, text, &bytes, nullptr);
     return bytes;
@@ -73,8 +65,7 @@ std::string Utf8(std::u16string_view text)
 
 }  // namespace
 
-ExchangeWriteResult WriteLandXml(const ExchangeModel& model, const LandXmlOrigin& origin)
-{
+ExchangeWriteResult WriteLandXml(const ExchangeModel& model, const LandXmlOrigin& origin) {
     ExchangeWriteResult result;
     const std::vector<const QlPipe*> pipes = WritablePipes(model, result.problems);
     std::unordered_map<const QlStruct*, StructEnds> ends;
@@ -84,10 +75,8 @@ ExchangeWriteResult WriteLandXml(const ExchangeModel& model, const LandXmlOrigin
     }
     std::vector<const QlStruct*> structs;
     for (const auto& s : model.structs) {
-        if (ends.count(s.get()))
-            structs.push_back(s.get());
-        else
-            result.problems.push_back({ExchangeWriteProblemKind::StructureAlone, s->name, {}});
+        if (ends.count(s.get())) structs.push_back(s.get());
+        else result.problems.push_back({ExchangeWriteProblemKind::StructureAlone, s->name, {}});
     }
     if (structs.size() < 2) {
         for (const QlStruct* s : structs)
@@ -108,22 +97,20 @@ ExchangeWriteResult WriteLandXml(const ExchangeModel& model, const LandXmlOrigin
          u"volumeUnit=\"cubicMeter\" temperatureUnit=\"celsius\" pressureUnit=\"HPA\" "
          u"diameterUnit=\"meter\" widthUnit=\"meter\" heightUnit=\"meter\" "
          u"elevationUnit=\"meter\"/>\n  </Units>\n";
-    x += u"  <Application name=\"" + Escaped(origin.application) + u"\" desc=\"qlexport\" version=\"" +
-         Escaped(origin.version) + u"\"/>\n";
+    x += u"  <Application name=\"" + Escaped(origin.application) +
+         u"\" desc=\"qlexport\" version=\"" + Escaped(origin.version) + u"\"/>\n";
     x += u"  <PipeNetworks>\n    <PipeNetwork name=\"" + Escaped(model.networkName) +
          u"\" pipeNetType=\"storm\">\n      <Structs>\n";
     for (const QlStruct* s : structs) {
-        x += u"        <Struct name=\"" + Escaped(s->name) + u"\" elevRim=\"" + Number(s->coverLevel) +
-             u"\"";
-        if (s->given.invertLevel)
-            x += u" elevSump=\"" + Number(s->invertLevel) + u"\"";
+        x += u"        <Struct name=\"" + Escaped(s->name) + u"\" elevRim=\"" +
+             Number(s->coverLevel) + u"\"";
+        if (s->given.invertLevel) x += u" elevSump=\"" + Number(s->invertLevel) + u"\"";
         x += u">\n          <Center>" + Number(s->northing) + u" " + Number(s->easting) +
              u"</Center>\n";
         if (s->width > 0)
             x += u"          <RectStruct length=\"" + Number(s->diameter / 1000) + u"\" width=\"" +
                  Number(s->width / 1000) + u"\"/>\n";
-        else
-            x += u"          <CircStruct diameter=\"" + Number(s->diameter / 1000) + u"\"/>\n";
+        else x += u"          <CircStruct diameter=\"" + Number(s->diameter / 1000) + u"\"/>\n";
         const StructEnds& at = ends[s];
         for (const QlPipe* pipe : at.in)
             x += u"          <Invert elev=\"" + Number(pipe->dsInvert) +
@@ -161,8 +148,7 @@ constexpr std::uint32_t kExchangeXmlCodePage = 1252;
 
 // An attribute value as the exchange XML reader takes it back: its escape
 // character (the backslash) doubled, and the references it decodes.
-std::u16string ExchangeEscaped(std::u16string_view text)
-{
+std::u16string ExchangeEscaped(std::u16string_view text) {
     std::u16string out;
     for (char16_t c : text) {
         switch (c) {
@@ -183,13 +169,11 @@ class CodePageNames {
 public:
     explicit CodePageNames(std::vector<ExchangeWriteProblem>& problems) : problems_(problems) {}
 
-    std::u16string Held(const std::u16string& name)
-    {
+    std::u16string Held(const std::u16string& name) {
         std::string bytes;
         bool lossy = false;
         TvWideToMultiByte(kExchangeXmlCodePage, name, &bytes, &lossy);
-        if (!lossy)
-            return name;
+        if (!lossy) return name;
         std::u16string held;
         TvMultiByteToWide(kExchangeXmlCodePage, bytes, false, &held);
         if (reported_.insert(name).second)
@@ -204,8 +188,7 @@ private:
 
 }  // namespace
 
-ExchangeWriteResult WriteExchangeXml(const ExchangeModel& model)
-{
+ExchangeWriteResult WriteExchangeXml(const ExchangeModel& model) {
     ExchangeWriteResult result;
     const std::vector<const QlPipe*> pipes = WritablePipes(model, result.problems);
     CodePageNames names(result.problems);
@@ -213,22 +196,23 @@ ExchangeWriteResult WriteExchangeXml(const ExchangeModel& model)
     auto manhole = [&](const char16_t* element, const QlStruct& s) {
         if (s.width > 0 && written.count(&s) == 0)
             result.problems.push_back({ExchangeWriteProblemKind::BoxNotHeld, s.name, {}});
-        if (written.insert(&s).second)
-            ++result.structsWritten;
-        return u"      <" + std::u16string(element) + u" Name=\"" + ExchangeEscaped(names.Held(s.name)) +
-               u"\" Diameter=\"" + Number(s.diameter) + u"\" Easting=\"" + Number(s.easting) +
-               u"\" Northing=\"" + Number(s.northing) + u"\" CoverLevel=\"" + Number(s.coverLevel) +
-               u"\"/>\n";
+        if (written.insert(&s).second) ++result.structsWritten;
+        return u"      <" + std::u16string(element) + u" Name=\"" +
+               ExchangeEscaped(names.Held(s.name)) + u"\" Diameter=\"" + Number(s.diameter) +
+               u"\" Easting=\"" + Number(s.easting) + u"\" Northing=\"" + Number(s.northing) +
+               u"\" CoverLevel=\"" + Number(s.coverLevel) + u"\"/>\n";
     };
     std::u16string x;
     x += u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<Quenlow>\n <Site>\n  <Networks>\n";
     x += u"   <Network Name=\"" + ExchangeEscaped(names.Held(model.networkName)) +
-         u"\" PipePrefix=\"" + ExchangeEscaped(names.Held(model.pipePrefix)) + u"\">\n    <Pipes>\n";
+         u"\" PipePrefix=\"" + ExchangeEscaped(names.Held(model.pipePrefix)) +
+         u"\">\n    <Pipes>\n";
     for (const QlPipe* pipe : pipes) {
         const std::u16string name = names.Held(pipe->name);
         const std::u16string readAs = NormalisedPipeNumber(name);
         if (readAs != name)
-            result.problems.push_back({ExchangeWriteProblemKind::PipeNumberChanged, pipe->name, readAs});
+            result.problems.push_back(
+                {ExchangeWriteProblemKind::PipeNumberChanged, pipe->name, readAs});
         if (pipe->shapeCode != 0)
             result.problems.push_back({ExchangeWriteProblemKind::SectionNotHeld, pipe->name, {}});
         x += u"     <Pipe PipeNumber=\"" + ExchangeEscaped(name) + u"\" USIL=\"" +

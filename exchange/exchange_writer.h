@@ -10,14 +10,15 @@
 #include "exchange/exchange_model.h"
 
 enum class ExchangeWriteProblemKind {
-    PipeEndMissing,      // a pipe without a structure at an end: left out
-    PipeLoop,            // a pipe whose ends are the same structure: left out
-    StructureAlone,      // a structure that no written pipe reaches (LandXML needs an invert): left out
-    TooFewStructures,    // fewer than two structures to write (LandXML): nothing written
-    NameReplaced,        // a name with characters the code page lacks: written with '?' for them
-    PipeNumberChanged,   // a pipe name the exchange XML reads as another number: written, detail is what it reads as
-    SectionNotHeld,      // a rectangular pipe in the exchange XML: written as circular of its width
-    BoxNotHeld,          // a box structure in the exchange XML: written as cylinder of its first dimension
+    PipeEndMissing,  // a pipe without a structure at an end: left out
+    PipeLoop,        // a pipe whose ends are the same structure: left out
+    StructureAlone,  // a structure that no written pipe reaches (LandXML needs an invert): left out
+    TooFewStructures,   // fewer than two structures to write (LandXML): nothing written
+    NameReplaced,       // a name with characters the code page lacks: written with '?' for them
+    PipeNumberChanged,  // a pipe name the exchange XML reads as another number: written, detail is
+                        // what it reads as
+    SectionNotHeld,     // a rectangular pipe in the exchange XML: written as circular of its width
+    BoxNotHeld,  // a box structure in the exchange XML: written as cylinder of its first dimension
 };
 
 struct ExchangeWriteProblem {

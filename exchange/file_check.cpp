@@ -2,8 +2,7 @@
 
 namespace {
 
-void Refuse(ExchangeModel& model, ExchangeFileCheck& check, FileRefusal refusal)
-{
+void Refuse(ExchangeModel& model, ExchangeFileCheck& check, FileRefusal refusal) {
     model.pipes.RemoveAll();
     model.structs.RemoveAll();
     model.repeatedStructs.clear();
@@ -14,8 +13,7 @@ void Refuse(ExchangeModel& model, ExchangeFileCheck& check, FileRefusal refusal)
 }  // namespace
 
 ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& path,
-                                    const ExchangeNetworkChoice& choice)
-{
+                                    const ExchangeNetworkChoice& choice) {
     ExchangeFileCheck check;
     check.read = model.ReadExchangeFile(path, choice);
     if (check.read.status != ExchangeReadStatus::Ok) {
@@ -24,7 +22,8 @@ ExchangeFileCheck CheckExchangeFile(ExchangeModel& model, const std::u16string& 
     }
     check.setAside = SetAsideIncompleteRecords(model, check.read.format);
     if (model.pipes.IsEmpty()) {
-        Refuse(model, check, check.setAside.empty() ? FileRefusal::NoPipes : FileRefusal::NothingLeft);
+        Refuse(model, check,
+               check.setAside.empty() ? FileRefusal::NoPipes : FileRefusal::NothingLeft);
         return check;
     }
     check.accepted = true;

@@ -23,52 +23,43 @@
 
 namespace {
 
-std::u16string_view LocalName(std::u16string_view name)
-{
+std::u16string_view LocalName(std::u16string_view name) {
     const std::size_t colon = name.find(u':');
     return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
 }
 
-bool Is(const XmlNode& node, std::u16string_view local)
-{
+bool Is(const XmlNode& node, std::u16string_view local) {
     return node.Kind() == XmlNodeKind::Element && LocalName(node.Name()) == local;
 }
 
 // The attribute's value with its references decoded: a view of the tree
 // when it holds none, else the decoded text kept in scratch.
 std::optional<std::u16string_view> AttributeView(const XmlNode& node, std::u16string_view name,
-                                                 std::u16string& scratch)
-{
+                                                 std::u16string& scratch) {
     std::optional<std::u16string_view> value = node.GetAttributeValue(name);
-    if (!value || value->find(u'&') == std::u16string_view::npos)
-        return value;
+    if (!value || value->find(u'&') == std::u16string_view::npos) return value;
     scratch = DecodeXmlReferences(*value);
     return std::u16string_view(scratch);
 }
 
-std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name)
-{
+std::u16string AttributeOrEmpty(const XmlNode& node, std::u16string_view name) {
     std::u16string scratch;
     return std::u16string(AttributeView(node, name, scratch).value_or(std::u16string_view()));
 }
 
 // The attribute's number times factor; false when it holds no finite number.
-bool Number(const XmlNode& node, std::u16string_view name, double factor, double& value)
-{
+bool Number(const XmlNode& node, std::u16string_view name, double factor, double& value) {
     std::u16string scratch;
     std::optional<std::u16string_view> text = AttributeView(node, name, scratch);
     double number = 0;
-    if (!text || !ReadGivenNumber(*text, number))
-        return false;
+    if (!text || !ReadGivenNumber(*text, number)) return false;
     value = number * factor;
     return std::isfinite(value);
 }
 
-const XmlNode* FirstChild(const XmlNode& node, std::u16string_view local)
-{
+const XmlNode* FirstChild(const XmlNode& node, std::u16string_view local) {
     for (const XmlNode* child : node.GetChildren())
-        if (Is(*child, local))
-            return child;
+        if (Is(*child, local)) return child;
     return nullptr;
 }
 
@@ -76,13 +67,10 @@ const XmlNode* FirstChild(const XmlNode& node, std::u16string_view local)
 // copy kept here for values that held references.
 class ValueStore {
 public:
-    std::u16string_view Value(const XmlNode& node, std::u16string_view name)
-    {
+    std::u16string_view Value(const XmlNode& node, std::u16string_view name) {
         std::optional<std::u16string_view> value = node.GetAttributeValue(name);
-        if (!value)
-            return {};
-        if (value->find(u'&') == std::u16string_view::npos)
-            return *value;
+        if (!value) return {};
+        if (value->find(u'&') == std::u16string_view::npos) return *value;
         decoded_.push_back(DecodeXmlReferences(*value));
         return decoded_.back();
     }
@@ -127,8 +115,7 @@ struct NetworkNodes {
 
 // Walks the network's children in document order, locating every Struct,
 // its Inverts, and every Pipe by line.
-void LocateNetwork(const XmlNode& network, XmlLineCursor& cursor, NetworkNodes& nodes)
-{
+void LocateNetwork(const XmlNode& network, XmlLineCursor& cursor, NetworkNodes& nodes) {
     for (const XmlNode* group : network.GetChildren()) {
         const bool structs = Is(*group, u"Structs");
         const bool pipes = Is(*group, u"Pipes");
@@ -169,8 +156,7 @@ void LocateNetwork(const XmlNode& network, XmlLineCursor& cursor, NetworkNodes& 
 }
 
 // "northing easting [elevation]": false when the first two are not numbers.
-bool ReadCenter(const XmlNode& center, double factor, double& northing, double& easting)
-{
+bool ReadCenter(const XmlNode& center, double factor, double& northing, double& easting) {
     const std::u16string text = DecodeXmlReferences(center.Value());
     std::size_t at = 0;
     double values[2] = {0, 0};
@@ -179,14 +165,11 @@ bool ReadCenter(const XmlNode& center, double factor, double& northing, double& 
                                     text[at] == u'\n' || text[at] == u','))
             ++at;
         const std::size_t end = text.find_first_of(u" \t\r\n,", at);
-        const std::u16string_view token =
-            std::u16string_view(text).substr(at, end == std::u16string::npos ? text.size() - at
-                                                                            : end - at);
-        if (token.empty() || !ReadGivenNumber(token, value))
-            return false;
+        const std::u16string_view token = std::u16string_view(text).substr(
+            at, end == std::u16string::npos ? text.size() - at : end - at);
+        if (token.empty() || !ReadGivenNumber(token, value)) return false;
         value *= factor;
-        if (!std::isfinite(value))
-            return false;
+        if (!std::isfinite(value)) return false;
         at = end == std::u16string::npos ? text.size() : end;
     }
     northing = values[0];
@@ -197,11 +180,11 @@ bool ReadCenter(const XmlNode& center, double factor, double& northing, double& 
 // Sizes are held in millimetres.
 constexpr double kMillimetres = 1000;
 
-void ReadStructShape(const XmlNode& element, const LandXmlUnits& units, QlStruct& s)
-{
+void ReadStructShape(const XmlNode& element, const LandXmlUnits& units, QlStruct& s) {
     for (const XmlNode* child : element.GetChildren()) {
         if (Is(*child, u"CircStruct")) {
-            s.given.diameter = Number(*child, u"diameter", units.diameter * kMillimetres, s.diameter);
+            s.given.diameter =
+                Number(*child, u"diameter", units.diameter * kMillimetres, s.diameter);
             s.width = 0;
             s.given.width = true;
             return;
@@ -217,8 +200,7 @@ void ReadStructShape(const XmlNode& element, const LandXmlUnits& units, QlStruct
 
 void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeModel& model,
                  ValueStore& values, std::vector<LandInvert>& allInverts,
-                 std::unordered_map<std::u16string_view, LandStruct>& byName)
-{
+                 std::unordered_map<std::u16string_view, LandStruct>& byName) {
     allInverts.clear();
     allInverts.reserve(nodes.inverts.size());
     for (std::size_t i = 0; i < nodes.structs.size(); ++i) {
@@ -236,8 +218,7 @@ void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeM
         if (const XmlNode* center = FirstChild(element, u"Center")) {
             const bool given = ReadCenter(*center, units.linear, s->northing, s->easting);
             s->given.northing = s->given.easting = given;
-            if (!given)
-                s->northing = s->easting = 0;
+            if (!given) s->northing = s->easting = 0;
         }
         s->given.coverLevel = Number(element, u"elevRim", units.elevation, s->coverLevel);
         ReadStructShape(element, units, *s);
@@ -254,23 +235,21 @@ void ReadStructs(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeM
             read.line = invert.line;
             allInverts.push_back(read);
         }
-        land.inverts = std::span<const LandInvert>(allInverts.data() + first, allInverts.size() - first);
+        land.inverts =
+            std::span<const LandInvert>(allInverts.data() + first, allInverts.size() - first);
         land.record = model.structs.Add(std::move(s));
     }
 }
 
-const LandInvert* InvertFor(const LandStruct& s, std::u16string_view pipe)
-{
+const LandInvert* InvertFor(const LandStruct& s, std::u16string_view pipe) {
     for (const LandInvert& invert : s.inverts)
-        if (invert.refPipe == pipe)
-            return &invert;
+        if (invert.refPipe == pipe) return &invert;
     return nullptr;
 }
 
 // The invert of the pipe at one of its structures: the structure's Invert
 // for the pipe; else its only Invert, else its sump (derived is then set).
-bool EndInvert(const LandStruct& s, const LandInvert* own, double& invert, bool& derived)
-{
+bool EndInvert(const LandStruct& s, const LandInvert* own, double& invert, bool& derived) {
     derived = false;
     if (own && own->given) {
         invert = own->elev;
@@ -291,8 +270,7 @@ bool EndInvert(const LandStruct& s, const LandInvert* own, double& invert, bool&
 
 // The structure as a pipe end reaches it: its invert level becomes the
 // lowest invert given at it (as QlStructArray::ReachEnd keeps it).
-QlStruct* Reach(QlStruct& s, double invert, bool given)
-{
+QlStruct* Reach(QlStruct& s, double invert, bool given) {
     if (given && (!s.given.invertLevel || invert < s.invertLevel)) {
         s.invertLevel = invert;
         s.given.invertLevel = true;
@@ -303,14 +281,12 @@ QlStruct* Reach(QlStruct& s, double invert, bool given)
 // The section of a pipe: its shape code and inner size in millimetres.
 // False when the pipe has no section element.
 bool ReadSection(const XmlNode& element, const LandXmlUnits& units, QlPipe& pipe,
-                 std::u16string& mappedFrom)
-{
+                 std::u16string& mappedFrom) {
     const double diameterFactor = units.diameter * kMillimetres;
     const double widthFactor = units.width * kMillimetres;
     const double heightFactor = units.height * kMillimetres;
     for (const XmlNode* child : element.GetChildren()) {
-        if (child->Kind() != XmlNodeKind::Element)
-            continue;
+        if (child->Kind() != XmlNodeKind::Element) continue;
         const std::u16string_view name = LocalName(child->Name());
         if (name == u"CircPipe") {
             pipe.shapeCode = 0;
@@ -318,12 +294,11 @@ bool ReadSection(const XmlNode& element, const LandXmlUnits& units, QlPipe& pipe
             pipe.height = 0;
             return true;
         }
-        const std::u16string_view widthName = name == u"RectPipe"   ? u"width"
-                                              : name == u"Channel"  ? u"widthBottom"
+        const std::u16string_view widthName = name == u"RectPipe"  ? u"width"
+                                              : name == u"Channel" ? u"widthBottom"
                                               : name == u"EggPipe" || name == u"ElliPipe" ? u"span"
                                                                                           : u"";
-        if (widthName.empty())
-            continue;
+        if (widthName.empty()) continue;
         double height = 0;
         const bool widthGiven = Number(*child, widthName, widthFactor, pipe.diameter);
         const bool heightGiven = Number(*child, u"height", heightFactor, height);
@@ -333,18 +308,15 @@ bool ReadSection(const XmlNode& element, const LandXmlUnits& units, QlPipe& pipe
         // it, and the first rectangular code otherwise; the height is kept.
         pipe.shapeCode = ShapeHeightTable[0].shapeCode;
         for (const ShapeHeightRow& row : ShapeHeightTable)
-            if (row.height == height)
-                pipe.shapeCode = row.shapeCode;
-        if (name != u"RectPipe")
-            mappedFrom = std::u16string(name);
+            if (row.height == height) pipe.shapeCode = row.shapeCode;
+        if (name != u"RectPipe") mappedFrom = std::u16string(name);
         return true;
     }
     return false;
 }
 
 void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeModel& model,
-               ValueStore& values, std::unordered_map<std::u16string_view, LandStruct>& structs)
-{
+               ValueStore& values, std::unordered_map<std::u16string_view, LandStruct>& structs) {
     std::unordered_set<std::u16string_view> names;
     names.reserve(nodes.pipes.size());
     for (const LocatedNode& located : nodes.pipes) {
@@ -379,26 +351,22 @@ void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeMod
             note(QlReadNoteKind::NoSection, {});
             continue;
         }
-        if (!mappedFrom.empty())
-            note(QlReadNoteKind::ShapeMapped, mappedFrom);
-        if (FirstChild(element, u"Center"))
-            note(QlReadNoteKind::CurvedPipe, {});
+        if (!mappedFrom.empty()) note(QlReadNoteKind::ShapeMapped, mappedFrom);
+        if (FirstChild(element, u"Center")) note(QlReadNoteKind::CurvedPipe, {});
         const LandInvert* atStart = InvertFor(startIt->second, pipe->name);
         const LandInvert* atEnd = InvertFor(endIt->second, pipe->name);
         // flowDir tells which end is upstream; without it the start is.
-        const bool reversed = (atStart && atStart->flowDir == u"in") ||
-                              (atEnd && atEnd->flowDir == u"out");
+        const bool reversed =
+            (atStart && atStart->flowDir == u"in") || (atEnd && atEnd->flowDir == u"out");
         const LandStruct& upstream = reversed ? endIt->second : startIt->second;
         const LandStruct& downstream = reversed ? startIt->second : endIt->second;
         bool derived = false;
         pipe->given.usInvert =
             EndInvert(upstream, reversed ? atEnd : atStart, pipe->usInvert, derived);
-        if (derived)
-            note(QlReadNoteKind::DerivedInvert, upstream.record->name);
+        if (derived) note(QlReadNoteKind::DerivedInvert, upstream.record->name);
         pipe->given.dsInvert =
             EndInvert(downstream, reversed ? atStart : atEnd, pipe->dsInvert, derived);
-        if (derived)
-            note(QlReadNoteKind::DerivedInvert, downstream.record->name);
+        if (derived) note(QlReadNoteKind::DerivedInvert, downstream.record->name);
         pipe->usStruct = Reach(*upstream.record, pipe->usInvert, pipe->given.usInvert);
         pipe->dsStruct = Reach(*downstream.record, pipe->dsInvert, pipe->given.dsInvert);
         model.pipes.Add(std::move(pipe));
@@ -407,8 +375,7 @@ void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeMod
     // in as the bottom of a structure that no pipe end gives an invert.
     for (const LocatedNode& located : nodes.structs) {
         auto it = structs.find(AttributeOrEmpty(*located.node, u"name"));
-        if (it == structs.end() || it->second.record->line != located.line)
-            continue;
+        if (it == structs.end() || it->second.record->line != located.line) continue;
         LandStruct& s = it->second;
         for (const LandInvert& invert : s.inverts)
             if (!names.count(invert.refPipe))
@@ -422,32 +389,28 @@ void ReadPipes(const NetworkNodes& nodes, const LandXmlUnits& units, ExchangeMod
 }
 
 // The PipeNetwork elements of the file, in document order.
-std::vector<const XmlNode*> Networks(const XmlNode& root)
-{
+std::vector<const XmlNode*> Networks(const XmlNode& root) {
     std::vector<const XmlNode*> networks;
     for (const XmlNode* group : root.GetChildren())
         if (Is(*group, u"PipeNetworks"))
             for (const XmlNode* network : group->GetChildren())
-                if (Is(*network, u"PipeNetwork"))
-                    networks.push_back(network);
+                if (Is(*network, u"PipeNetwork")) networks.push_back(network);
     return networks;
 }
 
 // The pipe-name prefix that our own export keeps in a Feature of the network.
-std::u16string PipePrefix(const XmlNode& network)
-{
+std::u16string PipePrefix(const XmlNode& network) {
     for (const XmlNode* feature : network.GetChildren()) {
-        if (!Is(*feature, u"Feature"))
-            continue;
+        if (!Is(*feature, u"Feature")) continue;
         for (const XmlNode* property : feature->GetChildren())
-            if (Is(*property, u"Property") && AttributeOrEmpty(*property, u"label") == u"pipePrefix")
+            if (Is(*property, u"Property") &&
+                AttributeOrEmpty(*property, u"label") == u"pipePrefix")
                 return AttributeOrEmpty(*property, u"value");
     }
     return {};
 }
 
-ExchangeReadResult Failed(ExchangeReadStatus status, std::u16string description)
-{
+ExchangeReadResult Failed(ExchangeReadStatus status, std::u16string description) {
     ExchangeReadResult result;
     result.status = status;
     result.description = std::move(description);
@@ -456,8 +419,7 @@ ExchangeReadResult Failed(ExchangeReadStatus status, std::u16string description)
 
 // Reads the chosen network of the parsed tree into the model.
 ExchangeReadResult ReadTree(const XmlNode& root, XmlLineCursor& cursor, ExchangeModel& model,
-                            const ExchangeNetworkChoice& choice)
-{
+                            const ExchangeNetworkChoice& choice) {
     if (!Is(root, u"LandXML"))
         return Failed(ExchangeReadStatus::NotExchangeFile, u"The root element is not <LandXML>.");
     const std::vector<const XmlNode*> networks = Networks(root);
@@ -497,8 +459,7 @@ ExchangeReadResult ReadTree(const XmlNode& root, XmlLineCursor& cursor, Exchange
             done = true;
             break;
         }
-        if (done)
-            break;
+        if (done) break;
     }
     NetworkNodes nodes;
     LocateNetwork(*chosen, cursor, nodes);
@@ -506,8 +467,7 @@ ExchangeReadResult ReadTree(const XmlNode& root, XmlLineCursor& cursor, Exchange
         nodes.structUnits ? ReadLandXmlUnits(*nodes.structUnits, units) : units;
     const LandXmlUnits pipeUnits =
         nodes.pipeUnits ? ReadLandXmlUnits(*nodes.pipeUnits, units) : units;
-    if (!structUnits.declared || !pipeUnits.declared)
-        model.unitsNote = QlUnitsNote::NoUnits;
+    if (!structUnits.declared || !pipeUnits.declared) model.unitsNote = QlUnitsNote::NoUnits;
     std::vector<std::u16string> unknownUnits = structUnits.unknown;
     for (const std::u16string& unit : pipeUnits.unknown)
         if (std::find(unknownUnits.begin(), unknownUnits.end(), unit) == unknownUnits.end())
@@ -528,8 +488,7 @@ ExchangeReadResult ReadTree(const XmlNode& root, XmlLineCursor& cursor, Exchange
 }  // namespace
 
 ExchangeReadResult ReadLandXmlFile(const std::u16string& path, ExchangeModel& model,
-                                   const ExchangeNetworkChoice& choice)
-{
+                                   const ExchangeNetworkChoice& choice) {
     HostFileContent content;
     {
         HostFile file(path, TvFileMode::ReadBinary);

@@ -25,8 +25,7 @@ constexpr std::array<NamedUnit, 10> kUnits{{
     {u"miles", 1609.344},
 }};
 
-std::u16string_view LocalName(std::u16string_view name)
-{
+std::u16string_view LocalName(std::u16string_view name) {
     const std::size_t colon = name.find(u':');
     return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
 }
@@ -34,38 +33,30 @@ std::u16string_view LocalName(std::u16string_view name)
 // The factor of the attribute's unit, or fallback when the attribute is
 // absent or names no length unit (which is noted in unknown).
 double Factor(const XmlNode& node, std::u16string_view attribute, double fallback,
-              std::vector<std::u16string>& unknown)
-{
+              std::vector<std::u16string>& unknown) {
     std::optional<std::u16string_view> value = node.GetAttributeValue(attribute);
-    if (!value)
-        return fallback;
+    if (!value) return fallback;
     const std::u16string name = DecodeXmlReferences(*value);
     const double metres = MetresPerUnit(name);
-    if (metres > 0)
-        return metres;
+    if (metres > 0) return metres;
     unknown.push_back(std::u16string(attribute) + u"=" + name);
     return fallback;
 }
 
 }  // namespace
 
-double MetresPerUnit(std::u16string_view unit)
-{
+double MetresPerUnit(std::u16string_view unit) {
     for (const NamedUnit& named : kUnits)
-        if (named.name == unit)
-            return named.metres;
+        if (named.name == unit) return named.metres;
     return 0;
 }
 
-LandXmlUnits ReadLandXmlUnits(const XmlNode& units, const LandXmlUnits& outer)
-{
+LandXmlUnits ReadLandXmlUnits(const XmlNode& units, const LandXmlUnits& outer) {
     for (const XmlNode* child : units.GetChildren()) {
-        if (child->Kind() != XmlNodeKind::Element)
-            continue;
+        if (child->Kind() != XmlNodeKind::Element) continue;
         const std::u16string_view name = LocalName(child->Name());
         const bool metric = name == u"Metric";
-        if (!metric && name != u"Imperial")
-            continue;
+        if (!metric && name != u"Imperial") continue;
         LandXmlUnits declared;
         declared.declared = true;
         std::vector<std::u16string>& unknown = declared.unknown;

@@ -40,7 +40,7 @@ private:
 
     std::vector<Slot> slots_;  // a power of two of them, at most half in use
     std::size_t count_ = 0;
-    unsigned shift_ = 64;      // 64 - log2 of the number of slots
-    Slot recent_[kRecent]{};   // the structures added last, the next to replace at recentNext_
+    unsigned shift_ = 64;     // 64 - log2 of the number of slots
+    Slot recent_[kRecent]{};  // the structures added last, the next to replace at recentNext_
     std::size_t recentNext_ = 0;
 };

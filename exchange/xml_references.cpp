@@ -10,48 +10,42 @@ struct Predefined {
 };
 
 constexpr std::array<Predefined, 5> kPredefined{{
-    {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''},
+    {u"amp", u'&'},
+    {u"lt", u'<'},
+    {u"gt", u'>'},
+    {u"quot", u'"'},
+    {u"apos", u'\''},
 }};
 
-int DigitValue(char16_t c, int base)
-{
+int DigitValue(char16_t c, int base) {
     int value = -1;
-    if (c >= u'0' && c <= u'9')
-        value = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f')
-        value = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F')
-        value = c - u'A' + 10;
+    if (c >= u'0' && c <= u'9') value = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f') value = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F') value = c - u'A' + 10;
     return value;
 }
 
 // The character of "#233" or "#xE9"; 0 when it names none.
-char32_t CharacterOf(std::u16string_view reference)
-{
+char32_t CharacterOf(std::u16string_view reference) {
     int base = 10;
     std::size_t at = 1;
     if (reference.size() > 1 && reference[1] == u'x') {
         base = 16;
         at = 2;
     }
-    if (at >= reference.size())
-        return 0;
+    if (at >= reference.size()) return 0;
     char32_t value = 0;
     for (; at < reference.size(); ++at) {
         const int digit = DigitValue(reference[at], base);
-        if (digit < 0)
-            return 0;
+        if (digit < 0) return 0;
         value = value * static_cast<char32_t>(base) + static_cast<char32_t>(digit);
-        if (value > 0x10FFFF)
-            return 0;
+        if (value > 0x10FFFF) return 0;
     }
-    if (value >= 0xD800 && value <= 0xDFFF)
-        return 0;
+    if (value >= 0xD800 && value <= 0xDFFF) return 0;
     return value;
 }
 
-void Append(std::u16string& out, char32_t c)
-{
+void Append(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out += static_cast<char16_t>(c);
         return;
@@ -63,8 +57,7 @@ void Append(std::u16string& out, char32_t c)
 
 }  // namespace
 
-std::u16string DecodeXmlReferences(std::u16string_view text)
-{
+std::u16string DecodeXmlReferences(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
     std::size_t at = 0;
@@ -84,12 +77,10 @@ std::u16string DecodeXmlReferences(std::u16string_view text)
         }
         const std::u16string_view reference = text.substr(amp + 1, semicolon - 1);
         char32_t c = 0;
-        if (!reference.empty() && reference[0] == u'#')
-            c = CharacterOf(reference);
+        if (!reference.empty() && reference[0] == u'#') c = CharacterOf(reference);
         else
             for (const Predefined& entity : kPredefined)
-                if (entity.name == reference)
-                    c = entity.character;
+                if (entity.name == reference) c = entity.character;
         if (c == 0) {
             out += u'&';
             at = amp + 1;

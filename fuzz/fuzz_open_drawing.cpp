@@ -21,20 +21,17 @@ namespace {
 
 constexpr int kLoadMessage = 1;
 
-std::string ReadSource(const char* relative)
-{
+std::string ReadSource(const char* relative) {
     std::ifstream in(std::string(HALVORN_SOURCE_DIR) + "/" + relative, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    if (!in && !in.eof())
-        std::abort();
+    if (!in && !in.eof()) std::abort();
     return text.str();
 }
 
 // The base drawing's file, written once; the module is loaded once so that
 // its reactor class reads its objects.
-const std::string& BasePath()
-{
+const std::string& BasePath() {
     static const std::string path = [] {
         FuzzSilenceStandardOutput();
         FuzzCheck(tvrxEntryPoint(kLoadMessage, nullptr) == 0);
@@ -47,8 +44,7 @@ const std::string& BasePath()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& base = BasePath();
     std::string error;
     FuzzCheck(standin::OpenDrawing(base, &error));
@@ -56,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string input = FuzzTempFolder::Get().Write("input.json", data, size);
     if (!standin::OpenDrawing(input, &error)) {
-        FuzzCheck(error.compare(0, input.size() + 2, input + ": ") == 0 && error.size() > input.size() + 2);
+        FuzzCheck(error.compare(0, input.size() + 2, input + ": ") == 0 &&
+                  error.size() > input.size() + 2);
         FuzzCheck(standin::DrawingText() == before);
     } else {
         const std::string opened = standin::DrawingText();

@@ -25,40 +25,35 @@ using standin::dialog::RcScript;
 // renders it again; the dialog is cancelled when no click ended it.
 class ClickingDriver : public standin::UiDriver {
 public:
-    void RunModal(CTvUiDialog& dialog) override
-    {
+    void RunModal(CTvUiDialog& dialog) override {
         TvUiDialogRuntime* rt = dialog.runtime();
         FuzzCheck(rt != nullptr);
         FuzzCheck(!rt->Render().empty());
         std::vector<int> ids;
-        for (const auto& control : rt->controls())
-            ids.push_back(control->id());
+        for (const auto& control : rt->controls()) ids.push_back(control->id());
         for (int id : ids) {
-            if (rt->ended())
-                break;
+            if (rt->ended()) break;
             std::string ignored;
             rt->Click(id, &ignored);
         }
         FuzzCheck(!rt->Render().empty());
     }
-    bool ChooseFile(const std::u16string&, const std::u16string&, std::u16string*) override { return false; }
+    bool ChooseFile(const std::u16string&, const std::u16string&, std::u16string*) override {
+        return false;
+    }
     int AnswerMessageBox(const standin::MessageBoxRecord&) override { return kIdCancel; }
 };
 
-std::size_t LineCount(std::string_view text)
-{
+std::size_t LineCount(std::string_view text) {
     // Carriage returns and line feeds both counted: enough for either ending.
     std::size_t lines = 1;
-    for (char c : text)
-        lines += c == '\n' || c == '\r';
+    for (char c : text) lines += c == '\n' || c == '\r';
     return lines;
 }
 
-void RunFirstDialog(const RcScript& script, const std::string& text)
-{
+void RunFirstDialog(const RcScript& script, const std::string& text) {
     for (const standin::dialog::RcDialog& d : script.dialogs) {
-        if (d.id < 0)
-            continue;
+        if (d.id < 0) continue;
         const TvModuleInstance instance{"fuzz.rc", text.c_str(), text.size()};
         TvExtensionModule module;
         FuzzCheck(TvInitExtensionModule(module, &instance));
@@ -76,8 +71,7 @@ void RunFirstDialog(const RcScript& script, const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool silenced = (FuzzSilenceStandardOutput(), true);
     (void)silenced;
     const std::string text = FuzzBytes(data, size);

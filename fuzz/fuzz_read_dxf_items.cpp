@@ -6,10 +6,9 @@
 // must save and load again to the same section.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/quenlow_module.h"
 #include "fuzz/fuzz_support.h"
@@ -29,13 +28,13 @@ using standin::db::ItemDxfFiler;
 constexpr int kLoadMessage = 1;
 constexpr int kMaxDepth = 64;
 
-void Prepare()
-{
+void Prepare() {
     static const bool prepared = [] {
         FuzzSilenceStandardOutput();
         FuzzCheck(tvrxEntryPoint(kLoadMessage, nullptr) == 0);
         TvDbHandle point = 0;
-        FuzzCheck(standin::db::AddPoint(u"P", {0, 0, 0}, &point) == Telv::eOk);  // registers the class
+        FuzzCheck(standin::db::AddPoint(u"P", {0, 0, 0}, &point) ==
+                  Telv::eOk);  // registers the class
         standin::db::Clear();
         return true;
     }();
@@ -43,11 +42,12 @@ void Prepare()
 }
 
 // Writes the item that the filer handed out as rb to out.
-void WriteBack(const resbuf& rb, ItemDxfFiler* out)
-{
+void WriteBack(const resbuf& rb, ItemDxfFiler* out) {
     const int group = rb.restype;
     switch (standin::db::KindOfGroup(group)) {
-    case DxfKind::Text: FuzzCheck(out->writeString(group, rb.resval.rstring.c_str()) == Telv::eOk); break;
+    case DxfKind::Text:
+        FuzzCheck(out->writeString(group, rb.resval.rstring.c_str()) == Telv::eOk);
+        break;
     case DxfKind::Handle: {
         TvDbHandle handle = 0;
         FuzzCheck(standin::db::ParseHandle(standin::ToUtf8(rb.resval.rstring), &handle));
@@ -63,16 +63,14 @@ void WriteBack(const resbuf& rb, ItemDxfFiler* out)
 }
 
 // Reads every item, pushing every third one back and reading it again.
-void CheckFiler(const std::vector<DxfItem>& items, const json& data)
-{
+void CheckFiler(const std::vector<DxfItem>& items, const json& data) {
     ItemDxfFiler filer(items);
     ItemDxfFiler out;
     std::size_t reads = 0;
     for (;;) {
         resbuf rb;
         const Telv::ErrorStatus status = filer.readResBuf(&rb);
-        if (status == Telv::eEndOfObject)
-            break;
+        if (status == Telv::eEndOfObject) break;
         FuzzCheck(status == Telv::eOk && reads < items.size());
         FuzzCheck(rb.restype == static_cast<std::int16_t>(items[reads].group));
         if (reads % 3 == 2) {
@@ -89,11 +87,11 @@ void CheckFiler(const std::vector<DxfItem>& items, const json& data)
 
 // The items as the data of one object of the class, with a handle and an
 // owner in front when the items do not begin with them.
-json Section(const char* className, const json& data)
-{
+json Section(const char* className, const json& data) {
     json items = data;
-    const bool based = items.size() >= 2 && items[0].is_array() && items[0].size() == 2 && items[0][0] == 5 &&
-                       items[1].is_array() && items[1].size() == 2 && items[1][0] == 330;
+    const bool based = items.size() >= 2 && items[0].is_array() && items[0].size() == 2 &&
+                       items[0][0] == 5 && items[1].is_array() && items[1].size() == 2 &&
+                       items[1][0] == 330;
     if (!based) {
         items.insert(items.begin(), json::array({330, "0"}));
         items.insert(items.begin(), json::array({5, "1"}));
@@ -102,8 +100,7 @@ json Section(const char* className, const json& data)
     return json{{"items", json::array({std::move(record)})}};
 }
 
-void CheckSection(const char* className, const json& data)
-{
+void CheckSection(const char* className, const json& data) {
     std::string error;
     if (!standin::db::LoadSection(Section(className, data), &error)) {
         FuzzCheck(error.compare(0, 7, "objects") == 0);
@@ -117,15 +114,12 @@ void CheckSection(const char* className, const json& data)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Prepare();
     const std::string text = FuzzBytes(data, size);
-    if (FuzzBracketDepth(text) > kMaxDepth)
-        return 0;
+    if (FuzzBracketDepth(text) > kMaxDepth) return 0;
     const json parsed = json::parse(text, nullptr, false);
-    if (parsed.is_discarded())
-        return 0;
+    if (parsed.is_discarded()) return 0;
 
     std::vector<DxfItem> items;
     std::string error;

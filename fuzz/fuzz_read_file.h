@@ -39,8 +39,7 @@ inline void FuzzCheckImportable(ExchangeModel& model, ExchangeFormat format) {
     }
 }
 
-inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, const char* suffix)
-{
+inline void FuzzReadExchangeFile(const std::uint8_t* data, std::size_t size, const char* suffix) {
     const std::string path = FuzzTempFolder::Get().Write(std::string("input") + suffix, data, size);
 
     ExchangeModel model;

@@ -2,8 +2,7 @@
 // listed, and each one read keeps the model's invariants.
 #include "fuzz/fuzz_read_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzReadExchangeFile(data, size, ".xml");
     const std::string path = FuzzTempFolder::Get().Write("networks.xml", data, size);
     ExchangeModel model;
@@ -16,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(model.networkNames.size() == networks);
         FuzzCheck(model.networkIndex == static_cast<int>(i));
         FuzzCheck(result.pipeCount == model.pipes.GetCount());
-        for (const QlReadNote& note : model.readNotes)
-            FuzzCheck(note.line >= 0);
+        for (const QlReadNote& note : model.readNotes) FuzzCheck(note.line >= 0);
     }
     standin::ClearFaults();
     return 0;

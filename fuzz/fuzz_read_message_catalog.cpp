@@ -19,13 +19,11 @@ namespace {
 // The export copies a text with its terminating zero into 2045 characters.
 constexpr std::size_t kExportRoom = 2045;
 
-bool IsEscapeSecond(char16_t c)
-{
+bool IsEscapeSecond(char16_t c) {
     return std::u16string_view(u"abfnrtv'\"?\\").find(c) != std::u16string_view::npos;
 }
 
-void CheckEntry(const msgstr& entry)
-{
+void CheckEntry(const msgstr& entry) {
     FuzzCheck(entry.number > 0);
     FuzzCheck(entry.text.size() + 1 <= kExportRoom);
     for (std::size_t i = 0; i + 1 < entry.text.size(); ++i)
@@ -37,8 +35,7 @@ void CheckEntry(const msgstr& entry)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = FuzzTempFolder::Get().Write("Halvorn.txt", data, size);
     HostFile file(standin::FromUtf8(path), TvFileMode::ReadBinary);
     FuzzCheck(file.IsOpen());
@@ -47,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (file.ReadLine(piece, kCatalogPieceLimit)) {
         FuzzCheck(!piece.empty() && piece.size() < static_cast<std::size_t>(kCatalogPieceLimit));
         ++pieces;
-        if (auto entry = ParseCatalogLine(TextBeforeNul(piece)))
-            CheckEntry(*entry);
+        if (auto entry = ParseCatalogLine(TextBeforeNul(piece))) CheckEntry(*entry);
     }
     FuzzCheck(pieces <= size);
     standin::ClearFaults();

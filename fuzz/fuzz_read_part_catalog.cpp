@@ -19,14 +19,14 @@ namespace {
 constexpr char kProductKey[] = "Software\\Corvanta\\Telvane\\R23.0\\TELV-4001:409";
 
 // The registry's profile names the catalog file in the temporary folder.
-const std::string& CatalogPath()
-{
+const std::string& CatalogPath() {
     static const std::string path = [] {
         const std::string file = FuzzTempFolder::Get().Write("Pipes Catalog/catalog.xml", "");
         FuzzCheck(file.find_first_of("\"\\") == std::string::npos);
         const std::string root = std::string("[HKEY_CURRENT_USER\\") + kProductKey + "\\Profiles";
         const std::string text = "REGEDIT4\n" + root + "]\n@=\"Fuzz\"\n" + root +
-                                 "\\Fuzz\\Preferences\\RuvoUiNetwork130]\n\"PipeCatalog\"=\"" + file + "\"\n";
+                                 "\\Fuzz\\Preferences\\RuvoUiNetwork130]\n\"PipeCatalog\"=\"" +
+                                 file + "\"\n";
         standin::ClearRegistry();
         std::string error;
         FuzzCheck(standin::LoadRegistryText(text, "fuzz.reg", &error));
@@ -35,17 +35,16 @@ const std::string& CatalogPath()
     return path;
 }
 
-void Check(const PartCatalog& catalog, const std::string& path)
-{
+void Check(const PartCatalog& catalog, const std::string& path) {
     const std::size_t count = catalog.PartIds().size();
     FuzzCheck(catalog.PartDescriptions().size() == count && catalog.PartShapes().size() == count);
-    FuzzCheck(catalog.CatalogPath().empty() ? count == 0 : catalog.CatalogPath() == standin::FromUtf8(path));
+    FuzzCheck(catalog.CatalogPath().empty() ? count == 0
+                                            : catalog.CatalogPath() == standin::FromUtf8(path));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = CatalogPath();
     FuzzTempFolder::Get().Write("Pipes Catalog/catalog.xml", data, size);
     Check(PartCatalog(u"mm", u"Pipe_Domain", u"Pipe"), path);

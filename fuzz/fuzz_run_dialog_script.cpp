@@ -28,8 +28,7 @@ class FuzzDialog : public CTvUiDialog {
 public:
     explicit FuzzDialog(int depth) : CTvUiDialog(kSampleId), depth_(depth) {}
 
-    bool OnInitDialog() override
-    {
+    bool OnInitDialog() override {
         CTvUiDialog::OnInitDialog();
         for (const char16_t* name : {u"beta", u"Alpha", u"gamma", u"alpha"})
             GetDlgItem(104)->AddString(name);
@@ -39,12 +38,10 @@ public:
         return true;
     }
 
-    bool OnCommand(int id, int code) override
-    {
+    bool OnCommand(int id, int code) override {
         if (id == 102 && code == kBnClicked) {
             TvFileDialog dlg(true, u"qlx", nullptr, 0, u"Exchange files (*.qlx)|*.qlx||");
-            if (dlg.DoModal() == kIdOk)
-                GetDlgItem(101)->SetWindowText(dlg.GetPathName());
+            if (dlg.DoModal() == kIdOk) GetDlgItem(101)->SetWindowText(dlg.GetPathName());
             return true;
         }
         if (id == 118 && code == kBnClicked) {
@@ -64,8 +61,7 @@ private:
     int depth_;
 };
 
-std::string ReadSource(const char* relative)
-{
+std::string ReadSource(const char* relative) {
     std::ifstream in(std::string(HALVORN_SOURCE_DIR) + "/" + relative, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -73,8 +69,7 @@ std::string ReadSource(const char* relative)
 }
 
 // Joins the sample resource script to the resource chain, once.
-void Prepare()
-{
+void Prepare() {
     static const bool prepared = [] {
         FuzzSilenceStandardOutput();
         static const std::string script = ReadSource("tests/data/standin/dialog/sample.rc");
@@ -90,12 +85,12 @@ void Prepare()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Prepare();
     const std::string path = FuzzTempFolder::Get().Write("actions.dlg", data, size);
     std::string error;
-    std::unique_ptr<standin::dialog::ScriptDriver> script = standin::dialog::ScriptDriver::FromFile(path, &error);
+    std::unique_ptr<standin::dialog::ScriptDriver> script =
+        standin::dialog::ScriptDriver::FromFile(path, &error);
     if (!script) {
         FuzzCheck(error.find(path) != std::string::npos);
         return 0;
@@ -108,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool used = script->CheckAllUsed(&error);
     if (script->failed())
-        FuzzCheck(!used && error == script->failure() && error.find("dialog script " + path + ", line ") == 0);
+        FuzzCheck(!used && error == script->failure() &&
+                  error.find("dialog script " + path + ", line ") == 0);
     standin::SetUiDriver(nullptr);
     standin::ClearMessageBoxRecord();
     standin::ClearCommandLineRecord();

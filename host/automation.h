@@ -56,18 +56,40 @@ public:
     AutoRef() = default;
     AutoRef(std::nullptr_t) {}
     // Takes over a reference the caller already owns.
-    static AutoRef Adopt(T* p) { AutoRef r; r.p_ = p; return r; }
+    static AutoRef Adopt(T* p) {
+        AutoRef r;
+        r.p_ = p;
+        return r;
+    }
     // Adds a reference of its own.
-    static AutoRef Share(T* p) { if (p) p->AddRef(); return Adopt(p); }
-    AutoRef(const AutoRef& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+    static AutoRef Share(T* p) {
+        if (p) p->AddRef();
+        return Adopt(p);
+    }
+    AutoRef(const AutoRef& o) : p_(o.p_) {
+        if (p_) p_->AddRef();
+    }
     AutoRef(AutoRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    AutoRef& operator=(const AutoRef& o) { AutoRef t(o); swap(t); return *this; }
-    AutoRef& operator=(AutoRef&& o) noexcept { AutoRef t(std::move(o)); swap(t); return *this; }
+    AutoRef& operator=(const AutoRef& o) {
+        AutoRef t(o);
+        swap(t);
+        return *this;
+    }
+    AutoRef& operator=(AutoRef&& o) noexcept {
+        AutoRef t(std::move(o));
+        swap(t);
+        return *this;
+    }
     ~AutoRef() { reset(); }
 
-    void reset() { if (T* p = std::exchange(p_, nullptr)) p->Release(); }
+    void reset() {
+        if (T* p = std::exchange(p_, nullptr)) p->Release();
+    }
     // Gives up the held reference and returns the slot for an out-argument.
-    T** put() { reset(); return &p_; }
+    T** put() {
+        reset();
+        return &p_;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -110,11 +132,29 @@ struct Variant {
     AutoRef<IAutoObject> object;
     std::array<double, 3> point{};
 
-    static Variant Int(std::int32_t v) { Variant r; r.type = VariantType::Int32; r.i32 = v; return r; }
-    static Variant Real(double v) { Variant r; r.type = VariantType::Double; r.real = v; return r; }
-    static Variant Text(AutoString v) { Variant r; r.type = VariantType::String; r.text = std::move(v); return r; }
+    static Variant Int(std::int32_t v) {
+        Variant r;
+        r.type = VariantType::Int32;
+        r.i32 = v;
+        return r;
+    }
+    static Variant Real(double v) {
+        Variant r;
+        r.type = VariantType::Double;
+        r.real = v;
+        return r;
+    }
+    static Variant Text(AutoString v) {
+        Variant r;
+        r.type = VariantType::String;
+        r.text = std::move(v);
+        return r;
+    }
     static Variant Point(double x, double y, double z) {
-        Variant r; r.type = VariantType::PointArray; r.point = {x, y, z}; return r;
+        Variant r;
+        r.type = VariantType::PointArray;
+        r.point = {x, y, z};
+        return r;
     }
 };
 

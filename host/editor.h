@@ -11,7 +11,7 @@
 // Result-buffer types.
 constexpr std::int16_t kRtNone = 5000;
 constexpr std::int16_t kRtReal = 5001;
-constexpr std::int16_t kRtPoint = 5002;   // 2D point (z ignored)
+constexpr std::int16_t kRtPoint = 5002;  // 2D point (z ignored)
 constexpr std::int16_t kRtShort = 5003;
 constexpr std::int16_t kRtString = 5005;
 constexpr std::int16_t kRt3dPoint = 5009;

@@ -23,7 +23,7 @@ constexpr std::int32_t kRegNoMoreItems = 259;
 
 // Value types.
 constexpr std::uint32_t kRegNone = 0;
-constexpr std::uint32_t kRegSz = 1;         // UTF-16LE text, normally with a terminating zero
+constexpr std::uint32_t kRegSz = 1;  // UTF-16LE text, normally with a terminating zero
 constexpr std::uint32_t kRegExpandSz = 2;
 constexpr std::uint32_t kRegBinary = 3;
 constexpr std::uint32_t kRegDword = 4;

@@ -50,10 +50,10 @@ public:
 
 // Registers a class whose parent is already registered; null when the parent
 // is unknown. A name already registered returns the existing class.
-TvRxClass* newTvRxClass(const char16_t* className, const char16_t* parentClassName,
-                        int dwgVersion, int maintenanceVersion, int proxyFlags,
-                        TvRxPseudoConstructor constructor, const char16_t* dxfName,
-                        const char16_t* appName, TvRxAppNameChangeFunc appNameChange);
+TvRxClass* newTvRxClass(const char16_t* className, const char16_t* parentClassName, int dwgVersion,
+                        int maintenanceVersion, int proxyFlags, TvRxPseudoConstructor constructor,
+                        const char16_t* dxfName, const char16_t* appName,
+                        TvRxAppNameChangeFunc appNameChange);
 TvRxClass* tvrxFindTvRxClass(const char16_t* className);
 void deleteTvRxClass(TvRxClass* cls);
 // Prints the text and ends the host process with a failure status.
@@ -85,7 +85,8 @@ struct TvModuleInstance {
 
 class TvRxResourceInstance {
 public:
-    explicit TvRxResourceInstance(const TvModuleInstance* instance = nullptr) : instance_(instance) {}
+    explicit TvRxResourceInstance(const TvModuleInstance* instance = nullptr)
+        : instance_(instance) {}
     const TvModuleInstance* instance() const { return instance_; }
 
 private:

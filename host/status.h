@@ -6,11 +6,13 @@
 using HostStatus = std::int32_t;
 
 constexpr HostStatus kHostOk = 0;
-constexpr HostStatus kHostFail = static_cast<HostStatus>(0x80004005u);        // unspecified failure
-constexpr HostStatus kHostNoInterface = static_cast<HostStatus>(0x80004002u); // interface not offered
+constexpr HostStatus kHostFail = static_cast<HostStatus>(0x80004005u);  // unspecified failure
+constexpr HostStatus kHostNoInterface =
+    static_cast<HostStatus>(0x80004002u);  // interface not offered
 constexpr HostStatus kHostInvalidArg = static_cast<HostStatus>(0x80070057u);  // bad argument
-constexpr HostStatus kHostNotFound = static_cast<HostStatus>(0x80040154u);    // class/ProgID not registered
-constexpr HostStatus kHostUnavailable = static_cast<HostStatus>(0x800401E3u); // object not running
+constexpr HostStatus kHostNotFound =
+    static_cast<HostStatus>(0x80040154u);  // class/ProgID not registered
+constexpr HostStatus kHostUnavailable = static_cast<HostStatus>(0x800401E3u);  // object not running
 
 inline bool HostSucceeded(HostStatus s) { return s >= 0; }
 

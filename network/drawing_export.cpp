@@ -10,14 +10,12 @@ namespace {
 // A section whose host shape code says it has one dimension only.
 constexpr std::int32_t kSingleDimensionSection = 2;
 
-bool ReadPoint(IPoint* point, double& x, double& y, double& z)
-{
+bool ReadPoint(IPoint* point, double& x, double& y, double& z) {
     return point && HostSucceeded(point->PointX(&x)) && HostSucceeded(point->PointY(&y)) &&
            HostSucceeded(point->PointZ(&z));
 }
 
-std::unique_ptr<QlStruct> ReadStructure(IStructure& structure)
-{
+std::unique_ptr<QlStruct> ReadStructure(IStructure& structure) {
     auto s = std::make_unique<QlStruct>();
     AutoRef<IPoint> position;
     double bottom = 0;
@@ -40,14 +38,15 @@ struct PipeEnds {
     double x1, y1, x2, y2;
 };
 
-std::unique_ptr<QlPipe> ReadPipe(IPipe& pipe, PipeEnds& ends)
-{
+std::unique_ptr<QlPipe> ReadPipe(IPipe& pipe, PipeEnds& ends) {
     auto p = std::make_unique<QlPipe>();
     AutoRef<IPoint> start, end;
     double diameter = 0;
     double z1 = 0, z2 = 0;
-    if (!HostSucceeded(pipe.PipeName(&p->name)) || !HostSucceeded(pipe.PipeInnerDiameter(&diameter)) ||
-        !HostSucceeded(pipe.PipeStartPoint(start.put())) || !ReadPoint(start.get(), ends.x1, ends.y1, z1) ||
+    if (!HostSucceeded(pipe.PipeName(&p->name)) ||
+        !HostSucceeded(pipe.PipeInnerDiameter(&diameter)) ||
+        !HostSucceeded(pipe.PipeStartPoint(start.put())) ||
+        !ReadPoint(start.get(), ends.x1, ends.y1, z1) ||
         !HostSucceeded(pipe.PipeEndPoint(end.put())) || !ReadPoint(end.get(), ends.x2, ends.y2, z2))
         return nullptr;
     double height = 0;
@@ -61,8 +60,7 @@ std::unique_ptr<QlPipe> ReadPipe(IPipe& pipe, PipeEnds& ends)
     if (p->height > 0) {
         p->shapeCode = ShapeHeightTable[0].shapeCode;
         for (const ShapeHeightRow& row : ShapeHeightTable)
-            if (row.height == p->height)
-                p->shapeCode = row.shapeCode;
+            if (row.height == p->height) p->shapeCode = row.shapeCode;
     }
     // Pipes lie on their centre line, half the section's height above the invert.
     const double centre = (p->height > 0 ? p->height : p->diameter) / 2000;
@@ -72,27 +70,22 @@ std::unique_ptr<QlPipe> ReadPipe(IPipe& pipe, PipeEnds& ends)
     return p;
 }
 
-QlStruct* StructureAt(const QlStructArray& structs, double x, double y)
-{
+QlStruct* StructureAt(const QlStructArray& structs, double x, double y) {
     for (const auto& s : structs)
-        if (NearPlan(PlanPoint{s->easting, s->northing}, PlanPoint{x, y}))
-            return s.get();
+        if (NearPlan(PlanPoint{s->easting, s->northing}, PlanPoint{x, y})) return s.get();
     return nullptr;
 }
 
 // The prefix that every pipe name carries before its last blank, when all
 // share one.
-std::u16string SharedPrefix(const QlPipeArray& pipes)
-{
+std::u16string SharedPrefix(const QlPipeArray& pipes) {
     std::u16string prefix;
     bool first = true;
     for (const auto& pipe : pipes) {
         const std::size_t blank = pipe->name.rfind(u' ');
-        if (blank == std::u16string::npos || blank == 0)
-            return {};
+        if (blank == std::u16string::npos || blank == 0) return {};
         const std::u16string own = pipe->name.substr(0, blank);
-        if (!first && own != prefix)
-            return {};
+        if (!first && own != prefix) return {};
         prefix = own;
         first = false;
     }
@@ -101,8 +94,7 @@ std::u16string SharedPrefix(const QlPipeArray& pipes)
 
 }  // namespace
 
-std::vector<std::u16string> DrawingNetworkNames(CivilSession& session)
-{
+std::vector<std::u16string> DrawingNetworkNames(CivilSession& session) {
     std::vector<std::u16string> names;
     const std::int32_t count = CountOf(session.networks);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -115,8 +107,7 @@ std::vector<std::u16string> DrawingNetworkNames(CivilSession& session)
 }
 
 DrawingNetworkRead ReadDrawingNetwork(CivilSession& session, const std::u16string& name,
-                                      ExchangeModel& model)
-{
+                                      ExchangeModel& model) {
     DrawingNetworkRead read;
     model.pipes.RemoveAll();
     model.structs.RemoveAll();
@@ -129,20 +120,18 @@ DrawingNetworkRead ReadDrawingNetwork(CivilSession& session, const std::u16strin
             HostSucceeded(network->NetworkName(&itemName)) && itemName == name)
             read.found = true;
     }
-    if (!read.found)
-        return read;
+    if (!read.found) return read;
     model.networkName = name;
     model.pipePrefix.clear();
     AutoRef<IStructureCollection> structures;
     AutoRef<IPipeCollection> pipes;
-    if (!HostSucceeded(network->NetworkStructures(structures.put())))
-        structures.reset();
-    if (!HostSucceeded(network->NetworkPipes(pipes.put())))
-        pipes.reset();
+    if (!HostSucceeded(network->NetworkStructures(structures.put()))) structures.reset();
+    if (!HostSucceeded(network->NetworkPipes(pipes.put()))) pipes.reset();
     const std::int32_t structureCount = CountOf(structures);
     for (std::int32_t i = 0; i < structureCount; ++i) {
         AutoRef<IStructure> structure;
-        std::unique_ptr<QlStruct> s = FetchItem(structures, i, structure) ? ReadStructure(*structure.get()) : nullptr;
+        std::unique_ptr<QlStruct> s =
+            FetchItem(structures, i, structure) ? ReadStructure(*structure.get()) : nullptr;
         if (!s || model.structs.FindStruct(s->name)) {
             ++read.unreadItems;
             continue;
@@ -153,7 +142,8 @@ DrawingNetworkRead ReadDrawingNetwork(CivilSession& session, const std::u16strin
     for (std::int32_t i = 0; i < pipeCount; ++i) {
         AutoRef<IPipe> pipe;
         PipeEnds ends{};
-        std::unique_ptr<QlPipe> p = FetchItem(pipes, i, pipe) ? ReadPipe(*pipe.get(), ends) : nullptr;
+        std::unique_ptr<QlPipe> p =
+            FetchItem(pipes, i, pipe) ? ReadPipe(*pipe.get(), ends) : nullptr;
         if (!p) {
             ++read.unreadItems;
             continue;
@@ -165,8 +155,7 @@ DrawingNetworkRead ReadDrawingNetwork(CivilSession& session, const std::u16strin
     const std::u16string prefix = SharedPrefix(model.pipes);
     if (!prefix.empty()) {
         model.pipePrefix = prefix;
-        for (const auto& pipe : model.pipes)
-            pipe->name.erase(0, prefix.size() + 1);
+        for (const auto& pipe : model.pipes) pipe->name.erase(0, prefix.size() + 1);
     }
     return read;
 }

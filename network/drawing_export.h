@@ -12,8 +12,8 @@
 std::vector<std::u16string> DrawingNetworkNames(CivilSession& session);
 
 struct DrawingNetworkRead {
-    bool found = false;     // a network of that name was there
-    int unreadItems = 0;    // structures and pipes whose values could not be read: left out
+    bool found = false;   // a network of that name was there
+    int unreadItems = 0;  // structures and pipes whose values could not be read: left out
 };
 
 // Reads the network of that name into model (emptied first). A structure

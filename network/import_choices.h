@@ -24,7 +24,7 @@ struct ImportChoices {
     std::u16string pipeStyle;
     std::u16string structureStyle;
     std::u16string partsList;
-    std::u16string pipePrefix;  // as typed
+    std::u16string pipePrefix;    // as typed
     std::u16string exchangeFile;  // the file the model was read from
     bool operator==(const ImportChoices&) const = default;
 };

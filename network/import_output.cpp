@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "network/import_console.h"
 #include "network/import_log_text.h"
 #include "network/import_report.h"
-#include "network/import_console.h"
 #include "network/message_text.h"
 #include "shell/host_file.h"
 #include "shell/message_ids.h"
@@ -27,7 +27,8 @@ bool WriteLog(const ImportRecord& record) {
         for (const std::u16string& line : lines) written = file.WriteWide(line) && written;
     };
     const auto writeMessages = [&](const std::vector<ReportedMessage>& messages) {
-        for (const ReportedMessage& m : messages) written = file.WriteWide(MessageText(m)) && written;
+        for (const ReportedMessage& m : messages)
+            written = file.WriteWide(MessageText(m)) && written;
     };
     write(LogHeaderLines(record));
     writeMessages(record.messages);
@@ -41,9 +42,8 @@ bool WriteReport(const ImportRecord& record) {
     HostFile file(kImportReportFileName, TvFileMode::ReplaceBinary);
     if (!file.IsOpen()) return ReportUnwritten(kMsgRecordNotCreated, kImportReportFileName);
     bool written = true;
-    WriteImportReport(record, [&](std::string_view piece) {
-        written = file.WriteBytes(piece) && written;
-    });
+    WriteImportReport(record,
+                      [&](std::string_view piece) { written = file.WriteBytes(piece) && written; });
     if (!file.Finish() || !written)
         return ReportUnwritten(kMsgRecordCutShort, kImportReportFileName);
     return true;

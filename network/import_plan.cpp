@@ -9,11 +9,11 @@
 #include <set>
 #include <unordered_map>
 
+#include "exchange/record_clashes.h"
 #include "host/editor.h"
 #include "network/clash_report.h"
 #include "network/drawing_match.h"
 #include "network/import_problems.h"
-#include "exchange/record_clashes.h"
 #include "parts/comparison.h"
 #include "parts/record_size.h"
 #include "shell/message_catalog.h"
@@ -118,9 +118,8 @@ PlannedStructure PlanStructure(CivilSession& session, const QlStruct& record,
         planned.network = std::move(match.found->network);
         planned.drawingName = ItemName(planned.item.get());
     }
-    SetAction(planned,
-              ChooseStructureSize(record, session.selectedPartsList.get(), catalog,
-                                  session.chosenSizes));
+    SetAction(planned, ChooseStructureSize(record, session.selectedPartsList.get(), catalog,
+                                           session.chosenSizes));
     return planned;
 }
 
@@ -136,9 +135,8 @@ PlannedPipe PlanPipe(CivilSession& session, const QlPipe& record, const std::u16
         planned.drawingName = ItemName(planned.item.get());
     }
     planned.name = PlannedPipeName(record, planned.matchedBy, planned.drawingName, prefix);
-    SetAction(planned,
-              ChoosePipeSize(record, session.selectedPartsList.get(), catalog,
-                             session.chosenSizes));
+    SetAction(planned, ChoosePipeSize(record, session.selectedPartsList.get(), catalog,
+                                      session.chosenSizes));
     return planned;
 }
 
@@ -204,7 +202,9 @@ void ComparePlannedStructure(const PlannedStructure& planned, const std::u16stri
                              std::vector<Finding>& findings) {
     const QlStruct& structure = *planned.record;
     switch (planned.matchedBy) {
-    case MatchedBy::None: findings.push_back({FindingKind::StructureNew, structure.name, {}}); return;
+    case MatchedBy::None:
+        findings.push_back({FindingKind::StructureNew, structure.name, {}});
+        return;
     case MatchedBy::Position: CompareStructure(structure, planned.item.get(), findings); break;
     case MatchedBy::PrefixedName:
     case MatchedBy::Name:
@@ -268,8 +268,8 @@ std::unordered_map<int, std::size_t> ByLine(const std::vector<Planned>& planned)
 }
 
 template <class Planned>
-void MergeClashing(std::vector<Planned>& planned, const std::unordered_map<int, std::size_t>& byLine,
-                   int line, int earlierLine) {
+void MergeClashing(std::vector<Planned>& planned,
+                   const std::unordered_map<int, std::size_t>& byLine, int line, int earlierLine) {
     const auto later = byLine.find(line);
     const auto earlier = byLine.find(earlierLine);
     if (later == byLine.end() || earlier == byLine.end() || later->second <= earlier->second)
@@ -323,8 +323,7 @@ UsageTally TallyDrawingUsage(CivilSession& session, const ExchangeModel& model) 
 
 ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
                           const ImportCatalogs& catalogs, const ImportChoices& choices,
-                          const std::vector<std::u16string>& networkNames,
-                          PlanProgress progress) {
+                          const std::vector<std::u16string>& networkNames, PlanProgress progress) {
     ImportPlan plan;
     plan.choices = choices;
     plan.target = TargetNetworkName(choices);
@@ -356,9 +355,17 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
     for (const auto& pipe : model.pipes) {
         if (pipe->usStruct && pipe->dsStruct)
             plan.pipes.push_back(PlanPipe(session, *pipe, lookIn, plan.prefix, catalogs.pipes));
-        else plan.pipes.push_back(PlannedPipe{pipe.get(), MatchedBy::None, {}, {}, {},
-                                              plan.prefix + pipe->name, PlannedAction::NotImported,
-                                              {}, {}, {}});
+        else
+            plan.pipes.push_back(PlannedPipe{pipe.get(),
+                                             MatchedBy::None,
+                                             {},
+                                             {},
+                                             {},
+                                             plan.prefix + pipe->name,
+                                             PlannedAction::NotImported,
+                                             {},
+                                             {},
+                                             {}});
         if (meter) tvedSetStatusBarProgressMeterPos(done++);
     }
     for (const auto& structure : model.structs) {

@@ -36,10 +36,10 @@ template <class Item, class Record>
 struct PlannedItem {
     const Record* record = nullptr;  // in the model the plan was made from
     MatchedBy matchedBy = MatchedBy::None;
-    AutoRef<Item> item;         // the drawing item matched; null when none
-    std::u16string network;     // the network of the item matched; empty when none
-    std::u16string drawingName; // the matched item's name now; empty when none or unreadable
-    std::u16string name;        // the name the item will have
+    AutoRef<Item> item;          // the drawing item matched; null when none
+    std::u16string network;      // the network of the item matched; empty when none
+    std::u16string drawingName;  // the matched item's name now; empty when none or unreadable
+    std::u16string name;         // the name the item will have
     PlannedAction action = PlannedAction::Create;
     // The inner dimensions (mm) of the size chosen from the chosen parts
     // list, and those the file wants; empty when no size fits.

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "host/editor.h"
 #include "exchange/record_clashes.h"
+#include "host/editor.h"
 #include "network/frame_view.h"
 #include "network/import_console.h"
 #include "network/import_output.h"
@@ -96,7 +96,8 @@ void AddClashMessages(const std::vector<QlClash>& clashes, std::vector<ReportedM
             AddMessage(messages, kMsgPipeEndsMerged, {c.item, line, c.earlier, earlierLine});
             break;
         case QlClashKind::StructurePosition:
-            AddMessage(messages, kMsgStructurePositionMerged, {c.item, line, c.earlier, earlierLine});
+            AddMessage(messages, kMsgStructurePositionMerged,
+                       {c.item, line, c.earlier, earlierLine});
             break;
         case QlClashKind::StructureValues:
             AddMessage(messages, kMsgStructureValuesMerged, {c.item, line, earlierLine});
@@ -131,20 +132,18 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
     std::vector<AutoRef<IStructure>> placedStructures;
     std::vector<AutoRef<IPipe>> placedPipes;
     const int structCount = static_cast<int>(plan.structures.size());
-    tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(),
-                                  0, structCount);
+    tvedSetStatusBarProgressMeter(FormatText(msgText(kMsgStructureMeter), {structCount}).c_str(), 0,
+                                  structCount);
     // Each meter's position is the index of the item just handled.
     int done = 0;
     for (const PlannedStructure& planned : plan.structures) {
         const QlStruct& structure = *planned.record;
-        IStructure* existing = planned.mergedInto
-                                   ? placedStructures[*planned.mergedInto].get()
-                                   : planned.item.get();
+        IStructure* existing =
+            planned.mergedInto ? placedStructures[*planned.mergedInto].get() : planned.item.get();
         Placed<IStructure> placed =
             target ? PlaceStructure(structure, session, importer.structCatalog, into, existing)
-                   : Placed<IStructure>{NotPlaced(structure.name, record.network,
-                                                  planned.drawingName),
-                                        {}};
+                   : Placed<IStructure>{
+                         NotPlaced(structure.name, record.network, planned.drawingName), {}};
         structureOf[&structure] = placed.item ? placed.item : AutoRef<IStructure>::Share(existing);
         placedStructures.push_back(structureOf[&structure]);
         ItemRecord item{ItemKind::Structure, structure.name, {}, {}, {}, std::move(placed.outcome)};
@@ -169,9 +168,8 @@ ImportRecord RunImport(NetworkImporter& importer, const ExchangeModel& model,
                                          structureOf[pipe.dsStruct].get()};
             placed = target ? PlacePipe(pipe, planned.name, session, importer.pipeCatalog, into,
                                         ends, existing)
-                            : Placed<IPipe>{NotPlaced(planned.name, record.network,
-                                                      planned.drawingName),
-                                            {}};
+                            : Placed<IPipe>{
+                                  NotPlaced(planned.name, record.network, planned.drawingName), {}};
         }
         placedPipes.push_back(placed.item ? placed.item : AutoRef<IPipe>::Share(existing));
         ItemRecord item{ItemKind::Pipe, pipe.name, {}, {}, {}, std::move(placed.outcome)};

@@ -70,7 +70,8 @@ bool PipeJoins(IPipe* pipe, PlanPoint a, PlanPoint b) {
     AutoRef<IPoint> end;
     std::optional<PlanPoint> startAt;
     std::optional<PlanPoint> endAt;
-    if (HostSucceeded(pipe->PipeStartPoint(start.put())) && start) startAt = ReadPipeEnd(start.get());
+    if (HostSucceeded(pipe->PipeStartPoint(start.put())) && start)
+        startAt = ReadPipeEnd(start.get());
     if (HostSucceeded(pipe->PipeEndPoint(end.put())) && end) endAt = ReadPipeEnd(end.get());
     return EndsJoin(startAt, endAt, a, b);
 }
@@ -132,10 +133,8 @@ bool AttachRunningHost(AutoRef<IHostApplication>& host) {
     host.reset();
     AutoRef<IAutoObject> running;
     HostStatus s = TvGetActiveObject(classId, running.put());
-    if (HostSucceeded(s) && running)
-        s = running.QueryTo(host);
-    else if (HostSucceeded(s))
-        s = kHostUnavailable;
+    if (HostSucceeded(s) && running) s = running.QueryTo(host);
+    else if (HostSucceeded(s)) s = kHostUnavailable;
     running.reset();
     if (!HostSucceeded(s)) {
         host.reset();
@@ -218,7 +217,8 @@ std::int32_t CivilSession::OpenDocumentObjects() {
     }
 
     if (!HostSucceeded(pipeDocument->PipeStyles(pipeStyles.put()))) pipeStyles.reset();
-    if (!HostSucceeded(pipeDocument->StructureStyles(structureStyles.put()))) structureStyles.reset();
+    if (!HostSucceeded(pipeDocument->StructureStyles(structureStyles.put())))
+        structureStyles.reset();
 
     initialised = 1;
     return 1;
@@ -331,7 +331,8 @@ std::int32_t CivilSession::SelectNetworkByIndex(std::int32_t index) {
 
 std::int32_t CivilSession::WalkNetworkByName(const std::u16string& name, std::int32_t count) {
     // The names read on the way keep the index's network names up to date.
-    const bool record = index_.networksBuilt && index_.networks.size() == static_cast<std::size_t>(count);
+    const bool record =
+        index_.networksBuilt && index_.networks.size() == static_cast<std::size_t>(count);
     for (std::int32_t i = 0; i < count; ++i) {
         if (!FetchItem(networks, i, currentNetwork_)) continue;
         AutoString networkName;

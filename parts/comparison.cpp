@@ -25,7 +25,9 @@ void Add(std::vector<Finding>& findings, FindingKind kind, const std::u16string&
 }
 
 // The elevation of a point object; false when it cannot be read.
-bool ReadZ(const AutoRef<IPoint>& point, double* z) { return point && HostSucceeded(point->PointZ(z)); }
+bool ReadZ(const AutoRef<IPoint>& point, double* z) {
+    return point && HostSucceeded(point->PointZ(z));
+}
 
 // Index of the first entry equal to name, or -1.
 std::ptrdiff_t IndexOf(const std::vector<std::u16string>& names, const std::u16string& name) {
@@ -66,8 +68,9 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
 
     AutoRef<IPoint> position;
     double x = 0, y = 0, z = 0;
-    if (HostSucceeded(structure->StructurePosition(position.put())) && position && HostSucceeded(position->PointX(&x)) &&
-        HostSucceeded(position->PointY(&y)) && HostSucceeded(position->PointZ(&z))) {
+    if (HostSucceeded(structure->StructurePosition(position.put())) && position &&
+        HostSucceeded(position->PointX(&x)) && HostSucceeded(position->PointY(&y)) &&
+        HostSucceeded(position->PointZ(&z))) {
         if (std::fabs(x - record.easting) >= kPlanTolerance ||
             std::fabs(y - record.northing) >= kPlanTolerance ||
             std::fabs(z - record.coverLevel) >= kLevelTolerance)
@@ -84,7 +87,8 @@ void CompareStructure(const QlStruct& record, IStructure* structure,
     if (HostSucceeded(structure->StructureInnerDiameter(&innerDiameter))) {
         const double a = innerDiameter * 1000;
         double innerLength = 0;
-        const double b = HostSucceeded(structure->StructureInnerLength(&innerLength)) ? innerLength * 1000 : 0;
+        const double b =
+            HostSucceeded(structure->StructureInnerLength(&innerLength)) ? innerLength * 1000 : 0;
         if (std::fabs(record.diameter - a) >= kSizeTolerance ||
             std::fabs(record.width - b) > kSizeTolerance)
             Add(findings, FindingKind::StructureSize, record.name,
@@ -110,7 +114,8 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<Finding>& findin
     double innerHeight = 0;
     double b = HostSucceeded(pipe->PipeInnerHeight(&innerHeight)) ? innerHeight * 1000 : 0;
     std::int32_t section = 0;
-    if (HostSucceeded(pipe->PipeSectionShape(&section)) && section == kSingleDimensionSection) b = 0;
+    if (HostSucceeded(pipe->PipeSectionShape(&section)) && section == kSingleDimensionSection)
+        b = 0;
     if (std::fabs(a - record.diameter) >= kSizeTolerance ||
         std::fabs(b - record.height) > kSizeTolerance)
         Add(findings, FindingKind::PipeSize, record.name,
@@ -120,7 +125,8 @@ void ComparePipe(const QlPipe& record, IPipe* pipe, std::vector<Finding>& findin
 
     AutoRef<IPoint> start;
     double startZ = 0;
-    const bool haveStart = HostSucceeded(pipe->PipeStartPoint(start.put())) && ReadZ(start, &startZ);
+    const bool haveStart =
+        HostSucceeded(pipe->PipeStartPoint(start.put())) && ReadZ(start, &startZ);
     const double startInvert = startZ - h;
     if (haveStart && std::fabs(startInvert - record.usInvert) >= kLevelTolerance)
         Add(findings, FindingKind::PipeStartInvert, record.name, {startInvert, record.usInvert});

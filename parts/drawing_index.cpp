@@ -122,7 +122,8 @@ WalkKey KeyBucket::AtOrAfter(WalkKey key) const {
 
 std::optional<std::uint32_t> Candidates::Next() {
     WalkKey best = end_;
-    for (std::size_t i = 0; i < bucketCount_; ++i) best = std::min(best, buckets_[i]->AtOrAfter(next_));
+    for (std::size_t i = 0; i < bucketCount_; ++i)
+        best = std::min(best, buckets_[i]->AtOrAfter(next_));
     for (const KeyBucket* bucket : moreBuckets_) best = std::min(best, bucket->AtOrAfter(next_));
     if (loose_) {
         auto it = loose_->lower_bound(next_);
@@ -157,7 +158,8 @@ std::uint32_t ItemTable<Item>::Add(std::uint32_t network, std::uint32_t slot, Au
 }
 
 template <class Item>
-std::uint32_t ItemTable<Item>::AddToRead(std::uint32_t network, std::uint32_t slot, AutoRef<Item> ref) {
+std::uint32_t ItemTable<Item>::AddToRead(std::uint32_t network, std::uint32_t slot,
+                                         AutoRef<Item> ref) {
     const auto id = static_cast<std::uint32_t>(items_.size());
     Entry entry;
     entry.network = network;

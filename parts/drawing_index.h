@@ -161,7 +161,7 @@ private:
     std::set<WalkKey> looseNames_;  // name not known
     std::unordered_map<CellPair, KeyBucket, CellPairHash> byCell_;
     std::unordered_set<GridCell, GridCellHash> starts_;  // start cells of byCell_'s keys
-    std::set<WalkKey> loosePoints_;                       // position not known
+    std::set<WalkKey> loosePoints_;                      // position not known
     std::unordered_map<const void*, std::uint32_t> byObject_;
 };
 

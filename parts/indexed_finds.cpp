@@ -35,7 +35,8 @@ struct IndexedFind {
     static std::int32_t All(CivilSession& s, ItemTable<Item>& table, Candidates ids,
                             std::int32_t count, AutoRef<Item>& out, const Cached& cached,
                             const Confirm& confirm, const Fetch& fetch) {
-        while (std::optional<std::uint32_t> id = FirstConfirmed(table, ids, cached, confirm, fetch)) {
+        while (std::optional<std::uint32_t> id =
+                   FirstConfirmed(table, ids, cached, confirm, fetch)) {
             const std::uint32_t k = table.at(*id).network;
             if (s.SelectIndexed(k)) {
                 out = table.at(*id).ref;
@@ -158,8 +159,8 @@ std::int32_t CivilSession::FindPipeByEnds(PlanPoint a, PlanPoint b, AutoRef<IPip
         ReadPipeEnds(t, id);
         return EndsJoin(t.at(id).start, t.at(id).end, a, b);
     };
-    return IndexedFind::All(*this, table, table.EndCandidates(a, b), *count, pipe, cached,
-                            confirm, IndexedFind::PipeFetch(*this));
+    return IndexedFind::All(*this, table, table.EndCandidates(a, b), *count, pipe, cached, confirm,
+                            IndexedFind::PipeFetch(*this));
 }
 
 std::int32_t CivilSession::FindStructureInCurrentNetwork(const std::u16string& name,
@@ -230,8 +231,8 @@ std::int32_t CivilSession::SelectNetworkByName(const std::u16string& name) {
     if (initialised <= 0) return 0;
     const std::optional<std::uint32_t> current = CurrentIndexed();
     const std::int32_t count = CountOf(networks);
-    if (const std::optional<std::uint32_t> k = count > 0 ? IndexedNetworkNamed(name, count)
-                                                         : std::nullopt) {
+    if (const std::optional<std::uint32_t> k =
+            count > 0 ? IndexedNetworkNamed(name, count) : std::nullopt) {
         // Still current as the session selected it: the collections held
         // are those a new selection would fetch.
         if (current == *k) return 1;

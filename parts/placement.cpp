@@ -31,14 +31,14 @@ constexpr double kHalfMillimetre = 0.0005;
 
 namespace {
 
-void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice, std::vector<ReportedMessage>& messages) {
+void ReportStructureMisfit(const QlStruct& record, const SizeChoice& choice,
+                           std::vector<ReportedMessage>& messages) {
     if (std::fabs(choice.score) <= kMisfitScore) return;
     const std::vector<double>& chosen = choice.dimensions;
     if (IsBoxStructure(record))
         AddMessage(messages, kMsgStructBoxMisfit,
-                              {record.name, record.diameter, record.width, chosen[0], chosen[1]});
-    else
-        AddMessage(messages, kMsgStructRoundMisfit, {record.name, record.diameter, chosen[0]});
+                   {record.name, record.diameter, record.width, chosen[0], chosen[1]});
+    else AddMessage(messages, kMsgStructRoundMisfit, {record.name, record.diameter, chosen[0]});
 }
 
 // Adds a new structure to the current network, or re-sizes and moves the
@@ -58,7 +58,8 @@ void CreateOrUpdateStructure(const PlacementTarget& target, const SizeChoice& ch
     structure->SetStructureRotation(0.0);
 }
 
-void NameStructure(IStructure* structure, const std::u16string& name, std::vector<ReportedMessage>& messages) {
+void NameStructure(IStructure* structure, const std::u16string& name,
+                   std::vector<ReportedMessage>& messages) {
     if (HostSucceeded(structure->SetStructureName(name))) return;
     AutoString actual;
     structure->StructureName(&actual);
@@ -75,7 +76,8 @@ void StyleStructure(IStructure* structure, bool isNew, const AutoRef<IStyle>& sa
 
 // Why the levels were refused, when the depth range of the structure's size
 // explains it.
-void ReportLevelsReason(IStructure* structure, const QlStruct& record, std::vector<ReportedMessage>& messages) {
+void ReportLevelsReason(IStructure* structure, const QlStruct& record,
+                        std::vector<ReportedMessage>& messages) {
     AutoRef<IPartDataRecord> data;
     if (!HostSucceeded(structure->StructurePartData(data.put()))) return;
     const LevelCheck check = CheckStructureLevels(record, data.get());
@@ -137,7 +139,8 @@ PipeEnds CentreLineEnds(const QlPipe& record, const QlStruct& up, const QlStruct
 
 // No size could be chosen; for a pipe with a section, a missing catalog is
 // why.
-void ReportPipeNoSize(const QlPipe& record, const PartCatalog& pipeCatalog, std::vector<ReportedMessage>& messages) {
+void ReportPipeNoSize(const QlPipe& record, const PartCatalog& pipeCatalog,
+                      std::vector<ReportedMessage>& messages) {
     AddMessage(messages, kMsgPipeNoSize, {record.name});
     if ((IsCircularPipe(record) || IsRectangularPipe(record)) && pipeCatalog.CatalogPath().empty())
         AddMessage(messages, kMsgPipeNoCatalogReason, {record.name});
@@ -173,7 +176,8 @@ void NamePipe(IPipe* pipe, const std::u16string& name, std::vector<ReportedMessa
 // difference. Returns the wanted minus the part's section height in mm when
 // it reported one, nothing otherwise.
 std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidthMm,
-                                          double partHeightMm, std::vector<ReportedMessage>& messages) {
+                                          double partHeightMm,
+                                          std::vector<ReportedMessage>& messages) {
     const auto differs = [](double wanted, double part) {
         return std::fabs(wanted - part) > kSectionTolerance;
     };
@@ -185,8 +189,8 @@ std::optional<double> ReportSectionMisfit(const QlPipe& record, double partWidth
     if (IsRectangularPipe(record)) {
         if (!differs(record.diameter, partWidthMm) && !differs(record.height, partHeightMm))
             return std::nullopt;
-        AddMessage(messages, kMsgPipeRectMisfit, {record.name, record.diameter, record.height,
-                                                   partWidthMm, partHeightMm});
+        AddMessage(messages, kMsgPipeRectMisfit,
+                   {record.name, record.diameter, record.height, partWidthMm, partHeightMm});
         return record.height - partHeightMm;
     }
     return std::nullopt;
@@ -226,33 +230,30 @@ void StylePipe(IPipe* pipe, bool isNew, const AutoRef<IStyle>& savedStyle,
 // Connects each end to the structure the import placed or found for the
 // record's structure there; the end is still tried when the start fails,
 // and an end without such a structure is reported open.
-void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, const PipeEndStructures& at, std::vector<ReportedMessage>& messages) {
+void ConnectPipeEnds(IPipe* pipe, const QlPipe& record, const PipeEndStructures& at,
+                     std::vector<ReportedMessage>& messages) {
     const QlStruct& up = *record.usStruct;
     const QlStruct& down = *record.dsStruct;
     if (!at.start || !HostSucceeded(ConnectPipeToStructure(pipe, at.start, 0)))
         AddMessage(messages, kMsgPipeStartOpen, {record.name, up.name, up.easting, up.northing});
     if (!at.end || !HostSucceeded(ConnectPipeToStructure(pipe, at.end, 1)))
-        AddMessage(messages, kMsgPipeEndOpen, {record.name, down.name, down.easting, down.northing});
+        AddMessage(messages, kMsgPipeEndOpen,
+                   {record.name, down.name, down.easting, down.northing});
 }
 
 // Tells the session's index of the item just created or changed; what the
 // placement does to it afterwards is told when it is read at the end.
 void NoteStructurePlaced(CivilSession& session, IStructure* structure, bool isNew) {
     if (!structure) return;
-    if (isNew)
-        session.NoteStructureAdded(structure);
-    else
-        session.NoteStructureChanged(structure);
+    if (isNew) session.NoteStructureAdded(structure);
+    else session.NoteStructureChanged(structure);
 }
 
 void NotePipePlaced(CivilSession& session, IPipe* pipe, bool isNew) {
     if (!pipe) return;
-    if (isNew)
-        session.NotePipeAdded(pipe);
-    else
-        session.NotePipeChanged(pipe);
+    if (isNew) session.NotePipeAdded(pipe);
+    else session.NotePipeChanged(pipe);
 }
-
 
 // What the steps of one placement leave for its outcome: the size chosen
 // and the drawing item placed (empty when none was).
@@ -299,7 +300,8 @@ PlacementOutcome OutcomeOf(PlacementTrace<Item>& trace, bool isNew, const ItemSt
         outcome.result = PlacementResult::Created;
         return outcome;
     }
-    outcome.result = SameState(before, after) ? PlacementResult::Unchanged : PlacementResult::Updated;
+    outcome.result =
+        SameState(before, after) ? PlacementResult::Unchanged : PlacementResult::Updated;
     return outcome;
 }
 
@@ -314,9 +316,8 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
     AutoRef<IStructure> structure = AutoRef<IStructure>::Share(existing);
 
     const Variant location = Variant::Point(record.easting, record.northing, record.coverLevel);
-    std::optional<SizeChoice> choice =
-        ChooseStructureSize(record, session.selectedPartsList.get(), structCatalog,
-                            session.chosenSizes);
+    std::optional<SizeChoice> choice = ChooseStructureSize(record, session.selectedPartsList.get(),
+                                                           structCatalog, session.chosenSizes);
     if (!choice) {
         ReportStructureNoSize(record, structCatalog, messages);
         return;
@@ -324,8 +325,8 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
     ReportStructureMisfit(record, *choice, messages);
     const double wanted[2] = {record.diameter, record.width};
     trace.size = PlacedSizeOf(
-        *choice, IsBoxStructure(record) ? SizeKind::BoxStructure : SizeKind::CylindricalStructure, wanted,
-        std::fabs(choice->score) <= kMisfitScore);
+        *choice, IsBoxStructure(record) ? SizeKind::BoxStructure : SizeKind::CylindricalStructure,
+        wanted, std::fabs(choice->score) <= kMisfitScore);
 
     CreateOrUpdateStructure(target, *choice, location, isNew, structure);
     NoteStructurePlaced(session, structure.get(), isNew);
@@ -341,9 +342,8 @@ void PlaceStructureSteps(const QlStruct& record, CivilSession& session,
     FitLevelsOfRecord(structure.get(), record, choice->partId, messages);
 }
 
-void PlacePipeSteps(const QlPipe& record, CivilSession& session,
-                    const PartCatalog& pipeCatalog, const PlacementTarget& target,
-                    const PipeEndStructures& at, IPipe* existing,
+void PlacePipeSteps(const QlPipe& record, CivilSession& session, const PartCatalog& pipeCatalog,
+                    const PlacementTarget& target, const PipeEndStructures& at, IPipe* existing,
                     const AutoRef<IStyle>& savedStyle, PlacementTrace<IPipe>& trace) {
     std::vector<ReportedMessage>& messages = trace.messages;
     const bool isNew = existing == nullptr;
@@ -361,8 +361,8 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session,
 
     const double wanted[2] = {record.diameter, record.height};
     trace.size = PlacedSizeOf(
-        *choice, IsCircularPipe(record) ? SizeKind::CircularPipe : SizeKind::RectangularPipe, wanted,
-        SectionFits(*choice, wanted));
+        *choice, IsCircularPipe(record) ? SizeKind::CircularPipe : SizeKind::RectangularPipe,
+        wanted, SectionFits(*choice, wanted));
 
     const HostStatus placed = CreateOrUpdatePipe(target, *choice, ends, isNew, pipe);
     NotePipePlaced(session, pipe.get(), isNew);
@@ -386,13 +386,13 @@ void PlacePipeSteps(const QlPipe& record, CivilSession& session,
 // changed; of a created one only the name is reported. What was read
 // after the placement is what the session's index knows of the item.
 Placed<IStructure> PlaceStructure(const QlStruct& record, CivilSession& session,
-                                  const PartCatalog& structCatalog,
-                                  const PlacementTarget& target, IStructure* existing) {
+                                  const PartCatalog& structCatalog, const PlacementTarget& target,
+                                  IStructure* existing) {
     const ItemState before = ReadStructureState(existing);
     PlacementTrace<IStructure> trace;
     PlaceStructureSteps(record, session, structCatalog, target, existing, before.style, trace);
-    const ItemState after = existing ? ReadStructureState(trace.item.get())
-                                     : ReadStructureNameState(trace.item.get());
+    const ItemState after =
+        existing ? ReadStructureState(trace.item.get()) : ReadStructureNameState(trace.item.get());
     if (trace.item)
         session.NoteStructureRead(trace.item.get(), after.name, StructurePlanPosition(after));
     AutoRef<IStructure> item = trace.item;
@@ -411,7 +411,8 @@ Placed<IPipe> PlacePipe(const QlPipe& record, const std::u16string& name, CivilS
     const ItemState after =
         existing ? ReadPipeState(trace.item.get()) : ReadPipeNameState(trace.item.get());
     if (trace.item)
-        session.NotePipeRead(trace.item.get(), after.name, PipePlanStart(after), PipePlanEnd(after));
+        session.NotePipeRead(trace.item.get(), after.name, PipePlanStart(after),
+                             PipePlanEnd(after));
     AutoRef<IPipe> item = trace.item;
     return {OutcomeOf(trace, existing == nullptr, before, after), std::move(item)};
 }

@@ -38,17 +38,16 @@ struct Placed {
 // from the session's selected parts list. Returns what happened to it, with
 // every message as data.
 Placed<IStructure> PlaceStructure(const QlStruct& record, CivilSession& session,
-                                  const PartCatalog& structCatalog,
-                                  const PlacementTarget& target, IStructure* existing);
+                                  const PartCatalog& structCatalog, const PlacementTarget& target,
+                                  IStructure* existing);
 
 // Places the record, named name, as the existing drawing pipe or a new pipe
 // of the target, and connects its ends to the structures at. A record
 // without both end structures is skipped (not imported). Returns what
 // happened to it.
-Placed<IPipe> PlacePipe(const QlPipe& record, const std::u16string& name,
-                        CivilSession& session, const PartCatalog& pipeCatalog,
-                        const PlacementTarget& target, const PipeEndStructures& at,
-                        IPipe* existing);
+Placed<IPipe> PlacePipe(const QlPipe& record, const std::u16string& name, CivilSession& session,
+                        const PartCatalog& pipeCatalog, const PlacementTarget& target,
+                        const PipeEndStructures& at, IPipe* existing);
 
 // Connects one end of the pipe (0 start, 1 end) to the structure and fits
 // the structure back to the levels it had. Returns the status of the first

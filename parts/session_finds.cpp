@@ -39,7 +39,7 @@ std::optional<FoundItem<IStructure>> CivilSession::StructureStandingAt(PlanPoint
 }
 
 std::optional<FoundItem<IPipe>> CivilSession::PipeNamedIn(const std::u16string& network,
-                                                        const std::u16string& name) {
+                                                          const std::u16string& name) {
     if (!SelectNetworkByName(network)) return std::nullopt;
     AutoRef<IPipe> pipe;
     const std::int32_t result = FindPipeInCurrentNetwork(name, pipe);
@@ -47,7 +47,7 @@ std::optional<FoundItem<IPipe>> CivilSession::PipeNamedIn(const std::u16string& 
 }
 
 std::optional<FoundItem<IStructure>> CivilSession::StructureNamedIn(const std::u16string& network,
-                                                                  const std::u16string& name) {
+                                                                    const std::u16string& name) {
     if (!SelectNetworkByName(network)) return std::nullopt;
     AutoRef<IStructure> structure;
     const std::int32_t result = FindStructureInCurrentNetwork(name, structure);

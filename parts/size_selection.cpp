@@ -89,10 +89,8 @@ Misfit MeasureMisfit(IPartDataRecord* data, const SizeShape& row, std::span<cons
         double value = 0;
         if (!ReadPartDataNumber(data, fields[field], &value)) return {false, 0, 0};
         const double d = value - wanted[field];
-        if (d < -kFitTolerance)
-            misfit.under += d;
-        else if (d > 0)
-            misfit.over += d;
+        if (d < -kFitTolerance) misfit.under += d;
+        else if (d > 0) misfit.over += d;
     }
     return misfit;
 }
@@ -117,12 +115,9 @@ void Score(Best& best, std::int32_t family, std::int32_t size, const Misfit& m) 
     }
     const double score = m.under < 0 ? m.under - m.over : m.over;
     bool better = false;
-    if (!best.found)
-        better = true;
-    else if (m.under < 0)
-        better = score > best.score;
-    else
-        better = best.score < 0 || m.over < best.score;
+    if (!best.found) better = true;
+    else if (m.under < 0) better = score > best.score;
+    else better = best.score < 0 || m.over < best.score;
     if (better) best = {true, family, size, score};
 }
 

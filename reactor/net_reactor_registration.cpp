@@ -21,8 +21,9 @@ void RegisterNetReactorClass() {
         if (registered == cachedDescriptor) return;
         if (registered != nullptr) tvrx_abort(u"Class mismatch");
     }
-    cachedDescriptor = newTvRxClass(kNetReactorClassName, u"TvDbObject", 33, 153, 0, &CreateNetReactor,
-                                    u"IVRA_SVK_NET_NOTIFIER", u"RotateMoveEraseReactor", nullptr);
+    cachedDescriptor =
+        newTvRxClass(kNetReactorClassName, u"TvDbObject", 33, 153, 0, &CreateNetReactor,
+                     u"IVRA_SVK_NET_NOTIFIER", u"RotateMoveEraseReactor", nullptr);
 }
 
 void DeleteNetReactorClass() { deleteTvRxClass(IVRASVK_NetReactor::desc()); }

@@ -47,8 +47,7 @@ struct Directive {
 };
 
 bool IsIntegerConversion(char16_t c) {
-    return c == u'd' || c == u'i' || c == u'u' || c == u'o' || c == u'x' || c == u'X' ||
-           c == u'c';
+    return c == u'd' || c == u'i' || c == u'u' || c == u'o' || c == u'x' || c == u'X' || c == u'c';
 }
 
 bool IsRealConversion(char16_t c) {
@@ -77,9 +76,10 @@ void AppendAscii(std::u16string& out, std::string_view text) {
 void AppendPadded(std::u16string& out, std::string_view prefix, std::string_view body,
                   const Directive& directive, bool zeroPad) {
     const std::size_t length = prefix.size() + body.size();
-    const std::size_t fill = directive.width > 0 && static_cast<std::size_t>(directive.width) > length
-                                 ? directive.width - length
-                                 : 0;
+    const std::size_t fill =
+        directive.width > 0 && static_cast<std::size_t>(directive.width) > length
+            ? directive.width - length
+            : 0;
     if (directive.left) {
         AppendAscii(out, prefix);
         AppendAscii(out, body);
@@ -223,13 +223,17 @@ void FormatReal(std::u16string& out, const Directive& directive, double value) {
     if (!finite) {
         body = std::isnan(value) ? "nan" : "inf";
     } else if (lower == 'f') {
-        body = ToChars(a, std::chars_format::fixed, directive.precision < 0 ? 6 : directive.precision);
+        body =
+            ToChars(a, std::chars_format::fixed, directive.precision < 0 ? 6 : directive.precision);
         if (directive.alternate) EnsurePoint(body, 'e');
     } else if (lower == 'e') {
-        body = ToChars(a, std::chars_format::scientific, directive.precision < 0 ? 6 : directive.precision);
+        body = ToChars(a, std::chars_format::scientific,
+                       directive.precision < 0 ? 6 : directive.precision);
         if (directive.alternate) EnsurePoint(body, 'e');
     } else if (lower == 'g') {
-        const int p = directive.precision < 0 ? 6 : directive.precision == 0 ? 1 : directive.precision;
+        const int p = directive.precision < 0    ? 6
+                      : directive.precision == 0 ? 1
+                                                 : directive.precision;
         const std::string scientific = ToChars(a, std::chars_format::scientific, p - 1);
         const int x = ExponentOf(scientific);
         body = p > x && x >= -4 ? ToChars(a, std::chars_format::fixed, p - 1 - x) : scientific;

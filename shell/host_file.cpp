@@ -14,9 +14,7 @@ HostFile::HostFile(const std::u16string& path, TvFileMode mode) : mode_(mode) {
                                                               : HostFileError::CannotOpen;
 }
 
-HostFile::~HostFile() {
-    Close();
-}
+HostFile::~HostFile() { Close(); }
 
 void HostFile::Close() {
     if (file_) TvFileClose(file_);
@@ -101,8 +99,7 @@ bool HostFile::ReadLine(std::string_view& line, int limit) {
     // Lines are short: a plain loop finds the line feed without a call.
     const char* const bytes = piece_.data();
     std::size_t length = 0;
-    while (length < size && bytes[length] != '\n')
-        ++length;
+    while (length < size && bytes[length] != '\n') ++length;
     if (length < size) {
         ++length;
     } else {

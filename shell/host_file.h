@@ -87,8 +87,8 @@ private:
     TvFile* file_ = nullptr;
     TvFileMode mode_;
     HostFileError error_ = HostFileError::None;
-    std::int64_t limit_ = 0;   // of the ReadAll that found the file too large
-    std::vector<char> piece_;  // ReadLine's buffer, kept between lines
+    std::int64_t limit_ = 0;     // of the ReadAll that found the file too large
+    std::vector<char> piece_;    // ReadLine's buffer, kept between lines
     std::size_t pieceUsed_ = 0;  // bytes of it the last line wrote (its zero included)
 };
 

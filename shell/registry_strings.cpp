@@ -50,8 +50,7 @@ bool QueryValue(TvHKey key, const char16_t* valueName, std::uint32_t* type,
         std::uint32_t ignoredType = 0;
         if (TvRegQueryValueEx(key, valueName, &ignoredType, data->data(), &got) != kRegSuccess)
             data->assign(size, 0);
-        else if (got < size)
-            data->resize(got);
+        else if (got < size) data->resize(got);
     }
     return true;
 }

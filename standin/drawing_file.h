@@ -56,7 +56,8 @@ void NewDrawing();
 // The drawing as JSON text, as SaveDrawing would write it.
 std::string DrawingText();
 // The drawing's state as compact text, for undo: every section as a save
-// would write it, except those captured apart. False with the reason when a section refused to save.
+// would write it, except those captured apart. False with the reason when a section refused to
+// save.
 bool CaptureDrawing(std::string* text, std::string* why);
 // Leaves a section out of CaptureDrawing's text: its subsystem keeps its
 // state for the command history itself (RestoreDrawing resets it).

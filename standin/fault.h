@@ -24,7 +24,9 @@ public:
     // An operation written as a literal: hashed at compile time.
     consteval FaultOperation(const char* name) : FaultOperation(std::string_view(name), true) {}
     // An operation named at run time.
-    static constexpr FaultOperation Named(std::string_view name) { return FaultOperation(name, false); }
+    static constexpr FaultOperation Named(std::string_view name) {
+        return FaultOperation(name, false);
+    }
 
     constexpr std::string_view name() const { return name_; }
     constexpr std::uint32_t hash() const { return hash_; }
@@ -54,10 +56,11 @@ public:
     FaultObjectName() = default;
     FaultObjectName(std::u16string_view name) : text_(name) {}
     FaultObjectName(const std::u16string& name) : text_(name) {}
-    FaultObjectName(const char16_t* name) : text_(name ? std::u16string_view(name) : std::u16string_view()) {}
+    FaultObjectName(const char16_t* name)
+        : text_(name ? std::u16string_view(name) : std::u16string_view()) {}
     template <class Make>
-        requires std::is_invocable_r_v<std::u16string, const Make&>
-    FaultObjectName(const Make& make) : make_(&Call<Make>), context_(&make) {}
+    requires std::is_invocable_r_v<std::u16string, const Make&> FaultObjectName(const Make& make)
+        : make_(&Call<Make>), context_(&make) {}
 
     // The name; a made name is kept in storage.
     std::u16string_view get(std::u16string& storage) const {
@@ -68,7 +71,9 @@ public:
 
 private:
     template <class Make>
-    static std::u16string Call(const void* make) { return (*static_cast<const Make*>(make))(); }
+    static std::u16string Call(const void* make) {
+        return (*static_cast<const Make*>(make))();
+    }
     std::u16string_view text_;
     std::u16string (*make_)(const void*) = nullptr;
     const void* context_ = nullptr;
@@ -118,10 +123,12 @@ void ClearFaults();
 // objectName (anything a FaultObjectName is made from) lets rules set by
 // name match (empty: rules by name never match).
 template <class Name = FaultObjectName>
-inline bool FaultHit(FaultOperation operation, const void* object = nullptr, const Name& objectName = {}) {
+inline bool FaultHit(FaultOperation operation, const void* object = nullptr,
+                     const Name& objectName = {}) {
     if (fault_detail::paused.load(std::memory_order_relaxed) != 0) return false;
     for (std::size_t i = 0; operation.literal() && i < fault_detail::kNearSlots; ++i) {
-        fault_detail::Counter& c = fault_detail::counters[(operation.hash() + i) % fault_detail::kSlots];
+        fault_detail::Counter& c =
+            fault_detail::counters[(operation.hash() + i) % fault_detail::kSlots];
         if (c.literal.load(std::memory_order_relaxed) != operation.name().data()) continue;
         c.calls.fetch_add(1, std::memory_order_relaxed);
         if (c.rules.load(std::memory_order_acquire) == 0) return false;

@@ -4,11 +4,10 @@
 // directory, and is renamed over the target when complete. A reader sees the
 // old file or the new one, never a part of either, and a failed write leaves
 // the old one as it was.
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace standin {
 

@@ -7,10 +7,10 @@
 #include "exchange/exchange_model.h"
 #include "exchange/file_check.h"
 #include "network/import_run.h"
-#include "ui/file_check_text.h"
 #include "shell/format.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
+#include "ui/file_check_text.h"
 
 namespace {
 
@@ -296,7 +296,8 @@ void DlgQlImport::ApplyFileAnalysis() {
     if (!prefix.empty()) SetText(*this, kIdPrefix, prefix);
 
     if (const int pipeStyle = MostUsed(tally.pipeStyleNames, tally.pipeStyleHits); pipeStyle >= 0)
-        SelectByName(*this, kIdPipeStyles, tally.pipeStyleNames[static_cast<std::size_t>(pipeStyle)]);
+        SelectByName(*this, kIdPipeStyles,
+                     tally.pipeStyleNames[static_cast<std::size_t>(pipeStyle)]);
     if (const int structStyle = MostUsed(tally.structStyleNames, tally.structStyleHits);
         structStyle >= 0)
         SelectByName(*this, kIdStructureStyles,

@@ -2,13 +2,12 @@
 // The import dialog: the user chooses the exchange file, the parts list, the
 // target network (new, or existing and possibly renamed), the styles and a
 // prefix for new pipe names, sees the overview of the updates, and confirms.
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/ui.h"
-#include <optional>
-
 #include "exchange/exchange_model.h"
+#include "host/ui.h"
 #include "network/import_plan.h"
 #include "network/network_importer.h"
 

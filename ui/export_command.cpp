@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "xml/ascii_case.h"
 #include "exchange/exchange_writer.h"
 #include "host/editor.h"
 #include "host/files.h"
@@ -14,55 +13,46 @@
 #include "shell/host_file.h"
 #include "shell/message_catalog.h"
 #include "shell/message_ids.h"
+#include "xml/ascii_case.h"
 
 namespace {
 
 enum class ExportFormat { None, LandXml, ExchangeXml };
 
-void Print(int message, std::initializer_list<FormatArg> args)
-{
+void Print(int message, std::initializer_list<FormatArg> args) {
     const std::u16string text = FormatText(msgText(message), args);
     tvutPrintf(text.c_str());
 }
 
-bool EndsWith(const std::u16string& path, std::u16string_view suffix)
-{
-    if (path.size() < suffix.size())
-        return false;
+bool EndsWith(const std::u16string& path, std::u16string_view suffix) {
+    if (path.size() < suffix.size()) return false;
     for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (AsciiLower(path[path.size() - suffix.size() + i]) != suffix[i])
-            return false;
+        if (AsciiLower(path[path.size() - suffix.size() + i]) != suffix[i]) return false;
     return true;
 }
 
-ExportFormat FormatOf(const std::u16string& path)
-{
-    if (EndsWith(path, u".xml") || EndsWith(path, u".landxml"))
-        return ExportFormat::LandXml;
-    if (EndsWith(path, u".qlx"))
-        return ExportFormat::ExchangeXml;
+ExportFormat FormatOf(const std::u16string& path) {
+    if (EndsWith(path, u".xml") || EndsWith(path, u".landxml")) return ExportFormat::LandXml;
+    if (EndsWith(path, u".qlx")) return ExportFormat::ExchangeXml;
     return ExportFormat::None;
 }
 
 // Dialogs unless FILEDIA says 0.
-bool FileDialogsOn()
-{
+bool FileDialogsOn() {
     resbuf value;
     return tvedGetVar(u"FILEDIA", &value) != kRtNorm || value.restype != kRtShort ||
            value.resval.rint != 0;
 }
 
 // The file to write: the host's save-file dialog, or a prompt.
-bool AskFile(const std::u16string& network, std::u16string& path)
-{
+bool AskFile(const std::u16string& network, std::u16string& path) {
     if (!FileDialogsOn())
         return tvedGetString(1, msgText(kMsgExportFilePrompt).c_str(), &path) == kRtNorm &&
                !path.empty();
     const std::u16string filter = msgText(kMsgExportFileFilter);
     const std::u16string name = network + u".xml";
     TvFileDialog dialog(false, u"xml", name.c_str(), 0, filter.c_str());
-    if (dialog.DoModal() != kIdOk)
-        return false;
+    if (dialog.DoModal() != kIdOk) return false;
     path = dialog.GetPathName();
     return !path.empty();
 }
@@ -70,21 +60,21 @@ bool AskFile(const std::u16string& network, std::u16string& path)
 // Writes the bytes through the host's replace mode: a new temporary file
 // beside the target takes its place only when every byte was written, so a
 // file that cannot be written leaves any old one as it was.
-bool ReplaceFile(const std::u16string& path, const std::string& bytes)
-{
+bool ReplaceFile(const std::u16string& path, const std::string& bytes) {
     HostFile file(path, TvFileMode::ReplaceBinary);
     const bool written = file.IsOpen() && file.WriteBytes(bytes);
     return file.Finish() && written;
 }
 
-void ReportProblem(const ExchangeWriteProblem& problem, const std::u16string& network)
-{
+void ReportProblem(const ExchangeWriteProblem& problem, const std::u16string& network) {
     switch (problem.kind) {
     case ExchangeWriteProblemKind::PipeEndMissing: Print(kMsgExportPipeOpen, {problem.item}); break;
     case ExchangeWriteProblemKind::PipeLoop:
         Print(kMsgExportPipeLoop, {problem.item, problem.detail});
         break;
-    case ExchangeWriteProblemKind::StructureAlone: Print(kMsgExportStructureAlone, {problem.item}); break;
+    case ExchangeWriteProblemKind::StructureAlone:
+        Print(kMsgExportStructureAlone, {problem.item});
+        break;
     case ExchangeWriteProblemKind::TooFewStructures:
         Print(kMsgExportTooFewStructures, {problem.item, network});
         break;
@@ -94,13 +84,14 @@ void ReportProblem(const ExchangeWriteProblem& problem, const std::u16string& ne
     case ExchangeWriteProblemKind::PipeNumberChanged:
         Print(kMsgExportPipeNumber, {problem.item, problem.detail});
         break;
-    case ExchangeWriteProblemKind::SectionNotHeld: Print(kMsgExportSectionNotHeld, {problem.item}); break;
+    case ExchangeWriteProblemKind::SectionNotHeld:
+        Print(kMsgExportSectionNotHeld, {problem.item});
+        break;
     case ExchangeWriteProblemKind::BoxNotHeld: Print(kMsgExportBoxNotHeld, {problem.item}); break;
     }
 }
 
-LandXmlOrigin Origin()
-{
+LandXmlOrigin Origin() {
     LandXmlOrigin origin{u"Halvorn", u"1.0", u"2000-01-01", u"00:00:00"};
     const std::time_t now = std::time(nullptr);
     const std::tm* local = now == static_cast<std::time_t>(-1) ? nullptr : std::localtime(&now);
@@ -114,8 +105,7 @@ LandXmlOrigin Origin()
 }
 
 // Tells scripts that the command did not do all of its work.
-void NoteIncomplete()
-{
+void NoteIncomplete() {
     resbuf value;
     value.restype = kRtShort;
     value.resval.rint = 1;
@@ -124,8 +114,7 @@ void NoteIncomplete()
 
 }  // namespace
 
-void exportCommand()
-{
+void exportCommand() {
     CivilSession session;
     if (!session.initialised) {
         NoteIncomplete();
@@ -160,12 +149,10 @@ void exportCommand()
         NoteIncomplete();
         return;
     }
-    if (read.unreadItems > 0)
-        Print(kMsgExportUnread, {read.unreadItems, network});
+    if (read.unreadItems > 0) Print(kMsgExportUnread, {read.unreadItems, network});
     const ExchangeWriteResult written =
         format == ExportFormat::LandXml ? WriteLandXml(model, Origin()) : WriteExchangeXml(model);
-    for (const ExchangeWriteProblem& problem : written.problems)
-        ReportProblem(problem, network);
+    for (const ExchangeWriteProblem& problem : written.problems) ReportProblem(problem, network);
     if (written.bytes.empty()) {
         Print(kMsgExportNothingWritten, {path});
         NoteIncomplete();
@@ -177,6 +164,5 @@ void exportCommand()
         return;
     }
     Print(kMsgExportWritten, {written.structsWritten, written.pipesWritten, network, path});
-    if (!written.problems.empty() || read.unreadItems > 0)
-        NoteIncomplete();
+    if (!written.problems.empty() || read.unreadItems > 0) NoteIncomplete();
 }

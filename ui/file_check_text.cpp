@@ -12,9 +12,7 @@
 
 namespace {
 
-
-std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16string& path)
-{
+std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16string& path) {
     switch (read.fileError) {
     case HostFileError::CannotOpen: return FormatText(msgText(kMsgFileCannotOpen), {path});
     case HostFileError::NotRegularFile: return FormatText(msgText(kMsgFileNotRegular), {path});
@@ -25,8 +23,7 @@ std::u16string FileErrorMessage(const ExchangeReadResult& read, const std::u16st
     }
 }
 
-std::u16string NotExchangeFileMessage(const ExchangeReadResult& read, const std::u16string& path)
-{
+std::u16string NotExchangeFileMessage(const ExchangeReadResult& read, const std::u16string& path) {
     switch (read.found) {
     case ExchangeFileKind::XmlRoot:
         return FormatText(msgText(kMsgNotExchangeXmlRoot), {path, read.foundName});
@@ -41,8 +38,7 @@ std::u16string NotExchangeFileMessage(const ExchangeReadResult& read, const std:
 
 // The message that refuses a file that was not read to its end; empty for
 // a file read to its end.
-std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16string& path)
-{
+std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16string& path) {
     switch (read.status) {
     case ExchangeReadStatus::Ok: return {};
     case ExchangeReadStatus::FileError: return FileErrorMessage(read, path);
@@ -56,22 +52,19 @@ std::u16string ReadFailureMessage(const ExchangeReadResult& read, const std::u16
             return FormatText(msgText(kMsgFileHeaderCutOff), {path, kTextSkippedLines + 1});
         return FormatText(msgText(kMsgFileRecordCutOff), {path, read.line, kTextRecordLines});
     case ExchangeReadStatus::NotExchangeFile:
-        if (read.found != ExchangeFileKind::Unknown)
-            return NotExchangeFileMessage(read, path);
+        if (read.found != ExchangeFileKind::Unknown) return NotExchangeFileMessage(read, path);
         break;
     case ExchangeReadStatus::UnknownEncoding:
         return FormatText(msgText(kMsgFileUnknownEncoding), {path, read.encoding});
     case ExchangeReadStatus::EntityDeclarations:
         return FormatText(msgText(kMsgFileEntityDeclarations), {path});
-    case ExchangeReadStatus::NoNetwork:
-        return FormatText(msgText(kMsgFileNoNetwork), {path});
+    case ExchangeReadStatus::NoNetwork: return FormatText(msgText(kMsgFileNoNetwork), {path});
     case ExchangeReadStatus::MissingElement: break;
     }
     return FormatText(msgText(kMsgNoPipes), {path});
 }
 
-std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
-{
+std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format) {
     const bool xml = format != ExchangeFormat::Text;
     switch (r.kind) {
     case IncompleteKind::PipeValues:
@@ -94,8 +87,7 @@ std::u16string RecordLine(const IncompleteRecord& r, ExchangeFormat format)
 // The heading, then the first records one a line, then how many more.
 std::u16string IncompleteMessage(int heading, const std::u16string& path,
                                  const std::vector<IncompleteRecord>& records,
-                                 ExchangeFormat format)
-{
+                                 ExchangeFormat format) {
     const int count = static_cast<int>(records.size());
     std::u16string text = FormatText(msgText(heading), {path, count});
     for (int i = 0; i < count && i < kListedIncompleteRecords; ++i)
@@ -106,8 +98,7 @@ std::u16string IncompleteMessage(int heading, const std::u16string& path,
     return text;
 }
 
-int NoteMessage(QlReadNoteKind kind)
-{
+int NoteMessage(QlReadNoteKind kind) {
     switch (kind) {
     case QlReadNoteKind::DanglingStructure: return kMsgNoteDanglingStructure;
     case QlReadNoteKind::SelfLoop: return kMsgNoteSelfLoop;
@@ -126,18 +117,14 @@ int NoteMessage(QlReadNoteKind kind)
 // What the reader noted about an accepted file: its encoding, its units and
 // the records it left out or completed (the first ones, then how many more).
 std::u16string ReadNotesMessage(const ExchangeModel& model, const ExchangeReadResult& read,
-                                const std::u16string& path)
-{
+                                const std::u16string& path) {
     std::u16string text;
     auto line = [&text](std::u16string next) {
-        if (!text.empty())
-            text += u'\n';
+        if (!text.empty()) text += u'\n';
         text += next;
     };
-    if (read.encodingFallback)
-        line(FormatText(msgText(kMsgFileEncodingFallback), {path}));
-    if (model.unitsNote == QlUnitsNote::NoUnits)
-        line(FormatText(msgText(kMsgFileNoUnits), {path}));
+    if (read.encodingFallback) line(FormatText(msgText(kMsgFileEncodingFallback), {path}));
+    if (model.unitsNote == QlUnitsNote::NoUnits) line(FormatText(msgText(kMsgFileNoUnits), {path}));
     const int count = static_cast<int>(model.readNotes.size());
     for (int i = 0; i < count && i < kListedIncompleteRecords; ++i) {
         const QlReadNote& note = model.readNotes[static_cast<std::size_t>(i)];
@@ -145,9 +132,10 @@ std::u16string ReadNotesMessage(const ExchangeModel& model, const ExchangeReadRe
             line(FormatText(msgText(kMsgNoteUnknownUnit), {path, note.item}));
             continue;
         }
-        line(note.detail.empty() ? FormatText(msgText(NoteMessage(note.kind)), {note.line, note.item})
-                                 : FormatText(msgText(NoteMessage(note.kind)),
-                                              {note.line, note.item, note.detail}));
+        line(
+            note.detail.empty()
+                ? FormatText(msgText(NoteMessage(note.kind)), {note.line, note.item})
+                : FormatText(msgText(NoteMessage(note.kind)), {note.line, note.item, note.detail}));
     }
     if (count > kListedIncompleteRecords)
         line(FormatText(msgText(kMsgIncompleteMore), {count - kListedIncompleteRecords}));
@@ -157,8 +145,7 @@ std::u16string ReadNotesMessage(const ExchangeModel& model, const ExchangeReadRe
 }  // namespace
 
 std::u16string FileCheckText(const ExchangeFileCheck& check, const ExchangeModel& model,
-                             const std::u16string& path)
-{
+                             const std::u16string& path) {
     if (!check.accepted) {
         switch (check.refusal) {
         case FileRefusal::NotRead: return ReadFailureMessage(check.read, path);
@@ -174,7 +161,6 @@ std::u16string FileCheckText(const ExchangeFileCheck& check, const ExchangeModel
     if (!check.setAside.empty())
         text = IncompleteMessage(kMsgIncompleteLeftOut, path, check.setAside, check.read.format);
     const std::u16string notes = ReadNotesMessage(model, check.read, path);
-    if (!notes.empty())
-        text += (text.empty() ? u"" : u"\n") + notes;
+    if (!notes.empty()) text += (text.empty() ? u"" : u"\n") + notes;
     return text;
 }

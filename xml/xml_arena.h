@@ -13,8 +13,7 @@ public:
 
     // Uninitialised memory of the size, aligned to alignof(std::max_align_t)
     // or less as asked (align must be a power of two up to that).
-    void* Allocate(std::size_t bytes, std::size_t align = alignof(void*))
-    {
+    void* Allocate(std::size_t bytes, std::size_t align = alignof(void*)) {
         const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cursor_) + align - 1) &
                                   ~static_cast<std::uintptr_t>(align - 1);
         if (cursor_ && at <= reinterpret_cast<std::uintptr_t>(limit_) &&

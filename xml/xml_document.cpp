@@ -21,8 +21,7 @@ const XmlEntityTable XmlEntities{{{
 
 const XmlParseInfo DefaultParseInfo;
 
-std::u16string XmlEntityTable::DecodeEntities(std::u16string_view text) const
-{
+std::u16string XmlEntityTable::DecodeEntities(std::u16string_view text) const {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -49,19 +48,12 @@ std::u16string XmlEntityTable::DecodeEntities(std::u16string_view text) const
 
 namespace {
 
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-bool IsLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 template <class Ch>
-bool EndsLine(const Ch* p)
-{
+bool EndsLine(const Ch* p) {
     return *p == u'\n' || (*p == u'\r' && p[1] != u'\n');
 }
 
@@ -71,18 +63,15 @@ bool EndsLine(const Ch* p)
 // surrogate pair.
 template <class Ch>
 void Locate(const Ch* text, const Ch* position, int& line, int& column,
-            const xmlscan::AsciiText* scanned)
-{
+            const xmlscan::AsciiText* scanned) {
     // A text whose line ends are known from its first scan: the line ends
     // before the place are those not after it, when it lies late.
     const Ch* const end = scanned ? text + scanned->length : nullptr;
     if (scanned && position - text > end - position)
         line = 1 + static_cast<int>(scanned->lineEnds - xmlscan::CountLineEnds(position, end));
-    else
-        line = 1 + static_cast<int>(xmlscan::CountLineEnds(text, position));
+    else line = 1 + static_cast<int>(xmlscan::CountLineEnds(text, position));
     const Ch* lineStart = position;
-    while (lineStart > text && !EndsLine(lineStart - 1))
-        --lineStart;
+    while (lineStart > text && !EndsLine(lineStart - 1)) --lineStart;
     column = 1;
     for (const Ch* p = lineStart; p < position; ++p)
         if (*p != u'\r' && !(IsLowSurrogate(static_cast<char16_t>(*p)) && p > text &&
@@ -103,18 +92,15 @@ struct RunOutcome {
 // when one is given and holds none yet (with no position for a text of
 // bytes).
 template <class Ch>
-RunOutcome<Ch> ParseInto(XmlParser<Ch>& parser, XmlParseInfo* record)
-{
+RunOutcome<Ch> ParseInto(XmlParser<Ch>& parser, XmlParseInfo* record) {
     const Ch* end = parser.Run();
     bool recorded =
         parser.status == XmlParseStatus::BadSyntax || parser.status == XmlParseStatus::TooDeep;
     if (recorded && record && !record->errorOccurred) {
         record->errorOccurred = true;
         record->errorCode = parser.code;
-        if constexpr (std::is_same_v<Ch, char16_t>)
-            record->errorPosition = parser.position;
-        else
-            record->errorPosition = nullptr;
+        if constexpr (std::is_same_v<Ch, char16_t>) record->errorPosition = parser.position;
+        else record->errorPosition = nullptr;
         record->errorText = parser.message;
     }
     return {end, parser.status, parser.code, parser.position, std::move(parser.message)};
@@ -125,32 +111,27 @@ RunOutcome<Ch> ParseInto(XmlParser<Ch>& parser, XmlParseInfo* record)
 // position, for UTF-16 text the pointer that Load returns.
 template <class Ch>
 XmlParseResult Outcome(const Ch* text, std::size_t length, RunOutcome<Ch>&& outcome,
-                       const xmlscan::AsciiText* scanned = nullptr)
-{
+                       const xmlscan::AsciiText* scanned = nullptr) {
     XmlParseResult result;
     result.status = outcome.status;
     result.errorCode = outcome.code;
-    if constexpr (std::is_same_v<Ch, char16_t>)
-        result.end = outcome.end;
+    if constexpr (std::is_same_v<Ch, char16_t>) result.end = outcome.end;
     result.message = std::move(outcome.message);
     const Ch* place = outcome.status != XmlParseStatus::Ok ? outcome.position : outcome.end;
-    if (!place)
-        place = text + length;
+    if (!place) place = text + length;
     result.offset = place - text;
     Locate(text, place, result.line, result.column, scanned);
     return result;
 }
 
-XmlParseResult Refused(std::u16string message)
-{
+XmlParseResult Refused(std::u16string message) {
     XmlParseResult none;
     none.status = XmlParseStatus::NoDocument;
     none.message = std::move(message);
     return none;
 }
 
-XmlParseResult TooLong()
-{
+XmlParseResult TooLong() {
     return Refused(FormatText(u"The text is longer than %lld characters.",
                               {static_cast<long long>(XmlMaxTextLength)}));
 }
@@ -159,13 +140,10 @@ XmlParseResult TooLong()
 // bytes below 128 stand for themselves, the others each for a character
 // of its own above 127 (so that no byte above 127 is taken for a character
 // the parser looks for), and the escape character is below 128.
-bool SuitsBytes(const XmlByteTable& table, const XmlParseInfo& settings)
-{
-    if (settings.escapeChar > 0x7F)
-        return false;
+bool SuitsBytes(const XmlByteTable& table, const XmlParseInfo& settings) {
+    if (settings.escapeChar > 0x7F) return false;
     for (std::size_t b = 0; b < 128; ++b)
-        if (table.chars[b] != b)
-            return false;
+        if (table.chars[b] != b) return false;
     std::array<char16_t, 128> high;
     std::copy(table.chars.begin() + 128, table.chars.end(), high.begin());
     std::sort(high.begin(), high.end());
@@ -174,8 +152,7 @@ bool SuitsBytes(const XmlByteTable& table, const XmlParseInfo& settings)
 
 // The characters of count bytes into out: through the table, or for 7-bit
 // bytes (no table) as they are.
-void WidenBytes(const char* in, std::size_t count, char16_t* out, const XmlByteTable* table)
-{
+void WidenBytes(const char* in, std::size_t count, char16_t* out, const XmlByteTable* table) {
     if (!table) {
         xmlscan::WidenAscii(in, count, out);
         return;
@@ -185,25 +162,21 @@ void WidenBytes(const char* in, std::size_t count, char16_t* out, const XmlByteT
 }
 
 // The text equals the characters of as many bytes.
-bool SameAsBytes(std::u16string_view text, const char* bytes, const XmlByteTable* table)
-{
+bool SameAsBytes(std::u16string_view text, const char* bytes, const XmlByteTable* table) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (text[i] != (table ? table->chars[b] : char16_t(b)))
-            return false;
+        if (text[i] != (table ? table->chars[b] : char16_t(b))) return false;
     }
     return true;
 }
 
 }  // namespace
 
-std::u16string XmlParseResult::Description() const
-{
+std::u16string XmlParseResult::Description() const {
     return status == XmlParseStatus::Ok ? std::u16string(u"No error.") : message;
 }
 
-std::u16string XmlParseResult::Located() const
-{
+std::u16string XmlParseResult::Located() const {
     return Description() +
            FormatText(u" [%d:%d, offset=%lld]", {line, column, static_cast<long long>(offset)});
 }
@@ -212,16 +185,12 @@ static_assert(sizeof(XmlNode) <= 56, "a node in a tree is kept small");
 
 XmlNode::XmlNode() : tree_(nullptr) {}
 
-XmlNode::~XmlNode()
-{
-    if (IsRoot())
-        delete tree_;
+XmlNode::~XmlNode() {
+    if (IsRoot()) delete tree_;
 }
 
-void XmlNode::Close()
-{
-    if (!IsRoot())
-        return;
+void XmlNode::Close() {
+    if (!IsRoot()) return;
     // The whole tree goes at once; the root's own name and value stay.
     if (tree_) {
         tree_->arena.Release();
@@ -235,18 +204,14 @@ void XmlNode::Close()
 }
 
 XmlParseResult XmlNode::ParseText(std::u16string_view whole, const XmlParseInfo& settings,
-                                  XmlParseInfo* record)
-{
+                                  XmlParseInfo* record) {
     const char16_t* const text = whole.data();
-    if (!text)
-        return Refused(u"No text.");
+    if (!text) return Refused(u"No text.");
     const xmlscan::Needles<1> nul({u'\0'});
     const auto length = static_cast<std::size_t>(nul.Find(text, text + whole.size()) - text);
     Close();
-    if (length > XmlMaxTextLength)
-        return TooLong();
-    if (!tree_)
-        tree_ = new Tree;
+    if (length > XmlMaxTextLength) return TooLong();
+    if (!tree_) tree_ = new Tree;
     XmlParser<char16_t> parser(*this, settings, text, text + length);
     return Outcome(text, length, ParseInto(parser, record));
 }
@@ -254,125 +219,96 @@ XmlParseResult XmlNode::ParseText(std::u16string_view whole, const XmlParseInfo&
 std::optional<XmlParseResult> XmlNode::ParseByteText(std::string_view bytes,
                                                      const XmlByteTable* table,
                                                      const XmlParseInfo& settings,
-                                                     XmlParseInfo* record)
-{
+                                                     XmlParseInfo* record) {
     const char* const text = bytes.data();
-    if (!text)
-        return Refused(u"No text.");
-    if (table && !SuitsBytes(*table, settings))
-        return std::nullopt;
+    if (!text) return Refused(u"No text.");
+    if (table && !SuitsBytes(*table, settings)) return std::nullopt;
     const std::optional<xmlscan::AsciiText> scanned =
         xmlscan::ScanAsciiText(text, bytes.size(), xmlscan::ChosenScanForm(), table != nullptr);
-    if (!scanned)
-        return std::nullopt;
+    if (!scanned) return std::nullopt;
     Close();
     const std::size_t length = scanned->length;
-    if (length > XmlMaxTextLength)
-        return TooLong();
-    if (!tree_)
-        tree_ = new Tree;
+    if (length > XmlMaxTextLength) return TooLong();
+    if (!tree_) tree_ = new Tree;
     tree_->byteTable = table;
-    XmlParser<char> parser(*this, settings, text, text + length, table ? table->chars.data() : nullptr);
+    XmlParser<char> parser(*this, settings, text, text + length,
+                           table ? table->chars.data() : nullptr);
     return Outcome(text, length, ParseInto(parser, record), &*scanned);
 }
 
-std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
-                                                  const XmlByteTable& table,
-                                                  const XmlParseInfo& settings)
-{
+std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes, const XmlByteTable& table,
+                                                  const XmlParseInfo& settings) {
     return ParseByteText(bytes, &table, settings, nullptr);
 }
 
-std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes,
-                                                  const XmlByteTable& table, XmlParseInfo& info)
-{
+std::optional<XmlParseResult> XmlNode::ParseBytes(std::string_view bytes, const XmlByteTable& table,
+                                                  XmlParseInfo& info) {
     return ParseByteText(bytes, &table, info, &info);
 }
 
 const char16_t* XmlNode::LoadText(const char16_t* text, const XmlParseInfo& settings,
-                                  XmlParseInfo* record)
-{
-    if (!text)
-        return nullptr;
+                                  XmlParseInfo* record) {
+    if (!text) return nullptr;
     const std::size_t length = xmlscan::TextLength(text);
     Close();
-    if (length > XmlMaxTextLength)
-        return nullptr;
-    if (!tree_)
-        tree_ = new Tree;
+    if (length > XmlMaxTextLength) return nullptr;
+    if (!tree_) tree_ = new Tree;
     XmlParser<char16_t> parser(*this, settings, text, text + length);
     return ParseInto(parser, record).end;
 }
 
-XmlParseResult XmlNode::Parse(const char16_t* text, const XmlParseInfo& settings)
-{
-    if (!text)
-        return Refused(u"No text.");
+XmlParseResult XmlNode::Parse(const char16_t* text, const XmlParseInfo& settings) {
+    if (!text) return Refused(u"No text.");
     return ParseText(std::u16string_view(text, xmlscan::TextLength(text)), settings, nullptr);
 }
 
-XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info)
-{
-    if (!text)
-        return Refused(u"No text.");
+XmlParseResult XmlNode::Parse(const char16_t* text, XmlParseInfo& info) {
+    if (!text) return Refused(u"No text.");
     return ParseText(std::u16string_view(text, xmlscan::TextLength(text)), info, &info);
 }
 
-XmlParseResult XmlNode::Parse(std::u16string_view text, const XmlParseInfo& settings)
-{
+XmlParseResult XmlNode::Parse(std::u16string_view text, const XmlParseInfo& settings) {
     return ParseText(text, settings, nullptr);
 }
 
-XmlParseResult XmlNode::Parse(std::u16string_view text, XmlParseInfo& info)
-{
+XmlParseResult XmlNode::Parse(std::u16string_view text, XmlParseInfo& info) {
     return ParseText(text, info, &info);
 }
 
-std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, const XmlParseInfo& settings)
-{
-    if (!text)
-        return Refused(u"No text.");
+std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, const XmlParseInfo& settings) {
+    if (!text) return Refused(u"No text.");
     return ParseByteText(std::string_view(text), nullptr, settings, nullptr);
 }
 
-std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo& info)
-{
-    if (!text)
-        return Refused(u"No text.");
+std::optional<XmlParseResult> XmlNode::ParseAscii(const char* text, XmlParseInfo& info) {
+    if (!text) return Refused(u"No text.");
     return ParseByteText(std::string_view(text), nullptr, info, &info);
 }
 
 std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes,
-                                                  const XmlParseInfo& settings)
-{
+                                                  const XmlParseInfo& settings) {
     return ParseByteText(bytes, nullptr, settings, nullptr);
 }
 
-std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlParseInfo& info)
-{
+std::optional<XmlParseResult> XmlNode::ParseAscii(std::string_view bytes, XmlParseInfo& info) {
     return ParseByteText(bytes, nullptr, info, &info);
 }
 
-const char16_t* XmlNode::Load(const char16_t* text, const XmlParseInfo& settings)
-{
+const char16_t* XmlNode::Load(const char16_t* text, const XmlParseInfo& settings) {
     return LoadText(text, settings, nullptr);
 }
 
-const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info)
-{
+const char16_t* XmlNode::Load(const char16_t* text, XmlParseInfo& info) {
     return LoadText(text, info, &info);
 }
 
-XmlNode::Tree& XmlNode::TreeOf() const
-{
+XmlNode::Tree& XmlNode::TreeOf() const {
     const XmlNode* node = this;
-    while (!node->IsRoot())
-        node = node->parent_;
+    while (!node->IsRoot()) node = node->parent_;
     return *node->tree_;
 }
 
-void XmlNode::WidenName() const
-{
+void XmlNode::WidenName() const {
     // The name and the attributes' names and plain values lie in one span of
     // the text from the name on; the last attribute reaches furthest.
     auto& self = const_cast<XmlNode&>(*this);
@@ -391,8 +327,7 @@ void XmlNode::WidenName() const
     self.flags_ = static_cast<std::uint8_t>(flags_ & ~kNarrowName);
 }
 
-void XmlNode::WidenValue() const
-{
+void XmlNode::WidenValue() const {
     auto& self = const_cast<XmlNode&>(*this);
     Tree& tree = TreeOf();
     auto* wide = static_cast<char16_t*>(
@@ -402,41 +337,29 @@ void XmlNode::WidenValue() const
     self.flags_ = static_cast<std::uint8_t>(flags_ & ~kNarrowValue);
 }
 
-bool XmlNode::NameIs(std::u16string_view text) const
-{
-    if (text.size() != nameLength_)
-        return false;
-    if (!(flags_ & kNarrowName))
-        return text == std::u16string_view(name_, nameLength_);
-    return SameAsBytes(text, narrowName_,
-                       (flags_ & kTabled) ? TreeOf().byteTable : nullptr);
+bool XmlNode::NameIs(std::u16string_view text) const {
+    if (text.size() != nameLength_) return false;
+    if (!(flags_ & kNarrowName)) return text == std::u16string_view(name_, nameLength_);
+    return SameAsBytes(text, narrowName_, (flags_ & kTabled) ? TreeOf().byteTable : nullptr);
 }
 
-XmlNode* const* XmlNode::ChildList() const
-{
-    if (IsRoot())
-        return tree_ ? tree_->children : nullptr;
+XmlNode* const* XmlNode::ChildList() const {
+    if (IsRoot()) return tree_ ? tree_->children : nullptr;
     return children_;
 }
 
-const XmlNode::Attribute* XmlNode::AttributeList() const
-{
-    if (IsRoot())
-        return tree_ ? tree_->attributes : nullptr;
+const XmlNode::Attribute* XmlNode::AttributeList() const {
+    if (IsRoot()) return tree_ ? tree_->attributes : nullptr;
     return reinterpret_cast<const Attribute*>(this + 1);
 }
 
-const char16_t* XmlNode::AttributeBase() const
-{
-    if (IsRoot())
-        return tree_->attributeBase;
-    if (flags_ & kNarrowName)
-        WidenName();
+const char16_t* XmlNode::AttributeBase() const {
+    if (IsRoot()) return tree_->attributeBase;
+    if (flags_ & kNarrowName) WidenName();
     return name_;
 }
 
-XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
-{
+XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const {
     const char16_t* base = AttributeBase();
     XmlAttribute made;
     made.name = {base + attribute.nameOffset, attribute.nameLength};
@@ -451,56 +374,43 @@ XmlAttribute XmlNode::MakeAttribute(const Attribute& attribute) const
     return made;
 }
 
-const XmlNode* XmlNode::GetChild(std::u16string_view childName) const
-{
+const XmlNode* XmlNode::GetChild(std::u16string_view childName) const {
     for (const XmlNode* child : GetChildren())
-        if (child->NameIs(childName))
-            return child;
+        if (child->NameIs(childName)) return child;
     return nullptr;
 }
 
-const XmlNode* XmlNode::GetChildAt(int index) const
-{
-    if (index < 0 || static_cast<std::uint32_t>(index) >= childCount_)
-        return nullptr;
+const XmlNode* XmlNode::GetChildAt(int index) const {
+    if (index < 0 || static_cast<std::uint32_t>(index) >= childCount_) return nullptr;
     return ChildList()[index];
 }
 
-std::span<const XmlNode* const> XmlNode::GetChildren() const
-{
-    if (childCount_ == 0)
-        return {};
+std::span<const XmlNode* const> XmlNode::GetChildren() const {
+    if (childCount_ == 0) return {};
     return {ChildList(), childCount_};
 }
 
-XmlAttribute XmlNode::GetAttribute(std::u16string_view attributeName) const
-{
+XmlAttribute XmlNode::GetAttribute(std::u16string_view attributeName) const {
     XmlAttribute found;
     FindAttributes(&attributeName, &found, 1);
     return found;
 }
 
-XmlAttribute XmlNode::GetAttributeAt(int index) const
-{
-    if (index < 0 || static_cast<std::uint32_t>(index) >= attributeCount_)
-        return {};
+XmlAttribute XmlNode::GetAttributeAt(int index) const {
+    if (index < 0 || static_cast<std::uint32_t>(index) >= attributeCount_) return {};
     return MakeAttribute(AttributeList()[index]);
 }
 
 std::optional<std::u16string_view> XmlNode::GetAttributeValue(
-    std::u16string_view attributeName) const
-{
+    std::u16string_view attributeName) const {
     XmlAttribute found = GetAttribute(attributeName);
-    if (!found)
-        return std::nullopt;
+    if (!found) return std::nullopt;
     return found.value;
 }
 
 void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* found,
-                             std::size_t count) const
-{
-    if (attributeCount_ == 0)
-        return;
+                             std::size_t count) const {
+    if (attributeCount_ == 0) return;
     const Attribute* list = AttributeList();
     // The names are compared as the tree holds them: a node still viewing
     // bytes is widened only when an attribute is found.
@@ -512,11 +422,9 @@ void XmlNode::FindAttributes(const std::u16string_view* names, XmlAttribute* fou
     for (std::uint32_t i = 0; i < attributeCount_ && missing > 0; ++i) {
         const Attribute& attribute = list[i];
         for (std::size_t k = 0; k < count; ++k) {
-            if (found[k] || names[k].size() != attribute.nameLength)
-                continue;
+            if (found[k] || names[k].size() != attribute.nameLength) continue;
             if (narrow) {
-                if (!SameAsBytes(names[k], bytes + attribute.nameOffset, table))
-                    continue;
+                if (!SameAsBytes(names[k], bytes + attribute.nameOffset, table)) continue;
             } else if (attribute.nameLength &&
                        std::memcmp(base + attribute.nameOffset, names[k].data(),
                                    attribute.nameLength * sizeof(char16_t)) != 0) {

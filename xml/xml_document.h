@@ -192,17 +192,13 @@ public:
     void Close();
 
     // The tag name, "#COMMENT" or "#CDATA"; empty until the text supplies one.
-    std::u16string_view Name() const
-    {
-        if (flags_ & kNarrowName)
-            WidenName();
+    std::u16string_view Name() const {
+        if (flags_ & kNarrowName) WidenName();
         return {name_, nameLength_};
     }
     // The element's text, or the comment or CDATA text.
-    std::u16string_view Value() const
-    {
-        if (flags_ & kNarrowValue)
-            WidenValue();
+    std::u16string_view Value() const {
+        if (flags_ & kNarrowValue) WidenValue();
         return {value_, valueLength_};
     }
     // The element whose children hold this node; null for the root.
@@ -240,10 +236,8 @@ private:
                              XmlParseInfo* record);
     XmlParseResult ParseText(std::u16string_view text, const XmlParseInfo& settings,
                              XmlParseInfo* record);
-    std::optional<XmlParseResult> ParseByteText(std::string_view bytes,
-                                                const XmlByteTable* table,
-                                                const XmlParseInfo& settings,
-                                                XmlParseInfo* record);
+    std::optional<XmlParseResult> ParseByteText(std::string_view bytes, const XmlByteTable* table,
+                                                const XmlParseInfo& settings, XmlParseInfo* record);
     struct Tree;
     struct Attribute;
     struct ArenaNode {};

@@ -9,8 +9,7 @@ XmlLineCursor::XmlLineCursor(std::u16string_view text) : text_(text) {}
 
 XmlLineCursor::XmlLineCursor(std::string_view bytes) : bytes_(bytes), fromBytes_(true) {}
 
-int XmlLineCursor::Locate(const XmlNode& element)
-{
+int XmlLineCursor::Locate(const XmlNode& element) {
     // Only the root can be an element without a name (children without
     // one are not kept); asking a child would widen its name for nothing.
     if (lost_ || element.Kind() != XmlNodeKind::Element ||
@@ -26,13 +25,11 @@ int XmlLineCursor::Locate(const XmlNode& element)
     return LineAt(at);
 }
 
-void XmlLineCursor::PassDescendants(const XmlNode& element)
-{
+void XmlLineCursor::PassDescendants(const XmlNode& element) {
     // Document order without recursion: the tree may be nested deeply.
     std::vector<const XmlNode*> pending;
     auto pushChildren = [&pending](const XmlNode& node) {
-        for (int i = node.GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node.GetChildAt(i));
+        for (int i = node.GetChildCount() - 1; i >= 0; --i) pending.push_back(node.GetChildAt(i));
     };
     pushChildren(element);
     while (!pending.empty() && !lost_) {
@@ -44,8 +41,7 @@ void XmlLineCursor::PassDescendants(const XmlNode& element)
     }
 }
 
-void XmlLineCursor::Pass(const XmlNode& element)
-{
+void XmlLineCursor::Pass(const XmlNode& element) {
     Locate(element);
     PassDescendants(element);
 }
@@ -53,8 +49,7 @@ void XmlLineCursor::Pass(const XmlNode& element)
 // Counts lines as the parser's results do. The position is that of a '<'
 // inside the text, which CountLineEnds reads as the character after the
 // range.
-int XmlLineCursor::LineAt(std::size_t position)
-{
+int XmlLineCursor::LineAt(std::size_t position) {
     const std::size_t lines =
         fromBytes_ ? xmlscan::CountLineEnds(bytes_.data() + counted_, bytes_.data() + position)
                    : xmlscan::CountLineEnds(text_.data() + counted_, text_.data() + position);

@@ -17,40 +17,32 @@ using xmlscan::SkipSpace;
 
 namespace {
 
-bool IsBlank(std::u16string_view text)
-{
+bool IsBlank(std::u16string_view text) {
     for (char16_t c : text)
-        if (!IsWideSpace(c))
-            return false;
+        if (!IsWideSpace(c)) return false;
     return true;
 }
 
 template <class Ch>
-bool IsBlankRange(const Ch* first, const Ch* last, const xmlparse::CharOf<Ch>& charOf)
-{
+bool IsBlankRange(const Ch* first, const Ch* last, const xmlparse::CharOf<Ch>& charOf) {
     for (; first < last; ++first)
-        if (!IsWideSpace(charOf(*first)))
-            return false;
+        if (!IsWideSpace(charOf(*first))) return false;
     return true;
 }
 
 template <class Ch>
-bool StartsWith(const Ch* p, std::u16string_view marker)
-{
+bool StartsWith(const Ch* p, std::u16string_view marker) {
     for (char16_t m : marker) {
-        if (*p != m)
-            return false;
+        if (*p != m) return false;
         ++p;
     }
     return true;
 }
 
 template <class Ch>
-bool StartsWithIgnoringCase(const Ch* p, std::u16string_view marker)
-{
+bool StartsWithIgnoringCase(const Ch* p, std::u16string_view marker) {
     for (char16_t m : marker) {
-        if (*p == 0 || AsciiLower(static_cast<char16_t>(*p)) != AsciiLower(m))
-            return false;
+        if (*p == 0 || AsciiLower(static_cast<char16_t>(*p)) != AsciiLower(m)) return false;
         ++p;
     }
     return true;
@@ -62,37 +54,30 @@ bool StartsWithIgnoringCase(const Ch* p, std::u16string_view marker)
 // escape character or an entity reference.
 template <class Ch>
 void SetString(const Ch* first, const Ch* last, std::u16string& target, bool trim,
-               char16_t escapeChar, const xmlparse::CharOf<Ch>& charOf)
-{
+               char16_t escapeChar, const xmlparse::CharOf<Ch>& charOf) {
     if (trim) {
-        while (first < last && IsWideSpace(charOf(*first)))
-            ++first;
-        while (last - 1 > first && IsWideSpace(charOf(last[-1])))
-            --last;
+        while (first < last && IsWideSpace(charOf(*first))) ++first;
+        while (last - 1 > first && IsWideSpace(charOf(last[-1]))) --last;
     }
-    if (first >= last)
-        return;
+    if (first >= last) return;
     std::u16string out;
     out.reserve(static_cast<std::size_t>(last - first));
     if (escapeChar == 0) {
-        for (const Ch* p = first; p < last; ++p)
-            out.push_back(charOf(*p));
+        for (const Ch* p = first; p < last; ++p) out.push_back(charOf(*p));
         target = std::move(out);
         return;
     }
     for (const Ch* p = first; p < last && *p; ++p) {
         if (charOf(*p) == escapeChar) {
             ++p;
-            if (p >= last || *p == 0)
-                break;
+            if (p >= last || *p == 0) break;
         }
         out.push_back(charOf(*p));
     }
     target = std::move(out);
 }
 
-void DecodeInto(std::u16string& target, const XmlParseInfo& info)
-{
+void DecodeInto(std::u16string& target, const XmlParseInfo& info) {
     // Every reference starts with '&': text without one decodes to itself.
     if (info.decodeEntities && info.entities && target.find(u'&') != std::u16string::npos)
         target = info.entities->DecodeEntities(target);
@@ -100,12 +85,9 @@ void DecodeInto(std::u16string& target, const XmlParseInfo& info)
 
 // The range trimmed of wide whitespace as SetString trims it.
 template <class Ch>
-void Trim(const Ch*& first, const Ch*& last, const xmlparse::CharOf<Ch>& charOf)
-{
-    while (first < last && IsWideSpace(charOf(*first)))
-        ++first;
-    while (last - 1 > first && IsWideSpace(charOf(last[-1])))
-        --last;
+void Trim(const Ch*& first, const Ch*& last, const xmlparse::CharOf<Ch>& charOf) {
+    while (first < last && IsWideSpace(charOf(*first))) ++first;
+    while (last - 1 > first && IsWideSpace(charOf(last[-1]))) --last;
 }
 
 constexpr Marker kMarkers[] = {
@@ -114,22 +96,17 @@ constexpr Marker kMarkers[] = {
 };
 
 // The parts one after another: the error messages that name elements.
-std::u16string Joined(std::initializer_list<std::u16string_view> parts)
-{
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
     std::u16string out;
-    for (std::u16string_view part : parts)
-        out += part;
+    for (std::u16string_view part : parts) out += part;
     return out;
 }
 
 template <class Ch>
-xmlparse::CharOf<Ch> MakeCharOf(const char16_t* table)
-{
+xmlparse::CharOf<Ch> MakeCharOf(const char16_t* table) {
     xmlparse::CharOf<Ch> charOf;
-    if constexpr (std::is_same_v<Ch, char>)
-        charOf.table = table;
-    else
-        (void)table;
+    if constexpr (std::is_same_v<Ch, char>) charOf.table = table;
+    else (void)table;
     return charOf;
 }
 
@@ -155,23 +132,19 @@ XmlParser<Ch>::XmlParser(XmlNode& root, const XmlParseInfo& info, const Ch* text
       doubleQuoted_({u'"', u'\\', decode_ ? u'&' : u'"', info.escapeChar ? info.escapeChar : u'"'},
                     simd_),
       singleQuoted_(
-          {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''},
-          simd_),
+          {u'\'', u'\\', decode_ ? u'&' : u'\'', info.escapeChar ? info.escapeChar : u'\''}, simd_),
       unquoted_({u' ', u'>', decode_ ? u'&' : u' ', info.escapeChar ? info.escapeChar : u' '},
                 simd_),
       quotedAttribute_(info.escapeChar),
       blankRunsPlain_(!IsSkipSpace(info.escapeChar)),
-      attributeRun_(info.escapeChar, avx2_)
-{
+      attributeRun_(info.escapeChar, avx2_) {
     attributes_.Room(32);
 }
 
 // Keeps the first failure of the run; later ones are consequences of it.
 template <class Ch>
-void XmlParser<Ch>::Fail(XmlParseStatus failure, int errorCode, const Ch* at, std::u16string text)
-{
-    if (status != XmlParseStatus::Ok)
-        return;
+void XmlParser<Ch>::Fail(XmlParseStatus failure, int errorCode, const Ch* at, std::u16string text) {
+    if (status != XmlParseStatus::Ok) return;
     status = failure;
     code = errorCode;
     position = at;
@@ -179,35 +152,30 @@ void XmlParser<Ch>::Fail(XmlParseStatus failure, int errorCode, const Ch* at, st
 }
 
 template <class Ch>
-void XmlParser<Ch>::RecordError(int errorCode, const Ch* at, std::u16string text)
-{
+void XmlParser<Ch>::RecordError(int errorCode, const Ch* at, std::u16string text) {
     XmlParseStatus failure =
         errorCode == XmlErrorTooDeep ? XmlParseStatus::TooDeep : XmlParseStatus::BadSyntax;
     Fail(failure, errorCode, at, std::move(text));
 }
 
 template <class Ch>
-XmlNode* XmlParser<Ch>::NewNode(std::size_t extraBytes)
-{
+XmlNode* XmlParser<Ch>::NewNode(std::size_t extraBytes) {
     void* memory = tree_.arena.Allocate(sizeof(XmlNode) + extraBytes, alignof(XmlNode));
     XmlNode* node = new (memory) XmlNode(XmlNode::ArenaNode{});
     if constexpr (kCopies) {
-        if (charOf_.table)
-            node->flags_ = XmlNode::kTabled;
+        if (charOf_.table) node->flags_ = XmlNode::kTabled;
     }
     return node;
 }
 
 template <class Ch>
-const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last)
-{
+const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last) {
     if constexpr (kCopies) {
         const auto count = static_cast<std::size_t>(last - first);
         auto* copy = static_cast<char16_t*>(
             tree_.arena.Allocate(count * sizeof(char16_t), alignof(char16_t)));
         if (charOf_.table) {
-            for (std::size_t i = 0; i < count; ++i)
-                copy[i] = charOf_(first[i]);
+            for (std::size_t i = 0; i < count; ++i) copy[i] = charOf_(first[i]);
         } else {
             xmlscan::WidenAscii(first, count, copy, form_);
         }
@@ -218,18 +186,15 @@ const char16_t* XmlParser<Ch>::Kept(const Ch* first, const Ch* last)
 }
 
 template <class Ch>
-std::u16string XmlParser<Ch>::Text(const Ch* first, const Ch* last) const
-{
+std::u16string XmlParser<Ch>::Text(const Ch* first, const Ch* last) const {
     std::u16string text;
     text.reserve(static_cast<std::size_t>(last - first));
-    for (; first < last; ++first)
-        text.push_back(charOf_(*first));
+    for (; first < last; ++first) text.push_back(charOf_(*first));
     return text;
 }
 
 template <class Ch>
-void XmlParser<Ch>::SetView(XmlNode& node, const Ch* first, const Ch* last)
-{
+void XmlParser<Ch>::SetView(XmlNode& node, const Ch* first, const Ch* last) {
     (void)last;
     if constexpr (kCopies) {
         node.narrowValue_ = first;
@@ -240,14 +205,11 @@ void XmlParser<Ch>::SetView(XmlNode& node, const Ch* first, const Ch* last)
 }
 
 template <class Ch>
-bool XmlParser<Ch>::SameName(const XmlNode& node, const Ch* first, const Ch* last) const
-{
+bool XmlParser<Ch>::SameName(const XmlNode& node, const Ch* first, const Ch* last) const {
     const auto length = static_cast<std::size_t>(last - first);
-    if (length != node.nameLength_)
-        return false;
+    if (length != node.nameLength_) return false;
     if constexpr (kCopies) {
-        if (node.flags_ & XmlNode::kNarrowName)
-            return std::equal(first, last, node.narrowName_);
+        if (node.flags_ & XmlNode::kNarrowName) return std::equal(first, last, node.narrowName_);
     }
     return std::equal(first, last, node.name_,
                       [this](Ch c, char16_t n) { return charOf_(c) == n; });
@@ -255,10 +217,8 @@ bool XmlParser<Ch>::SameName(const XmlNode& node, const Ch* first, const Ch* las
 
 template <class Ch>
 std::u16string XmlParser<Ch>::NameInMessages(const Frame* parent, const Ch* name,
-                                             const Ch* nameEnd) const
-{
-    if (nameEnd > name || parent)
-        return Text(name, nameEnd);
+                                             const Ch* nameEnd) const {
+    if (nameEnd > name || parent) return Text(name, nameEnd);
     return std::u16string(root_.Name());
 }
 
@@ -267,8 +227,7 @@ std::u16string XmlParser<Ch>::NameInMessages(const Frame* parent, const Ch* name
 // passed over. Without a match, both ends are the end of the text.
 template <class Ch>
 typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p,
-                                                           std::u16string_view terminator) const
-{
+                                                           std::u16string_view terminator) const {
     const Needles<1, Ch> lead{{terminator[0]}, simd_};
     const char16_t escapeChar = info_.escapeChar;
     for (p = lead.Find(p, end_); p < end_; p = lead.Find(p + 1, end_)) {
@@ -276,16 +235,14 @@ typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p,
         bool matched = true;
         for (std::size_t i = 1; i < terminator.size(); ++i) {
             if (escapeChar)
-                while (*q == escapeChar)
-                    ++q;
+                while (*q == escapeChar) ++q;
             if (*q != terminator[i]) {
                 matched = false;
                 break;
             }
             ++q;
         }
-        if (matched)
-            return {p, q};
+        if (matched) return {p, q};
     }
     return {end_, end_};
 }
@@ -293,8 +250,8 @@ typename XmlParser<Ch>::Span XmlParser<Ch>::FindTerminator(const Ch* p,
 // Appends the comment or CDATA section between p and its terminator to the
 // children of the parent.
 template <class Ch>
-void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* p, const Span& end)
-{
+void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* p,
+                                 const Span& end) {
     XmlNode* other = NewNode(0);
     other->name_ = marker.name.data();
     other->nameLength_ = static_cast<std::uint32_t>(marker.name.size());
@@ -313,11 +270,9 @@ void XmlParser<Ch>::AddOtherNode(Frame& parent, const Marker& marker, const Ch* 
 // position. A comment or CDATA section becomes a child of the parent and
 // ends the scan (true); at the root they are skipped.
 template <class Ch>
-bool XmlParser<Ch>::LoadOtherNodes(Frame* parent, const Ch*& p)
-{
+bool XmlParser<Ch>::LoadOtherNodes(Frame* parent, const Ch*& p) {
     // Only "<?" and "<!" open what is consumed here.
-    if (p[0] == u'<' && p[1] != u'?' && p[1] != u'!')
-        return false;
+    if (p[0] == u'<' && p[1] != u'?' && p[1] != u'!') return false;
     bool consumed = true;
     while (consumed) {
         consumed = false;
@@ -329,8 +284,7 @@ bool XmlParser<Ch>::LoadOtherNodes(Frame* parent, const Ch*& p)
         for (const Marker& m : kMarkers) {
             p = SkipSpace(p);
             bool opens = m.ignoreCase ? StartsWithIgnoringCase(p, m.open) : StartsWith(p, m.open);
-            if (!opens)
-                continue;
+            if (!opens) continue;
             Span end = FindTerminator(p, m.close);
             if (parent) {
                 AddOtherNode(*parent, m, p, end);
@@ -350,8 +304,7 @@ bool XmlParser<Ch>::LoadOtherNodes(Frame* parent, const Ch*& p)
 // after the value and its closing quote.
 template <class Ch>
 inline const Ch* XmlParser<Ch>::LoadAttributeValue(Attribute& attribute, const Ch* p,
-                                                   const Ch* base)
-{
+                                                   const Ch* base) {
     // The usual value: quoted, untrimmed, with nothing to decode before its
     // closing quote.
     const char16_t quote = *p;
@@ -367,8 +320,7 @@ inline const Ch* XmlParser<Ch>::LoadAttributeValue(Attribute& attribute, const C
 }
 
 template <class Ch>
-const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p, const Ch* base)
-{
+const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p, const Ch* base) {
     const bool quoted = *p == u'"' || *p == u'\'';
     const Ch* first = quoted ? p + 1 : p;
     const Ch* last = first;
@@ -377,16 +329,14 @@ const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p
         const Needles<4, Ch>& stops = *p == u'"' ? doubleQuoted_ : singleQuoted_;
         for (;;) {
             last = stops.Find(last, end_);
-            if (last == end_ || *last == *p)
-                break;
+            if (last == end_ || *last == *p) break;
             plain = false;
             last += *last == u'\\' && last + 1 < end_ ? 2 : 1;
         }
     } else {
         for (;;) {
             last = unquoted_.Find(last, end_);
-            if (last == end_ || *last == u' ' || *last == u'>')
-                break;
+            if (last == end_ || *last == u' ' || *last == u'>') break;
             plain = false;
             ++last;
         }
@@ -394,8 +344,7 @@ const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p
     if (plain) {
         const Ch* from = first;
         const Ch* to = last;
-        if (info_.trimValues)
-            Trim(from, to, charOf_);
+        if (info_.trimValues) Trim(from, to, charOf_);
         if (from < to) {
             attribute.valueOffset = static_cast<std::uint32_t>(from - base);
             attribute.valueLength = static_cast<std::uint32_t>(to - from);
@@ -408,23 +357,19 @@ const Ch* XmlParser<Ch>::LoadAnyAttributeValue(Attribute& attribute, const Ch* p
         attribute.valueLength = static_cast<std::uint32_t>(value.size());
         decoded_ += value;
     }
-    if (quoted && last < end_)
-        ++last;
+    if (quoted && last < end_) ++last;
     return last;
 }
 
 // Reads the attributes of a start tag from p into attributes_. Returns the
 // position of the '>' or '/' that ends them, or null.
 template <class Ch>
-const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame* parent)
-{
+const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame* parent) {
     const Ch* const nameEnd = p;
     for (;;) {
-        if (p == end_)
-            return nullptr;
+        if (p == end_) return nullptr;
         p = SkipSpace(p);
-        if (*p == u'>' || *p == u'/')
-            return p;
+        if (*p == u'>' || *p == u'/') return p;
         if constexpr (kCopies) {
             if (simd_ && end_ - p >= xmlscan::AttributeRunScanner::kWindow && !info_.trimValues) {
                 const auto at = static_cast<std::uint32_t>(p - base);
@@ -448,8 +393,8 @@ const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame
             }
         }
         xmlscan::QuotedAttribute quoted;
-        if (simd_ && end_ - p >= xmlscan::QuotedAttributeScanner<Ch>::kWindow && !info_.trimValues &&
-            quotedAttribute_.Scan(p, quoted)) {
+        if (simd_ && end_ - p >= xmlscan::QuotedAttributeScanner<Ch>::kWindow &&
+            !info_.trimValues && quotedAttribute_.Scan(p, quoted)) {
             const auto nameOffset = static_cast<std::uint32_t>(p - base);
             attributes_.push_back({nameOffset, quoted.nameLength,
                                    nameOffset + quoted.nameLength + 2, quoted.valueLength});
@@ -467,20 +412,17 @@ const Ch* XmlParser<Ch>::LoadAttributes(const Ch* p, const Ch* base, const Frame
         attributes_.push_back(
             {nameOffset, static_cast<std::uint32_t>(attributeNameEnd - p), nameOffset, 0});
         p = SkipSpace(attributeNameEnd);
-        if (*p == u'=')
-            p = LoadAttributeValue(attributes_.back(), SkipSpace(p + 1), base);
+        if (*p == u'=') p = LoadAttributeValue(attributes_.back(), SkipSpace(p + 1), base);
     }
 }
 
 // Writes the attributes read, with their decoded values after them, to
 // list, which the caller allocated.
 template <class Ch>
-void XmlParser<Ch>::StoreAttributes(XmlNode& node, Attribute* list)
-{
+void XmlParser<Ch>::StoreAttributes(XmlNode& node, Attribute* list) {
     // A few attributes as a rule: copied in place rather than by a call.
     const Attribute* from = attributes_.data();
-    for (std::size_t i = 0, n = attributes_.size(); i < n; ++i)
-        list[i] = from[i];
+    for (std::size_t i = 0, n = attributes_.size(); i < n; ++i) list[i] = from[i];
     if (!decoded_.empty())
         std::memcpy(list + attributes_.size(), decoded_.data(), decoded_.size() * sizeof(char16_t));
     node.attributeCount_ = static_cast<std::uint32_t>(attributes_.size());
@@ -491,8 +433,7 @@ void XmlParser<Ch>::StoreAttributes(XmlNode& node, Attribute* list)
 // node that joins its parent's children when it has a name.
 template <class Ch>
 inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* nameEnd,
-                                       Frame& frame)
-{
+                                       Frame& frame) {
     const std::size_t listBytes =
         attributes_.size() * sizeof(Attribute) + decoded_.size() * sizeof(char16_t);
     if (!parent) {
@@ -536,11 +477,9 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
     node->startOffset_ = static_cast<std::uint32_t>(name - 1 - text_);
     node->parent_ = parent->node;
     node->kind_ = parent->node->kind_;
-    if (!attributes_.empty())
-        StoreAttributes(*node, reinterpret_cast<Attribute*>(node + 1));
+    if (!attributes_.empty()) StoreAttributes(*node, reinterpret_cast<Attribute*>(node + 1));
     const bool attached = nameEnd > name;
-    if (attached)
-        children_.push_back(node);
+    if (attached) children_.push_back(node);
     frame.node = node;
     frame.firstChild = children_.size();
     frame.attached = attached;
@@ -550,19 +489,16 @@ inline void XmlParser<Ch>::MakeElement(Frame* parent, const Ch* name, const Ch* 
 // No element follows: at the root there is no document; further in, the
 // text ends inside the parent.
 template <class Ch>
-typename XmlParser<Ch>::Opening XmlParser<Ch>::NothingFound(const Frame* parent, const Ch* p)
-{
+typename XmlParser<Ch>::Opening XmlParser<Ch>::NothingFound(const Frame* parent, const Ch* p) {
     if (parent)
         Fail(XmlParseStatus::Unclosed, XmlErrorNone, p,
              Joined({u"The text ends inside element <", parent->node->Name(), u">."}));
-    else
-        Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
+    else Fail(XmlParseStatus::NoDocument, XmlErrorNone, p, u"No element found.");
     return {false, nullptr};
 }
 
 template <class Ch>
-typename XmlParser<Ch>::Opening XmlParser<Ch>::StartTagCutOff()
-{
+typename XmlParser<Ch>::Opening XmlParser<Ch>::StartTagCutOff() {
     Fail(XmlParseStatus::Unclosed, XmlErrorNone, end_, u"The text ends inside a start tag.");
     return {false, nullptr};
 }
@@ -570,8 +506,7 @@ typename XmlParser<Ch>::Opening XmlParser<Ch>::StartTagCutOff()
 // The start tag from just after its '<': the name, the attributes, and for
 // an element with content the text run that opens it.
 template <class Ch>
-inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent, const Ch* p)
-{
+inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent, const Ch* p) {
     const Ch* nameEnd = nullptr;
     if constexpr (kCopies) {
         // Most names end within 16 bytes at one of the usual characters.
@@ -581,26 +516,21 @@ inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent
                 nameEnd = candidate;
         }
     }
-    if (!nameEnd)
-        nameEnd = tagNameEnd_.Find(p, end_);
-    if (nameEnd == end_)
-        return StartTagCutOff();
+    if (!nameEnd) nameEnd = tagNameEnd_.Find(p, end_);
+    if (nameEnd == end_) return StartTagCutOff();
     attributes_.clear();
     decoded_.clear();
     const Ch* q = LoadAttributes(nameEnd, p, parent);
     Frame frame;
     MakeElement(parent, p, nameEnd, frame);
-    if (!q)
-        return StartTagCutOff();  // unless an attribute error came first
+    if (!q) return StartTagCutOff();  // unless an attribute error came first
     if (*q == u'/') {
-        if (q[1] == u'>')
-            return {false, q + 2};
+        if (q[1] == u'>') return {false, q + 2};
         RecordError(XmlErrorSelfClosing, q + 1, u"Element must be closed.");
         return {false, nullptr};
     }
     ++q;
-    if (frame.valueBlank)
-        q = ReadTextRun(frame, q);
+    if (frame.valueBlank) q = ReadTextRun(frame, q);
     // The parent's frame may move now; it is not used again here.
     stack_.push_back(frame);
     return {true, q};
@@ -612,11 +542,9 @@ inline typename XmlParser<Ch>::Opening XmlParser<Ch>::ReadStartTag(Frame* parent
 // null for the root.
 template <class Ch>
 inline typename XmlParser<Ch>::Opening XmlParser<Ch>::OpenElement(Frame* parent, const Ch* text,
-                                                                  int depth)
-{
+                                                                  int depth) {
     const Ch* p = *text == u'<' ? text : tagOpen_.Find(text, end_);
-    if (p == end_)
-        return NothingFound(parent, p);
+    if (p == end_) return NothingFound(parent, p);
     if (p[1] == u'/') {
         if (!parent)
             Fail(XmlParseStatus::NoDocument, XmlErrorNone, p,
@@ -626,8 +554,7 @@ inline typename XmlParser<Ch>::Opening XmlParser<Ch>::OpenElement(Frame* parent,
     // Only "<?" and "<!" open what LoadOtherNodes consumes.
     if ((p[1] == u'?' || p[1] == u'!' || p[0] != u'<') && LoadOtherNodes(parent, p))
         return {false, p};
-    if (p == end_)
-        return NothingFound(parent, p);
+    if (p == end_) return NothingFound(parent, p);
     if (depth > XmlMaxDepth) {
         RecordError(XmlErrorTooDeep, p, u"Elements are nested deeper than 10000 levels.");
         return {false, nullptr};
@@ -636,8 +563,7 @@ inline typename XmlParser<Ch>::Opening XmlParser<Ch>::OpenElement(Frame* parent,
 }
 
 template <class Ch>
-void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value)
-{
+void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value) {
     XmlNode& node = *frame.node;
     if (&node == &root_) {
         tree_.value = std::move(value);
@@ -646,8 +572,7 @@ void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value)
     } else {
         auto* copy = static_cast<char16_t*>(
             tree_.arena.Allocate(value.size() * sizeof(char16_t), alignof(char16_t)));
-        if (!value.empty())
-            std::memcpy(copy, value.data(), value.size() * sizeof(char16_t));
+        if (!value.empty()) std::memcpy(copy, value.data(), value.size() * sizeof(char16_t));
         node.value_ = copy;
         node.flags_ &= static_cast<std::uint8_t>(~XmlNode::kNarrowValue);
         node.valueLength_ = static_cast<std::uint32_t>(value.size());
@@ -658,12 +583,9 @@ void XmlParser<Ch>::SetDecodedValue(Frame& frame, std::u16string&& value)
 // The value of a text run [first, last) that holds no escape character,
 // backslash or '&': a view of the text, or for the root a copy.
 template <class Ch>
-void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool blank)
-{
-    if (info_.trimValues)
-        Trim(first, last, charOf_);
-    if (first >= last)
-        return;
+void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool blank) {
+    if (info_.trimValues) Trim(first, last, charOf_);
+    if (first >= last) return;
     XmlNode& node = *frame.node;
     if (&node == &root_) {
         SetDecodedValue(frame, Text(first, last));
@@ -677,8 +599,7 @@ void XmlParser<Ch>::SetValue(Frame& frame, const Ch* first, const Ch* last, bool
 // A text run from p to the next '<' (a backslash keeps the next character
 // in the run) or the end of the text. Returns the end of the run.
 template <class Ch>
-inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
-{
+inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p) {
     // Blanks up to the next tag: nothing to unescape or decode, and the
     // value stays blank.
     if (simd_ && blankRunsPlain_ && end_ - p >= xmlscan::BlankRunScanner<Ch>::kWindow) {
@@ -705,8 +626,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
     bool plain = true;
     for (;;) {
         end = runStop_.Find(end, end_);
-        if (end == end_ || *end == u'<')
-            break;
+        if (end == end_ || *end == u'<') break;
         plain = false;
         end += *end == u'\\' && end + 1 < end_ ? 2 : 1;
     }
@@ -726,8 +646,7 @@ inline const Ch* XmlParser<Ch>::ReadTextRun(Frame& frame, const Ch* p)
 // forceParse), false when the element's Load is finished with the result
 // in r.
 template <class Ch>
-bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
-{
+bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p) {
     const Ch* first = SkipSpace(p + 2);
     const Ch* last = endNameEnd_.Find(first, end_);
     if (last == end_) {
@@ -756,34 +675,26 @@ bool XmlParser<Ch>::CloseElement(Frame& frame, const Ch*& r, const Ch*& p)
 // at r. Returns true to go on with the frame's content at p, false when the
 // frame's Load is finished with the result in r.
 template <class Ch>
-bool XmlParser<Ch>::ChildDone(Frame& frame, const Ch*& r, const Ch*& p)
-{
-    if (!r)
-        return false;
+bool XmlParser<Ch>::ChildDone(Frame& frame, const Ch*& r, const Ch*& p) {
+    if (!r) return false;
     p = r;
-    if (p[0] == u'<' && p[1] == u'/')
-        return CloseElement(frame, r, p);
-    if (frame.valueBlank && *p != u'<')
-        p = ReadTextRun(frame, p);
+    if (p[0] == u'<' && p[1] == u'/') return CloseElement(frame, r, p);
+    if (frame.valueBlank && *p != u'<') p = ReadTextRun(frame, p);
     return true;
 }
 
 // Gives a finished element the children collected for it.
 template <class Ch>
-void XmlParser<Ch>::FinishFrame(const Frame& frame)
-{
+void XmlParser<Ch>::FinishFrame(const Frame& frame) {
     const std::size_t count = children_.size() - frame.firstChild;
     if (frame.attached && count > 0) {
         auto* list = static_cast<XmlNode**>(
             tree_.arena.Allocate(count * sizeof(XmlNode*), alignof(XmlNode*)));
         XmlNode* const* from = children_.data() + frame.firstChild;
-        for (std::size_t i = 0; i < count; ++i)
-            list[i] = from[i];
+        for (std::size_t i = 0; i < count; ++i) list[i] = from[i];
         XmlNode& node = *frame.node;
-        if (&node == &root_)
-            tree_.children = list;
-        else
-            node.children_ = list;
+        if (&node == &root_) tree_.children = list;
+        else node.children_ = list;
         node.childCount_ = static_cast<std::uint32_t>(count);
     }
     children_.resize(frame.firstChild);
@@ -792,11 +703,9 @@ void XmlParser<Ch>::FinishFrame(const Frame& frame)
 // The element content is read with an explicit stack, one frame per open
 // element, so that nesting depth never grows the call stack.
 template <class Ch>
-const Ch* XmlParser<Ch>::Run()
-{
+const Ch* XmlParser<Ch>::Run() {
     Opening opening = OpenElement(nullptr, text_, 1);
-    if (!opening.entered)
-        return opening.position;
+    if (!opening.entered) return opening.position;
     const Ch* p = opening.position;
     const Ch* r = nullptr;
     for (;;) {
@@ -823,8 +732,7 @@ const Ch* XmlParser<Ch>::Run()
         while (finished) {
             FinishFrame(stack_.back());
             stack_.pop_back();
-            if (stack_.empty())
-                return r;
+            if (stack_.empty()) return r;
             finished = !ChildDone(stack_.back(), r, p);
         }
     }

@@ -33,8 +33,7 @@ struct CharOf {
 template <>
 struct CharOf<char> {
     const char16_t* table = nullptr;
-    char16_t operator()(char c) const
-    {
+    char16_t operator()(char c) const {
         const auto b = static_cast<unsigned char>(c);
         return table ? table[b] : char16_t(b);
     }
@@ -147,16 +146,13 @@ private:
         bool empty() const { return size_ == 0; }
         const Attribute* data() const { return store_.data(); }
         Attribute& back() { return store_[size_ - 1]; }
-        void push_back(const Attribute& attribute)
-        {
+        void push_back(const Attribute& attribute) {
             *Room(1) = attribute;
             ++size_;
         }
         // Room for count more after the last; Added tells how many were put there.
-        Attribute* Room(std::size_t count)
-        {
-            if (store_.size() - size_ < count)
-                store_.resize(size_ + count + 16);
+        Attribute* Room(std::size_t count) {
+            if (store_.size() - size_ < count) store_.resize(size_ + count + 16);
             return store_.data() + size_;
         }
         void Added(std::size_t count) { size_ += count; }

@@ -22,38 +22,27 @@
 namespace xmlscan {
 
 // Whitespace skipped between tokens: exactly these six characters.
-inline bool IsSkipSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
+inline bool IsSkipSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 // Whitespace for trimming and blank tests: the platform's wide class. The
 // six characters above are in it in every locale and the printable ASCII
 // characters are not, so only the others are asked of the platform.
-inline bool IsWideSpace(char16_t c)
-{
-    if (IsSkipSpace(c))
-        return true;
-    if (c > u' ' && c < 0x7F)
-        return false;
+inline bool IsWideSpace(char16_t c) {
+    if (IsSkipSpace(c)) return true;
+    if (c > u' ' && c < 0x7F) return false;
     return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 
 template <class Ch>
-const Ch* SkipSpace(const Ch* p)
-{
-    while (IsSkipSpace(static_cast<char16_t>(*p)))
-        ++p;
+const Ch* SkipSpace(const Ch* p) {
+    while (IsSkipSpace(static_cast<char16_t>(*p))) ++p;
     return p;
 }
 
 // The byte that stands for a character in a text of 7-bit characters: the
 // character itself, or for one above 127 the byte 0x80, which such a text
 // never holds.
-inline char ByteFor(char16_t c)
-{
-    return static_cast<char>(c > 0x7F ? 0x80 : c);
-}
+inline char ByteFor(char16_t c) { return static_cast<char>(c > 0x7F ? 0x80 : c); }
 
 // The SSE2 forms of a character type: a register holds eight UTF-16 code
 // units or sixteen bytes (of 7-bit characters only, see ByteFor).
@@ -68,8 +57,7 @@ struct Lanes<char16_t> {
     static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
     static __m128i Subtract(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
     // Space, or tab to carriage return: c - 9 is at most 4 as an unsigned number.
-    static __m128i Blank(__m128i block)
-    {
+    static __m128i Blank(__m128i block) {
         const __m128i space = _mm_cmpeq_epi16(block, _mm_set1_epi16(u' '));
         const __m128i fromTab = _mm_sub_epi16(block, _mm_set1_epi16(u'\t'));
         return _mm_or_si128(space, _mm_cmpeq_epi16(_mm_subs_epu16(fromTab, _mm_set1_epi16(4)),
@@ -83,8 +71,7 @@ struct Lanes<char> {
     static __m128i Splat(char16_t c) { return _mm_set1_epi8(ByteFor(c)); }
     static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
     static __m128i Subtract(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
-    static __m128i Blank(__m128i block)
-    {
+    static __m128i Blank(__m128i block) {
         const __m128i space = _mm_cmpeq_epi8(block, _mm_set1_epi8(' '));
         const __m128i fromTab = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
         return _mm_or_si128(
@@ -99,22 +86,18 @@ struct Window;
 
 template <>
 struct Window<char16_t> {
-    explicit Window(const char16_t* p)
-    {
+    explicit Window(const char16_t* p) {
         const auto* at = reinterpret_cast<const __m128i*>(p);
-        for (int i = 0; i < 4; ++i)
-            r[i] = _mm_loadu_si128(at + i);
+        for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(at + i);
     }
     // The first sixteen characters.
     template <class Test>
-    std::uint32_t Low(Test test) const
-    {
+    std::uint32_t Low(Test test) const {
         return static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_packs_epi16(test(r[0]), test(r[1]))));
     }
     template <class Test>
-    std::uint32_t All(Test test) const
-    {
+    std::uint32_t All(Test test) const {
         const auto high =
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(test(r[2]), test(r[3]))));
         return Low(test) | (high << 16);
@@ -124,20 +107,17 @@ struct Window<char16_t> {
 
 template <>
 struct Window<char> {
-    explicit Window(const char* p)
-    {
+    explicit Window(const char* p) {
         const auto* at = reinterpret_cast<const __m128i*>(p);
         r[0] = _mm_loadu_si128(at);
         r[1] = _mm_loadu_si128(at + 1);
     }
     template <class Test>
-    std::uint32_t Low(Test test) const
-    {
+    std::uint32_t Low(Test test) const {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(test(r[0])));
     }
     template <class Test>
-    std::uint32_t All(Test test) const
-    {
+    std::uint32_t All(Test test) const {
         return Low(test) | (static_cast<std::uint32_t>(_mm_movemask_epi8(test(r[1]))) << 16);
     }
     __m128i r[2];
@@ -145,24 +125,21 @@ struct Window<char> {
 
 // One bit per character of the sixteen characters at p.
 template <class Test>
-std::uint32_t SixteenBits(const char16_t* p, Test test)
-{
+std::uint32_t SixteenBits(const char16_t* p, Test test) {
     const auto* at = reinterpret_cast<const __m128i*>(p);
     return static_cast<std::uint32_t>(_mm_movemask_epi8(
         _mm_packs_epi16(test(_mm_loadu_si128(at)), test(_mm_loadu_si128(at + 1)))));
 }
 
 template <class Test>
-std::uint32_t SixteenBits(const char* p, Test test)
-{
+std::uint32_t SixteenBits(const char* p, Test test) {
     return static_cast<std::uint32_t>(
         _mm_movemask_epi8(test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
 }
 
 // One bit per character of the eight UTF-16 code units at p.
 template <class Test>
-unsigned EightBits(const char16_t* p, Test test)
-{
+unsigned EightBits(const char16_t* p, Test test) {
     const __m128i hits = test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits, _mm_setzero_si128())));
 }
@@ -174,54 +151,45 @@ class Needles {
 public:
     // simd: scan with registers (false: the plain loop, for tests).
     explicit Needles(const std::array<char16_t, N>& chars, bool simd = true)
-        : chars_(chars), simd_(simd)
-    {
+        : chars_(chars), simd_(simd) {
 #if defined(__SSE2__)
-        for (std::size_t i = 0; i < N; ++i)
-            wide_[i] = Lanes<Ch>::Splat(chars[i]);
+        for (std::size_t i = 0; i < N; ++i) wide_[i] = Lanes<Ch>::Splat(chars[i]);
 #endif
     }
 
-    bool Has(char16_t c) const
-    {
+    bool Has(char16_t c) const {
         for (char16_t n : chars_)
-            if (c == n)
-                return true;
+            if (c == n) return true;
         return false;
     }
 
     // The first position in [p, end) holding one of the characters, or end.
-    const Ch* Find(const Ch* p, const Ch* end) const
-    {
+    const Ch* Find(const Ch* p, const Ch* end) const {
 #if defined(__SSE2__)
         // Sixteen characters a step, so that a name or value of up to
         // sixteen characters is found with one test.
         const auto matches = [this](__m128i block) { return Matches(block); };
         while (simd_ && end - p >= 16) {
             const std::uint32_t mask = SixteenBits(p, matches);
-            if (mask)
-                return p + __builtin_ctz(mask);
+            if (mask) return p + __builtin_ctz(mask);
             p += 16;
         }
         // UTF-16 text: eight more at once (sixteen bytes were one step).
         if constexpr (Lanes<Ch>::kCount == 8) {
             if (simd_ && end - p >= 8) {
                 const unsigned mask = EightBits(p, matches);
-                if (mask)
-                    return p + __builtin_ctz(mask);
+                if (mask) return p + __builtin_ctz(mask);
                 p += 8;
             }
         }
 #endif
-        while (p < end && !Has(static_cast<char16_t>(*p)))
-            ++p;
+        while (p < end && !Has(static_cast<char16_t>(*p))) ++p;
         return p;
     }
 
 private:
 #if defined(__SSE2__)
-    __m128i Matches(__m128i block) const
-    {
+    __m128i Matches(__m128i block) const {
         __m128i hits = Lanes<Ch>::Equal(block, wide_[0]);
         for (std::size_t i = 1; i < N; ++i)
             hits = _mm_or_si128(hits, Lanes<Ch>::Equal(block, wide_[i]));
@@ -247,14 +215,11 @@ struct AttributeChars {
           quote(Lanes<Ch>::Splat(u'"')),
           backslash(Lanes<Ch>::Splat(u'\\')),
           ampersand(Lanes<Ch>::Splat(u'&')),
-          escape(Lanes<Ch>::Splat(escapeChar ? escapeChar : u'"'))
-    {
-    }
+          escape(Lanes<Ch>::Splat(escapeChar ? escapeChar : u'"')) {}
 
     // A backslash, '&' or the escape character: what a value read quickly
     // must not hold.
-    __m128i Stops(__m128i block) const
-    {
+    __m128i Stops(__m128i block) const {
         return _mm_or_si128(
             _mm_or_si128(Lanes<Ch>::Equal(block, backslash), Lanes<Ch>::Equal(block, ampersand)),
             Lanes<Ch>::Equal(block, escape));
@@ -290,8 +255,7 @@ public:
 
     // True with the lengths when the kWindow characters at p, all before
     // the end of the text, hold such an attribute.
-    bool Scan(const Ch* p, QuotedAttribute& found) const
-    {
+    bool Scan(const Ch* p, QuotedAttribute& found) const {
 #if defined(__SSE2__)
         // Only tests of the window decide, so that no character is read
         // again at a place found on the way.
@@ -306,19 +270,15 @@ public:
             window.All([this](__m128i block) { return chars_.Stops(block); });
         const std::uint32_t nameEnds = spaces | equalSigns;
         // The name ends at an '=' within 16 characters, and a quote follows.
-        if (!(nameEnds & equalSigns & (0u - nameEnds)))
-            return false;
+        if (!(nameEnds & equalSigns & (0u - nameEnds))) return false;
         const unsigned equals = static_cast<unsigned>(__builtin_ctz(nameEnds));
         const unsigned start = equals + 2;  // at most 17
-        if (!((quotes >> (equals + 1)) & 1))
-            return false;
+        if (!((quotes >> (equals + 1)) & 1)) return false;
         // The value ends at a quote with nothing to decode before it.
         const std::uint32_t after = (quotes | others) >> start;
-        if (!after)
-            return false;
+        if (!after) return false;
         const unsigned close = start + static_cast<unsigned>(__builtin_ctz(after));
-        if (!((quotes >> close) & 1))
-            return false;
+        if (!((quotes >> close) & 1)) return false;
         found.nameLength = equals;
         found.valueLength = close - start;
         return true;
@@ -358,8 +318,7 @@ public:
           chars_(escapeChar),
 #endif
           escapeByte_(ByteFor(escapeChar ? escapeChar : u'"')),
-          avx2_(avx2)
-    {
+          avx2_(avx2) {
     }
 
     // Reads attributes from p, where a name starts (neither a blank, '>'
@@ -368,8 +327,7 @@ public:
     // for each one read, and returns the offset after the last one (and
     // the spaces after it), or 0 when none was read.
     template <class Found>
-    unsigned Read(const char* p, std::ptrdiff_t available, Found found) const
-    {
+    unsigned Read(const char* p, std::ptrdiff_t available, Found found) const {
 #if defined(__SSE2__)
         // Two windows, both tested before either is read, so that the tests
         // of the second do not wait on the reading of the first; the second
@@ -400,8 +358,7 @@ public:
             if (close > kWindow - 3) {
                 // The window ends inside this attribute: go on in the two
                 // windows joined from its name, once.
-                if (joined || at == 0)
-                    return base + at;
+                if (joined || at == 0) return base + at;
                 joined = true;
                 base += at;
                 w = p + base;
@@ -421,8 +378,7 @@ public:
             found(base + at, equals - at, base + open + 1, close - open - 1);
             // The usual gap: one space, then the next name (not a blank,
             // '>' or '/'); any other is left to the caller.
-            if (w[close + 1] != ' ')
-                return base + close + 1;
+            if (w[close + 1] != ' ') return base + close + 1;
             const char c = w[close + 2];
             if (c == ' ' || c == '>' || c == '/' || (c >= '\t' && c <= '\r'))
                 return base + close + 1;
@@ -438,33 +394,28 @@ public:
 
 private:
     // Place of the lowest bit set, 64 for none.
-    static unsigned Lowest(std::uint64_t bits)
-    {
+    static unsigned Lowest(std::uint64_t bits) {
         return bits ? static_cast<unsigned>(__builtin_ctzll(bits)) : 64;
     }
 
 #if defined(__SSE2__)
-    static std::uint64_t Bits(__m128i hits, int shift)
-    {
+    static std::uint64_t Bits(__m128i hits, int shift) {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hits)))
                << shift;
     }
 
-    void Test(const char* p, AttributeBits* bits, int windows) const
-    {
+    void Test(const char* p, AttributeBits* bits, int windows) const {
         if (avx2_) {
             AttributeBitsAvx2(p, escapeByte_, bits, windows);
             return;
         }
-        for (int w = 0; w < windows; ++w)
-            bits[w] = Window(p + w * kWindow);
+        for (int w = 0; w < windows; ++w) bits[w] = Window(p + w * kWindow);
     }
 
     // The bits of the window that starts shift bytes (1 to 63) into the
     // first of two adjacent ones.
     static AttributeBits Join(const AttributeBits& first, const AttributeBits& second,
-                              unsigned shift)
-    {
+                              unsigned shift) {
         const auto join = [shift](std::uint64_t low, std::uint64_t high) {
             return (low >> shift) | (high << (64 - shift));
         };
@@ -472,8 +423,7 @@ private:
                 join(first.stops, second.stops)};
     }
 
-    AttributeBits Window(const char* p) const
-    {
+    AttributeBits Window(const char* p) const {
         AttributeBits bits{0, 0, 0};
         for (int i = 0; i < kWindow / 16; ++i) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
@@ -502,14 +452,12 @@ class BlankRunScanner {
 public:
     static constexpr std::ptrdiff_t kWindow = 16;
 
-    int Scan(const Ch* p) const
-    {
+    int Scan(const Ch* p) const {
 #if defined(__SSE2__)
         const __m128i lt = Lanes<Ch>::Splat(u'<');
         const std::uint32_t tags =
             SixteenBits(p, [lt](__m128i block) { return Lanes<Ch>::Equal(block, lt); });
-        if (!tags)
-            return -1;
+        if (!tags) return -1;
         const unsigned length = static_cast<unsigned>(__builtin_ctz(tags));
         const std::uint32_t blanks =
             SixteenBits(p, [](__m128i block) { return Lanes<Ch>::Blank(block); });
@@ -524,8 +472,7 @@ public:
 
 // Length of the NUL-terminated text. Read one character at a time: where
 // the text ends is not known, and a register could reach past it.
-inline std::size_t TextLength(const char16_t* text)
-{
+inline std::size_t TextLength(const char16_t* text) {
     return std::char_traits<char16_t>::length(text);
 }
 
@@ -533,8 +480,7 @@ inline std::size_t TextLength(const char16_t* text)
 // followed by a line feed. The character at last is read (the text's
 // terminator at the latest).
 template <class Ch>
-std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true)
-{
+std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true) {
     std::size_t count = 0;
 #if defined(__SSE2__)
     if (simd && last - p >= 4 * Lanes<Ch>::kCount) {
@@ -549,8 +495,7 @@ std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true)
         const auto before = [](__m128i returns, __m128i previous) {
             if constexpr (sizeof(Ch) == 1)
                 return _mm_or_si128(_mm_slli_si128(returns, 1), _mm_srli_si128(previous, 15));
-            else
-                return _mm_or_si128(_mm_slli_si128(returns, 2), _mm_srli_si128(previous, 14));
+            else return _mm_or_si128(_mm_slli_si128(returns, 2), _mm_srli_si128(previous, 14));
         };
         const Ch* const first = p;
         __m128i previous = zero;  // no carriage return before the range counts
@@ -580,15 +525,13 @@ std::size_t CountLineEnds(const Ch* p, const Ch* last, bool simd = true)
         }
         // A carriage return at the end of the registers read, with its line
         // feed after them, was counted as a line end.
-        if (p > first && p[-1] == '\r' && *p == '\n')
-            --count;
+        if (p > first && p[-1] == '\r' && *p == '\n') --count;
     }
 #else
     (void)simd;
 #endif
     for (; p < last; ++p)
-        if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
-            ++count;
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n')) ++count;
     return count;
 }
 
@@ -605,16 +548,15 @@ struct AsciiText {
 // Reads nothing at or after text + size.
 inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size,
                                               ScanForm form = ChosenScanForm(),
-                                              bool anyBytes = false)
-{
+                                              bool anyBytes = false) {
     const auto* begin = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = begin + size;
     const unsigned char* p = begin;
     AsciiText found;
     if (form == ScanForm::Avx2) {
-        p = reinterpret_cast<const unsigned char*>(
-            ScanAsciiAvx2(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end),
-                          found.lineEnds, anyBytes));
+        p = reinterpret_cast<const unsigned char*>(ScanAsciiAvx2(reinterpret_cast<const char*>(p),
+                                                                 reinterpret_cast<const char*>(end),
+                                                                 found.lineEnds, anyBytes));
     }
 #if defined(__SSE2__)
     if (form == ScanForm::Sse2) {
@@ -655,13 +597,12 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
                 const auto* next = reinterpret_cast<const __m128i*>(p + 1);
                 const auto lineEnds = [&](__m128i block, int k) {
                     const __m128i after = _mm_loadu_si128(next + k);
-                    return _mm_or_si128(_mm_cmpeq_epi8(block, lf),
-                                        _mm_andnot_si128(_mm_cmpeq_epi8(after, lf),
-                                                         _mm_cmpeq_epi8(block, cr)));
+                    return _mm_or_si128(
+                        _mm_cmpeq_epi8(block, lf),
+                        _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(block, cr)));
                 };
-                const __m128i ends =
-                    _mm_add_epi8(_mm_add_epi8(lineEnds(b0, 0), lineEnds(b1, 1)),
-                                 _mm_add_epi8(lineEnds(b2, 2), lineEnds(b3, 3)));
+                const __m128i ends = _mm_add_epi8(_mm_add_epi8(lineEnds(b0, 0), lineEnds(b1, 1)),
+                                                  _mm_add_epi8(lineEnds(b2, 2), lineEnds(b3, 3)));
                 lanes = _mm_sub_epi8(lanes, ends);  // a match is -1
             }
             const __m128i sums = _mm_sad_epu8(lanes, zero);
@@ -671,8 +612,7 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
     }
 #endif
     for (; p < end && *p != 0; ++p) {
-        if (*p > 127 && !anyBytes)
-            return std::nullopt;
+        if (*p > 127 && !anyBytes) return std::nullopt;
         found.lineEnds += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
     }
     found.length = static_cast<std::size_t>(p - begin);
@@ -683,8 +623,7 @@ inline std::optional<AsciiText> ScanAsciiText(const char* text, std::size_t size
 // text): the first byte up to a space, '/' or '>', or 16 when none is
 // there. The caller checks the byte found, as this also stops at control
 // characters that do not end a name.
-inline unsigned TagNameEndCandidate(const char* p)
-{
+inline unsigned TagNameEndCandidate(const char* p) {
 #if defined(__SSE2__)
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i stops = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(' ' + 1)),
@@ -702,8 +641,7 @@ inline unsigned TagNameEndCandidate(const char* p)
 // indent of spaces and then '<', all in the 16 bytes at p (before the end
 // of the text). Gives the run's length (1 to 15) and the same run as a view
 // of constant text, or 0 for any other run.
-inline int IndentRun(const char* p, const char16_t*& view)
-{
+inline int IndentRun(const char* p, const char16_t*& view) {
 #if defined(__SSE2__)
     static constexpr char kLineFeed[] = "\n               ";
     static constexpr char kCarriageReturn[] = "\r\n              ";
@@ -712,8 +650,7 @@ inline int IndentRun(const char* p, const char16_t*& view)
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const auto tags =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('<'))));
-    if (!tags)
-        return 0;
+    if (!tags) return 0;
     const auto length = static_cast<unsigned>(__builtin_ctz(tags));
     const unsigned run = (1u << length) - 1;
     const auto asIndent = [block, run](const char* pattern) {
@@ -740,8 +677,7 @@ inline int IndentRun(const char* p, const char16_t*& view)
 // writes nothing outside the two ranges: a tail shorter than a block is
 // widened as two pieces that overlap.
 inline void WidenAscii(const char* in, std::size_t count, char16_t* out,
-                       ScanForm form = ChosenScanForm())
-{
+                       ScanForm form = ChosenScanForm()) {
     if (count >= 32 && form == ScanForm::Avx2) {
         WidenAsciiAvx2(in, count, out);
         return;
@@ -760,10 +696,8 @@ inline void WidenAscii(const char* in, std::size_t count, char16_t* out,
         };
         if (count >= 16) {
             std::size_t i = 0;
-            for (; i + 16 <= count; i += 16)
-                widen16(in + i, out + i);
-            if (i < count)
-                widen16(in + count - 16, out + count - 16);
+            for (; i + 16 <= count; i += 16) widen16(in + i, out + i);
+            if (i < count) widen16(in + count - 16, out + count - 16);
             return;
         }
         if (count >= 8) {

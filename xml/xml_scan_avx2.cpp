@@ -11,16 +11,14 @@ namespace xmlscan {
 
 #if defined(XMLSCAN_AVX2)
 
-bool HasAvx2()
-{
+bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
 namespace {
 
-XMLSCAN_AVX2 std::uint64_t Bits(__m256i low, __m256i high)
-{
+XMLSCAN_AVX2 std::uint64_t Bits(__m256i low, __m256i high) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
             << 32);
@@ -28,8 +26,7 @@ XMLSCAN_AVX2 std::uint64_t Bits(__m256i low, __m256i high)
 
 }  // namespace
 
-XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* bits, int windows)
-{
+XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* bits, int windows) {
     const __m256i quote = _mm256_set1_epi8('"');
     const __m256i space = _mm256_set1_epi8(' ');
     const __m256i equals = _mm256_set1_epi8('=');
@@ -40,9 +37,9 @@ XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* b
         return _mm256_or_si256(_mm256_cmpeq_epi8(b, space), _mm256_cmpeq_epi8(b, equals));
     };
     const auto stop = [&](__m256i b) XMLSCAN_AVX2 {
-        return _mm256_or_si256(_mm256_cmpeq_epi8(b, backslash),
-                               _mm256_or_si256(_mm256_cmpeq_epi8(b, ampersand),
-                                               _mm256_cmpeq_epi8(b, escapes)));
+        return _mm256_or_si256(
+            _mm256_cmpeq_epi8(b, backslash),
+            _mm256_or_si256(_mm256_cmpeq_epi8(b, ampersand), _mm256_cmpeq_epi8(b, escapes)));
     };
     for (int w = 0; w < windows; ++w) {
         const auto* at = reinterpret_cast<const __m256i*>(p) + 2 * w;
@@ -54,8 +51,7 @@ XMLSCAN_AVX2 void AttributeBitsAvx2(const char* p, char escape, AttributeBits* b
 }
 
 XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size_t& lineEnds,
-                                       bool anyBytes)
-{
+                                       bool anyBytes) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i highBits = anyBytes ? zero : _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i lf = _mm256_set1_epi8('\n');
@@ -63,9 +59,9 @@ XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size
     // A line feed, or a carriage return that no line feed follows.
     const auto ends = [&](__m256i block, const char* after) XMLSCAN_AVX2 {
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(after));
-        return _mm256_or_si256(_mm256_cmpeq_epi8(block, lf),
-                               _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf),
-                                                   _mm256_cmpeq_epi8(block, cr)));
+        return _mm256_or_si256(
+            _mm256_cmpeq_epi8(block, lf),
+            _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(block, cr)));
     };
     for (bool stopped = false; !stopped;) {
         // Each lane counts up to 2 line ends a step, at most 254 in all
@@ -96,8 +92,7 @@ XMLSCAN_AVX2 const char* ScanAsciiAvx2(const char* p, const char* end, std::size
     return p;
 }
 
-XMLSCAN_AVX2 void WidenAsciiAvx2(const char* in, std::size_t count, char16_t* out)
-{
+XMLSCAN_AVX2 void WidenAsciiAvx2(const char* in, std::size_t count, char16_t* out) {
     const auto widen16 = [](const char* from, char16_t* to) XMLSCAN_AVX2 {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_cvtepu8_epi16(block));
@@ -111,23 +106,16 @@ XMLSCAN_AVX2 void WidenAsciiAvx2(const char* in, std::size_t count, char16_t* ou
         widen16(in + i, out + i);
         i += 16;
     }
-    if (i < count)
-        widen16(in + count - 16, out + count - 16);
+    if (i < count) widen16(in + count - 16, out + count - 16);
 }
 
 #else
 
-bool HasAvx2()
-{
-    return false;
-}
+bool HasAvx2() { return false; }
 
 void AttributeBitsAvx2(const char*, char, AttributeBits*, int) {}
 
-const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&, bool)
-{
-    return p;
-}
+const char* ScanAsciiAvx2(const char* p, const char*, std::size_t&, bool) { return p; }
 
 void WidenAsciiAvx2(const char*, std::size_t, char16_t*) {}
 
@@ -135,18 +123,15 @@ void WidenAsciiAvx2(const char*, std::size_t, char16_t*) {}
 
 namespace {
 
-ScanForm& Chosen()
-{
+ScanForm& Chosen() {
     static ScanForm form = BestScanForm();
     return form;
 }
 
 }  // namespace
 
-ScanForm BestScanForm()
-{
-    if (HasAvx2())
-        return ScanForm::Avx2;
+ScanForm BestScanForm() {
+    if (HasAvx2()) return ScanForm::Avx2;
 #if defined(__SSE2__)
     return ScanForm::Sse2;
 #else
@@ -154,14 +139,8 @@ ScanForm BestScanForm()
 #endif
 }
 
-ScanForm ChosenScanForm()
-{
-    return Chosen();
-}
+ScanForm ChosenScanForm() { return Chosen(); }
 
-void ChooseScanForm(ScanForm form)
-{
-    Chosen() = std::min(form, BestScanForm());
-}
+void ChooseScanForm(ScanForm form) { Chosen() = std::min(form, BestScanForm()); }
 
 }  // namespace xmlscan

@@ -103,13 +103,11 @@ public:
         if (faulted("ActiveCivilDocument")) return kHostFail;
         if (!document) return kHostInvalidArg;
         switch (State().settings.activeDocument) {
-            case HostObjectState::Missing:
-                return kHostUnavailable;
-            case HostObjectState::NoInterface:
-                *document = MakeObject<PlainObject>().detach();
-                return kHostOk;
-            case HostObjectState::Available:
-                break;
+        case HostObjectState::Missing: return kHostUnavailable;
+        case HostObjectState::NoInterface:
+            *document = MakeObject<PlainObject>().detach();
+            return kHostOk;
+        case HostObjectState::Available: break;
         }
         return Give(static_cast<IAutoObject*>(&ActiveDocument()), document);
     }
@@ -125,19 +123,20 @@ public:
 
     HostStatus CreateObjectInHost(const AutoString& progId, IAutoObject** object) override {
         // A rule by name names the ProgID ("CreateObjectInHost@RuvoXUiLand...").
-        if (standin::FaultHit("CreateObjectInHost", static_cast<const void*>(this), progId)) return kHostFail;
+        if (standin::FaultHit("CreateObjectInHost", static_cast<const void*>(this), progId))
+            return kHostFail;
         if (!object) return kHostInvalidArg;
         ClassId classId;
         if (HostStatus s = LookUpClassId(progId, &classId); s != kHostOk) return s;
         const HostSettings& settings = State().settings;
         if (classId == CanonicalClassId(kPipeApplicationClassId))
-            return CreateCivilObject(settings.pipeApplication,
-                                     AutoRef<IAutoObject>::Adopt(MakeObject<PipeApplicationObject>().detach()),
-                                     object);
+            return CreateCivilObject(
+                settings.pipeApplication,
+                AutoRef<IAutoObject>::Adopt(MakeObject<PipeApplicationObject>().detach()), object);
         if (classId == CanonicalClassId(kLandApplicationClassId))
-            return CreateCivilObject(settings.landApplication,
-                                     AutoRef<IAutoObject>::Adopt(MakeObject<LandApplicationObject>().detach()),
-                                     object);
+            return CreateCivilObject(
+                settings.landApplication,
+                AutoRef<IAutoObject>::Adopt(MakeObject<LandApplicationObject>().detach()), object);
         return kHostNotFound;
     }
 };
@@ -156,8 +155,7 @@ void SyncRunningObjectTable() {
     AutoRef<IAutoObject> object;
     if (s.settings.hostApplication == HostObjectState::NoInterface)
         object = AutoRef<IAutoObject>::Adopt(MakeObject<PlainObject>().detach());
-    else
-        object = AutoRef<IAutoObject>::Adopt(MakeObject<HostApplicationObject>().detach());
+    else object = AutoRef<IAutoObject>::Adopt(MakeObject<HostApplicationObject>().detach());
     RegisterActiveObject(classId, object.get());
     s.registeredAs = classId;
 }

@@ -65,7 +65,8 @@ HostStatus CountedObject<I>::QueryInterface(InterfaceId id, void** result) {
 
 template <class I>
 bool CountedObject<I>::faulted(standin::FaultOperation operation) const {
-    return standin::FaultHit(operation, static_cast<const void*>(this), [this] { return faultName(); });
+    return standin::FaultHit(operation, static_cast<const void*>(this),
+                             [this] { return faultName(); });
 }
 
 // An object that offers no interface but IAutoObject (an object of the

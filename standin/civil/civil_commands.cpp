@@ -92,9 +92,9 @@ bool List(const std::vector<std::string>& args, std::string* error) {
 
 const char* StateText(HostObjectState s) {
     switch (s) {
-        case HostObjectState::Missing: return "missing";
-        case HostObjectState::NoInterface: return "without its interface";
-        case HostObjectState::Available: break;
+    case HostObjectState::Missing: return "missing";
+    case HostObjectState::NoInterface: return "without its interface";
+    case HostObjectState::Available: break;
     }
     return "available";
 }
@@ -110,8 +110,9 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
         pipes += n->pipes().size();
         structures += n->structures().size();
     }
-    std::string out = "Networks: " + std::to_string(doc.networks().size()) + ", pipes: " +
-                      std::to_string(pipes) + ", structures: " + std::to_string(structures) + "\n";
+    std::string out = "Networks: " + std::to_string(doc.networks().size()) +
+                      ", pipes: " + std::to_string(pipes) +
+                      ", structures: " + std::to_string(structures) + "\n";
     for (const Network* n : doc.networks())
         out += "  " + Quoted(n->name()) + ": " + Plural(n->pipes().size(), "pipe", "pipes") + ", " +
                Plural(n->structures().size(), "structure", "structures") + "\n";
@@ -142,11 +143,13 @@ bool Summary(const std::vector<std::string>& args, std::string* error) {
     "civil.list", "civil.list [NETWORK]",
     "list the networks (or one) with their structures and pipes: parts, levels, connections", &List,
     true});
-[[maybe_unused]] const bool kPlan = RegisterHostCommand(HostCommand{"civil.plan", kPlanUsage, kPlanHelp, &PlanCommand});
-[[maybe_unused]] const bool kSummary = RegisterHostCommand(HostCommand{
-    "civil.summary", "civil.summary",
-    "count networks, pipes and structures (in all and per network); list parts lists, styles and host settings",
-    &Summary, true});
+[[maybe_unused]] const bool kPlan =
+    RegisterHostCommand(HostCommand{"civil.plan", kPlanUsage, kPlanHelp, &PlanCommand});
+[[maybe_unused]] const bool kSummary =
+    RegisterHostCommand(HostCommand{"civil.summary", "civil.summary",
+                                    "count networks, pipes and structures (in all and per "
+                                    "network); list parts lists, styles and host settings",
+                                    &Summary, true});
 
 }  // namespace
 

@@ -49,7 +49,8 @@ public:
     }
 
     // An object with no keys but the allowed ones.
-    bool object(const json& v, const std::string& path, std::initializer_list<const char*> allowed) {
+    bool object(const json& v, const std::string& path,
+                std::initializer_list<const char*> allowed) {
         auto check = [&](const std::string& key) {
             bool known = false;
             for (const char* k : allowed) known = known || key == k;
@@ -75,7 +76,8 @@ public:
         *out = nullptr;
         const json* it = Find(v, key);
         if (!it || it->is_null()) return true;
-        if (!it->is_array() || IsCompactObject(*it)) return fail(Item(path, key), "expected an array");
+        if (!it->is_array() || IsCompactObject(*it))
+            return fail(Item(path, key), "expected an array");
         *out = it;
         return true;
     }
@@ -100,8 +102,8 @@ public:
         return true;
     }
 
-    bool number(const json& v, const char* key, const std::string& path, bool required,
-                double* out, bool* present = nullptr) {
+    bool number(const json& v, const char* key, const std::string& path, bool required, double* out,
+                bool* present = nullptr) {
         if (present) *present = false;
         const json* it = Find(v, key);
         if (!it || it->is_null()) {
@@ -142,9 +144,9 @@ const char* DomainText(PartDomain d) { return d == PartDomain::Pipe ? "pipe" : "
 
 const char* StateText(HostObjectState s) {
     switch (s) {
-        case HostObjectState::Missing: return "missing";
-        case HostObjectState::NoInterface: return "no-interface";
-        case HostObjectState::Available: break;
+    case HostObjectState::Missing: return "missing";
+    case HostObjectState::NoInterface: return "no-interface";
+    case HostObjectState::Available: break;
     }
     return "available";
 }
@@ -171,12 +173,10 @@ struct CivilFileAccess {
             }
             json pipes = json::array();
             for (Pipe* p : n->pipes()) {
-                json item{{"name", Utf8(p->name())},
-                          {"partsList", Utf8(p->size()->partsListName())},
-                          {"partId", Utf8(p->partId())},
-                          {"size", Utf8(p->size()->name())},
-                          {"start", Point(p->start())},
-                          {"end", Point(p->end())}};
+                json item{
+                    {"name", Utf8(p->name())},     {"partsList", Utf8(p->size()->partsListName())},
+                    {"partId", Utf8(p->partId())}, {"size", Utf8(p->size()->name())},
+                    {"start", Point(p->start())},  {"end", Point(p->end())}};
                 if (p->style()) item["style"] = Utf8(p->style()->name());
                 const char* endKeys[2] = {"startStructure", "endStructure"};
                 for (int e = 0; e < 2; ++e)
@@ -205,10 +205,8 @@ struct CivilFileAccess {
                     json data = json::object();
                     for (const auto& [field, value] : s->data()) {
                         if (field == kFieldPartId) continue;  // always the family's part id
-                        if (const double* d = std::get_if<double>(&value))
-                            data[Utf8(field)] = *d;
-                        else
-                            data[Utf8(field)] = Utf8(std::get<std::u16string>(value));
+                        if (const double* d = std::get_if<double>(&value)) data[Utf8(field)] = *d;
+                        else data[Utf8(field)] = Utf8(std::get<std::u16string>(value));
                     }
                     sizes.push_back(json{{"name", Utf8(s->name())}, {"data", std::move(data)}});
                 }
@@ -244,7 +242,8 @@ struct CivilFileAccess {
             for (PartFamily* f : list->families())
                 for (PartSize* s : f->sizes())
                     for (const auto& entry : s->data())
-                        if (const double* d = std::get_if<double>(&entry.second); d && !std::isfinite(*d))
+                        if (const double* d = std::get_if<double>(&entry.second);
+                            d && !std::isfinite(*d))
                             return false;
         for (Network* n : doc.networks()) {
             for (Structure* s : n->structures())
@@ -259,8 +258,9 @@ struct CivilFileAccess {
 
     static bool Load(const json& v, CivilDocument* doc, std::string* error) {
         Reader r(error);
-        if (!r.object(v, "", {"partsLists", "pipeStyles", "structureStyles", "defaultPipeStyle",
-                              "defaultStructureStyle", "networks"}))
+        if (!r.object(v, "",
+                      {"partsLists", "pipeStyles", "structureStyles", "defaultPipeStyle",
+                       "defaultStructureStyle", "networks"}))
             return false;
         const json* lists = nullptr;
         if (!r.array(v, "partsLists", "", &lists)) return false;
@@ -462,7 +462,8 @@ struct CivilFileAccess {
                 Key(l + 1, "pipes");
                 Array(n.pipes_, l + 1, [&](const civil::Pipe& p, int m) { WritePipe(p, n, m); });
                 Key(l + 1, "structures");
-                Array(n.structures_, l + 1, [&](const civil::Structure& s, int m) { WriteStructure(s, m); });
+                Array(n.structures_, l + 1,
+                      [&](const civil::Structure& s, int m) { WriteStructure(s, m); });
                 Line(l);
                 out += '}';
             });
@@ -470,30 +471,31 @@ struct CivilFileAccess {
     };
 
 private:
-    static bool LoadPartsList(const json& v, const std::string& path, CivilDocument* doc, Reader& r) {
+    static bool LoadPartsList(const json& v, const std::string& path, CivilDocument* doc,
+                              Reader& r) {
         if (!r.object(v, path, {"name", "families"})) return false;
         std::u16string name;
         if (!r.name(v, "name", path, &name)) return false;
         PartsList* list = doc->addPartsList(name);
-        if (!list) return r.fail(Item(path, "name"), "another parts list is named \"" + Utf8(name) + "\"");
+        if (!list)
+            return r.fail(Item(path, "name"), "another parts list is named \"" + Utf8(name) + "\"");
         const json* families = nullptr;
         if (!r.array(v, "families", path, &families)) return false;
         for (std::size_t i = 0; families && i < families->size(); ++i) {
             const json& f = (*families)[i];
             std::string fpath = Index(Item(path, "families"), i);
-            if (!r.object(f, fpath, {"partId", "domain", "shape", "description", "sizes"})) return false;
+            if (!r.object(f, fpath, {"partId", "domain", "shape", "description", "sizes"}))
+                return false;
             std::u16string partId, domainText, shape, description;
-            if (!r.name(f, "partId", fpath, &partId) || !r.text(f, "domain", fpath, true, &domainText) ||
+            if (!r.name(f, "partId", fpath, &partId) ||
+                !r.text(f, "domain", fpath, true, &domainText) ||
                 !r.text(f, "shape", fpath, true, &shape) ||
                 !r.text(f, "description", fpath, false, &description))
                 return false;
             PartDomain domain;
-            if (domainText == u"pipe")
-                domain = PartDomain::Pipe;
-            else if (domainText == u"structure")
-                domain = PartDomain::Structure;
-            else
-                return r.fail(Item(fpath, "domain"), "expected \"pipe\" or \"structure\"");
+            if (domainText == u"pipe") domain = PartDomain::Pipe;
+            else if (domainText == u"structure") domain = PartDomain::Structure;
+            else return r.fail(Item(fpath, "domain"), "expected \"pipe\" or \"structure\"");
             if (std::string why = FamilyProblem(domain, shape); !why.empty())
                 return r.fail(Item(fpath, "shape"), why);
             PartFamily* family = list->addFamily(partId, domain, shape, description);
@@ -513,21 +515,23 @@ private:
         std::u16string name;
         if (!r.name(v, "name", path, &name)) return false;
         if (family->findSize(name))
-            return r.fail(Item(path, "name"), "another size of the family is named \"" + Utf8(name) + "\"");
+            return r.fail(Item(path, "name"),
+                          "another size of the family is named \"" + Utf8(name) + "\"");
         auto it = v.find("data");
         if (it == v.end()) return r.fail(Item(path, "data"), "missing");
-        if (!it->is_object()) return r.fail(Item(path, "data"), "expected an object of part data fields");
+        if (!it->is_object())
+            return r.fail(Item(path, "data"), "expected an object of part data fields");
         PartData data;
         for (auto f = it->begin(); f != it->end(); ++f) {
             std::u16string field = FromUtf8(f.key());
-            if (f->is_number())
-                data[field] = f->get<double>();
-            else if (f->is_string())
-                data[field] = FromUtf8(f->get_ref<const std::string&>());
+            if (f->is_number()) data[field] = f->get<double>();
+            else if (f->is_string()) data[field] = FromUtf8(f->get_ref<const std::string&>());
             else
-                return r.fail(Item(Item(path, "data"), f.key().c_str()), "expected a number or a text");
+                return r.fail(Item(Item(path, "data"), f.key().c_str()),
+                              "expected a number or a text");
         }
-        if (std::string why = SizeDataProblem(family->domain(), family->shape(), family->partId(), data);
+        if (std::string why =
+                SizeDataProblem(family->domain(), family->shape(), family->partId(), data);
             !why.empty())
             return r.fail(Item(path, "data"), why);
         if (!family->addSize(name, data)) return r.fail(path, "the size is refused");
@@ -545,8 +549,8 @@ private:
             return r.fail(path, "no size \"" + Utf8(sizeName) + "\" of the part \"" + Utf8(partId) +
                                     "\" in the parts list \"" + Utf8(list) + "\"");
         if (s->domain() != domain)
-            return r.fail(Item(path, "partId"), std::string("the part is not of the ") +
-                                                    DomainText(domain) + " domain");
+            return r.fail(Item(path, "partId"),
+                          std::string("the part is not of the ") + DomainText(domain) + " domain");
         *size = s;
         return true;
     }
@@ -560,9 +564,9 @@ private:
         if (!present) return true;
         *style = doc->findStyle(kind, name);
         if (!*style)
-            return r.fail(Item(path, "style"), std::string("no ") +
-                                                   (kind == StyleKind::Pipe ? "pipe" : "structure") +
-                                                   " style is named \"" + Utf8(name) + "\"");
+            return r.fail(Item(path, "style"),
+                          std::string("no ") + (kind == StyleKind::Pipe ? "pipe" : "structure") +
+                              " style is named \"" + Utf8(name) + "\"");
         return true;
     }
 
@@ -578,8 +582,9 @@ private:
         for (std::size_t i = 0; structures && i < structures->size(); ++i) {
             const json& s = (*structures)[i];
             std::string spath = Index(Item(path, "structures"), i);
-            if (!r.object(s, spath, {"name", "partsList", "partId", "size", "location", "rotation",
-                                     "bottom", "style"}))
+            if (!r.object(s, spath,
+                          {"name", "partsList", "partId", "size", "location", "rotation", "bottom",
+                           "style"}))
                 return false;
             std::u16string sname;
             PartSize* size = nullptr;
@@ -609,8 +614,9 @@ private:
         for (std::size_t i = 0; pipes && i < pipes->size(); ++i) {
             const json& p = (*pipes)[i];
             std::string ppath = Index(Item(path, "pipes"), i);
-            if (!r.object(p, ppath, {"name", "partsList", "partId", "size", "start", "end", "style",
-                                     "startStructure", "endStructure", "resetOption"}))
+            if (!r.object(p, ppath,
+                          {"name", "partsList", "partId", "size", "start", "end", "style",
+                           "startStructure", "endStructure", "resetOption"}))
                 return false;
             std::u16string pname;
             PartSize* size = nullptr;
@@ -646,8 +652,7 @@ private:
                                 ? it->get<std::uint64_t>() <= INT32_MAX
                                 : it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN &&
                                       it->get<std::int64_t>() <= INT32_MAX;
-                if (!fits)
-                    return r.fail(Item(ppath, "resetOption"), "expected a 32-bit integer");
+                if (!fits) return r.fail(Item(ppath, "resetOption"), "expected a 32-bit integer");
                 created->resetOption_ = static_cast<std::int32_t>(it->get<std::int64_t>());
             }
         }
@@ -672,8 +677,10 @@ bool LoadCivil(const json& value, std::string* error) {
     // be saved: the drawing would open now and never again. Only a document
     // holding such a value is written out, to name the element.
     if (!CivilFileAccess::SavedNumbersFinite(*doc.get()))
-        if (std::string element = NonFiniteElement(CivilFileAccess::Save(*doc.get())); !element.empty()) {
-            *error = element + ": the value made from the file is not a finite number and could not be saved";
+        if (std::string element = NonFiniteElement(CivilFileAccess::Save(*doc.get()));
+            !element.empty()) {
+            *error = element +
+                     ": the value made from the file is not a finite number and could not be saved";
             return false;
         }
     SetActiveDocument(std::move(doc));
@@ -688,7 +695,8 @@ void ResetHost() { SetHostSettings(HostSettings{}); }
 
 bool LoadHost(const json& value, std::string* error) {
     Reader r(error);
-    if (!r.object(value, "", {"hostApplication", "pipeApplication", "landApplication", "activeDocument"}))
+    if (!r.object(value, "",
+                  {"hostApplication", "pipeApplication", "landApplication", "activeDocument"}))
         return false;
     HostSettings settings;
     struct Entry {
@@ -703,14 +711,10 @@ bool LoadHost(const json& value, std::string* error) {
         bool present = false;
         if (!r.text(value, e.key, "", false, &text, &present)) return false;
         if (!present) continue;
-        if (text == u"available")
-            *e.state = HostObjectState::Available;
-        else if (text == u"missing")
-            *e.state = HostObjectState::Missing;
-        else if (text == u"no-interface")
-            *e.state = HostObjectState::NoInterface;
-        else
-            return r.fail(e.key, "expected \"available\", \"missing\" or \"no-interface\"");
+        if (text == u"available") *e.state = HostObjectState::Available;
+        else if (text == u"missing") *e.state = HostObjectState::Missing;
+        else if (text == u"no-interface") *e.state = HostObjectState::NoInterface;
+        else return r.fail(e.key, "expected \"available\", \"missing\" or \"no-interface\"");
     }
     SetHostSettings(settings);
     return true;
@@ -727,11 +731,12 @@ void SaveHost(json& value) {
 [[maybe_unused]] const bool kCivilSection =
     RegisterDrawingSection({"civil", &ResetCivil, &LoadCivil, &SaveCivil}) &&
     RegisterSectionWriter("civil", &WriteCivil) &&
-    RegisterCompactObjects({"civil", "networks", "*", "structures", "*"},
-                           {"name", "partsList", "partId", "size", "location", "rotation", "bottom", "style"}) &&
+    RegisterCompactObjects(
+        {"civil", "networks", "*", "structures", "*"},
+        {"name", "partsList", "partId", "size", "location", "rotation", "bottom", "style"}) &&
     RegisterCompactObjects({"civil", "networks", "*", "pipes", "*"},
-                           {"name", "partsList", "partId", "size", "start", "end", "style", "startStructure",
-                            "endStructure", "resetOption"});
+                           {"name", "partsList", "partId", "size", "start", "end", "style",
+                            "startStructure", "endStructure", "resetOption"});
 [[maybe_unused]] const bool kHostSection =
     RegisterDrawingSection({"host", &ResetHost, &LoadHost, &SaveHost});
 
@@ -751,7 +756,8 @@ std::string CivilContentRevision() {
     });
     static const char kDigits[] = "0123456789abcdef";
     std::string hex(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        hex[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
     return hex;
 }
 

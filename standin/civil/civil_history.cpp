@@ -112,7 +112,8 @@ struct CivilHistoryAccess {
                SameBits(r.bottom, s.bottom_) && r.name == s.name_;
     }
 
-    static bool SameEnd(const std::optional<std::u16string>& r, const Pipe& p, int e, const Network& n) {
+    static bool SameEnd(const std::optional<std::u16string>& r, const Pipe& p, int e,
+                        const Network& n) {
         const Structure* s = p.ends_[e].get();
         if (!s || s->network_ != &n) return !r;
         return r && *r == s->name_;
@@ -121,8 +122,8 @@ struct CivilHistoryAccess {
     static bool Same(const PipeRecord& r, const Pipe& p, const Network& n) {
         return r.size.get() == p.size_.get() && r.style.get() == p.style_.get() &&
                SameBits(r.start, p.start_) && SameBits(r.end, p.end_) &&
-               r.resetOption == p.resetOption_ && r.name == p.name_ && SameEnd(r.ends[0], p, 0, n) &&
-               SameEnd(r.ends[1], p, 1, n);
+               r.resetOption == p.resetOption_ && r.name == p.name_ &&
+               SameEnd(r.ends[0], p, 0, n) && SameEnd(r.ends[1], p, 1, n);
     }
 
     static std::shared_ptr<const StructureRecord> Record(const Structure& s, std::size_t& bytes) {
@@ -131,7 +132,8 @@ struct CivilHistoryAccess {
             StructureRecord{s.name_, s.size_, s.location_, s.rotation_, s.bottom_, s.style_});
     }
 
-    static std::shared_ptr<const PipeRecord> Record(const Pipe& p, const Network& n, std::size_t& bytes) {
+    static std::shared_ptr<const PipeRecord> Record(const Pipe& p, const Network& n,
+                                                    std::size_t& bytes) {
         PipeRecord r{p.name_, p.size_, p.start_, p.end_, p.style_, {}, p.resetOption_};
         for (int e = 0; e < 2; ++e)
             if (const Structure* s = p.ends_[e].get(); s && s->network_ == &n) r.ends[e] = s->name_;
@@ -151,7 +153,8 @@ struct CivilHistoryAccess {
             const std::size_t to = std::min(items.size(), from + kRun);
             const Run<R>* old = before && r < before->runs.size() ? before->runs[r].get() : nullptr;
             bool sameRun = old && old->size() == to - from;
-            for (std::size_t i = from; sameRun && i < to; ++i) sameRun = same(*(*old)[i - from], *items[i].get());
+            for (std::size_t i = from; sameRun && i < to; ++i)
+                sameRun = same(*(*old)[i - from], *items[i].get());
             if (sameRun) {
                 out.runs.push_back(before->runs[r]);
                 continue;
@@ -178,9 +181,8 @@ struct CivilHistoryAccess {
     }
 
     // The network's record: `before` itself when nothing differs from it.
-    static std::shared_ptr<const NetworkRecord> Capture(const Network& n,
-                                                        const std::shared_ptr<const NetworkRecord>& before,
-                                                        std::size_t& bytes) {
+    static std::shared_ptr<const NetworkRecord> Capture(
+        const Network& n, const std::shared_ptr<const NetworkRecord>& before, std::size_t& bytes) {
         auto record = std::make_shared<NetworkRecord>();
         record->name = n.name_;
         std::size_t made = 0;
@@ -192,22 +194,25 @@ struct CivilHistoryAccess {
             n.pipes_, before ? &before->pipes : nullptr,
             [&n](const PipeRecord& r, const Pipe& p) { return Same(r, p, n); },
             [&made, &n](const Pipe& p) { return Record(p, n, made); }, made);
-        if (before && before->name == record->name && SameRuns(before->structures, record->structures) &&
+        if (before && before->name == record->name &&
+            SameRuns(before->structures, record->structures) &&
             SameRuns(before->pipes, record->pipes))
             return before;
-        bytes += made + sizeof(NetworkRecord) + 16 * (record->structures.runs.size() + record->pipes.runs.size());
+        bytes += made + sizeof(NetworkRecord) +
+                 16 * (record->structures.runs.size() + record->pipes.runs.size());
         return record;
     }
 
     // The catalog's record: `before` itself when nothing differs from it.
-    static std::shared_ptr<const CatalogRecord> Capture(const CivilDocument& doc,
-                                                        const std::shared_ptr<const CatalogRecord>& before,
-                                                        std::size_t& bytes) {
+    static std::shared_ptr<const CatalogRecord> Capture(
+        const CivilDocument& doc, const std::shared_ptr<const CatalogRecord>& before,
+        std::size_t& bytes) {
         CatalogRecord c;
         c.text = SaveCivilCatalog(doc).dump();
         for (PartsList* list : doc.partsLists())
             for (PartFamily* family : list->families())
-                for (PartSize* size : family->sizes()) c.sizes.push_back(AutoRef<PartSize>::Share(size));
+                for (PartSize* size : family->sizes())
+                    c.sizes.push_back(AutoRef<PartSize>::Share(size));
         for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure})
             for (Style* style : doc.styles(kind)) c.styles.push_back(AutoRef<Style>::Share(style));
         if (before && before->text == c.text && SameObjects(before->sizes, c.sizes) &&
@@ -223,7 +228,8 @@ struct CivilHistoryAccess {
         auto record = std::make_shared<CivilRecord>();
         record->catalog = Capture(doc, last ? last->catalog : nullptr, record->bytes);
         const std::vector<Network*> networks = doc.networks();
-        bool same = last && record->catalog == last->catalog && last->networks.size() == networks.size();
+        bool same =
+            last && record->catalog == last->catalog && last->networks.size() == networks.size();
         record->networks.reserve(networks.size());
         for (std::size_t k = 0; k < networks.size(); ++k) {
             const std::shared_ptr<const NetworkRecord> before =
@@ -247,11 +253,13 @@ struct CivilHistoryAccess {
         for (PartsList* list : doc->partsLists())
             for (PartFamily* family : list->families())
                 for (PartSize* size : family->sizes())
-                    if (i < record.catalog->sizes.size()) now[record.catalog->sizes[i++].get()] = size;
+                    if (i < record.catalog->sizes.size())
+                        now[record.catalog->sizes[i++].get()] = size;
         std::size_t j = 0;
         for (StyleKind kind : {StyleKind::Pipe, StyleKind::Structure})
             for (Style* style : doc->styles(kind))
-                if (j < record.catalog->styles.size()) now[record.catalog->styles[j++].get()] = style;
+                if (j < record.catalog->styles.size())
+                    now[record.catalog->styles[j++].get()] = style;
         if (i != record.catalog->sizes.size() || j != record.catalog->styles.size()) {
             *why = "its parts lists or styles do not read back";
             return {};
@@ -270,7 +278,8 @@ struct CivilHistoryAccess {
             nr->structures.ForEach([&](const StructureRecord& sr) {
                 if (!built) return;
                 auto* size = static_cast<PartSize*>(mapped(sr.size.get()));
-                Structure* s = size ? n->addStructure(size, sr.location, sr.rotation, sr.name) : nullptr;
+                Structure* s =
+                    size ? n->addStructure(size, sr.location, sr.rotation, sr.name) : nullptr;
                 if (!s) {
                     *why = "the structure " + ToUtf8(sr.name) + " is refused";
                     built = false;
@@ -290,7 +299,8 @@ struct CivilHistoryAccess {
                 }
                 p->style_ = AutoRef<Style>::Share(static_cast<Style*>(mapped(pr.style.get())));
                 for (int e = 0; e < 2; ++e)
-                    if (pr.ends[e]) p->ends_[e] = AutoRef<Structure>::Share(n->findStructure(*pr.ends[e]));
+                    if (pr.ends[e])
+                        p->ends_[e] = AutoRef<Structure>::Share(n->findStructure(*pr.ends[e]));
                 p->resetOption_ = pr.resetOption;
             });
             if (!built) return {};
@@ -319,7 +329,9 @@ const bool kRegistered = [] {
     return RegisterHistoryStatePart(
         {"civil", [] { return CivilHistoryAccess::Capture(); },
          [](const std::shared_ptr<const void>& state) { CivilHistoryAccess::Restore(state); },
-         [](const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b) { return a == b; },
+         [](const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b) {
+             return a == b;
+         },
          [](const std::shared_ptr<const void>& state) {
              return state ? static_cast<const CivilRecord*>(state.get())->bytes : std::size_t{0};
          }});

@@ -15,7 +15,8 @@ namespace standin::civil {
 // set by name ("PointX@MH1") reaches the points of that object only.
 class PointObject final : public CountedObject<IPoint> {
 public:
-    PointObject(const TvGePoint3d& p, std::u16string ownerName) : p_(p), ownerName_(std::move(ownerName)) {}
+    PointObject(const TvGePoint3d& p, std::u16string ownerName)
+        : p_(p), ownerName_(std::move(ownerName)) {}
     HostStatus PointX(double* value) override;
     HostStatus PointY(double* value) override;
     HostStatus PointZ(double* value) override;

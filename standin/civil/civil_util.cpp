@@ -97,8 +97,7 @@ std::string SizeDataProblem(PartDomain domain, const std::u16string& shape,
     }
     if (auto it = data.find(kFieldPartId); it != data.end()) {
         const auto* text = std::get_if<std::u16string>(&it->second);
-        if (!text || *text != partId)
-            return "field \"PrtID\" must be the family's part id";
+        if (!text || *text != partId) return "field \"PrtID\" must be the family's part id";
     }
     std::vector<const char16_t*> required;
     if (shape == kShapeCircularPipe) required = {kFieldPipeInnerDiameter};

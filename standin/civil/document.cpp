@@ -26,7 +26,8 @@ public:
 // The style defaults of the pipe settings.
 class StyleDefaultsObject final : public CountedObject<IStyleDefaults> {
 public:
-    explicit StyleDefaultsObject(AutoRef<CivilDocument> document) : document_(std::move(document)) {}
+    explicit StyleDefaultsObject(AutoRef<CivilDocument> document)
+        : document_(std::move(document)) {}
 
     HostStatus DefaultPipeStyle(IStyle** style) override {
         return giveDefault("DefaultPipeStyle", StyleKind::Pipe, style);
@@ -64,8 +65,7 @@ private:
 // The pipe root: parts lists and pipe settings.
 class PipeRootObject final : public HeldObject<IPipeRoot, CivilDocument> {
 public:
-    explicit PipeRootObject(CivilDocument* document)
-        : HeldObject(document, &document->pipeRoot_) {}
+    explicit PipeRootObject(CivilDocument* document) : HeldObject(document, &document->pipeRoot_) {}
 
     HostStatus PartsLists(IPartsListCollection** lists) override {
         if (faulted("PartsLists")) return kHostFail;
@@ -108,10 +108,8 @@ Network* CivilDocument::findNetwork(const std::u16string& name) const {
 Network* CivilDocument::addNetwork(const std::u16string& name) {
     auto taken = [this](const std::u16string& n) { return findNetwork(n) != nullptr; };
     std::u16string given = name;
-    if (given.empty())
-        given = NumberedName(u"Network", u" - ", taken);
-    else if (taken(given))
-        given = NumberedName(name, u" ", taken);
+    if (given.empty()) given = NumberedName(u"Network", u" - ", taken);
+    else if (taken(given)) given = NumberedName(name, u" ", taken);
     networks_.push_back(MakeObject<Network>(this, given));
     return networks_.back().get();
 }

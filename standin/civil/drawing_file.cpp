@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 #include <vector>
 
 #include "standin/civil/drawing_lock.h"
@@ -45,7 +45,7 @@ struct DrawingState {
     std::vector<DrawingSection> sections;
     std::vector<SectionWriter> writers;
     std::vector<std::string> capturedApart;  // keys left out of CaptureDrawing
-    json unknownSections = json::object();  // kept from the last opened file
+    json unknownSections = json::object();   // kept from the last opened file
 };
 
 DrawingState& State() {
@@ -123,7 +123,8 @@ std::string Position(const std::string& text, std::size_t offset) {
 // means nothing to the person reading the error.
 std::string WithoutLibraryPrefix(const std::string& message) {
     if (message.rfind("[json.exception.", 0) == 0)
-        if (std::size_t end = message.find("] "); end != std::string::npos) return message.substr(end + 2);
+        if (std::size_t end = message.find("] "); end != std::string::npos)
+            return message.substr(end + 2);
     return message;
 }
 
@@ -144,7 +145,8 @@ std::vector<CompactPlace>& CompactPlaces() {
 class DrawingReader {
 public:
     explicit DrawingReader(json& root) : root_(root) {
-        for (const CompactPlace& place : CompactPlaces()) deepestPlace_ = std::max(deepestPlace_, place.path.size());
+        for (const CompactPlace& place : CompactPlaces())
+            deepestPlace_ = std::max(deepestPlace_, place.path.size());
     }
 
     bool null() { return Place(json(nullptr)); }
@@ -158,7 +160,8 @@ public:
     bool start_object(std::size_t) {
         if (const int place = CompactPlaceHere(); place >= 0) {
             json compact = json::array();
-            compact.get_ref<json::array_t&>().reserve(1 + 2 * CompactPlaces()[static_cast<std::size_t>(place)].keys.size());
+            compact.get_ref<json::array_t&>().reserve(
+                1 + 2 * CompactPlaces()[static_cast<std::size_t>(place)].keys.size());
             compact.push_back(json::binary({}, static_cast<std::uint8_t>(place)));
             Open(Put(std::move(compact)), Kind::Compact, place);
         } else {
@@ -169,12 +172,12 @@ public:
     bool key(json::string_t& k) {
         Frame& f = frames_.back();
         if (f.kind == Kind::Compact) {
-            const std::vector<std::string>& keys = CompactPlaces()[static_cast<std::size_t>(f.place)].keys;
+            const std::vector<std::string>& keys =
+                CompactPlaces()[static_cast<std::size_t>(f.place)].keys;
             auto it = std::find(keys.begin(), keys.end(), k);
             if (it != keys.end())
                 f.value->push_back(static_cast<json::number_unsigned_t>(it - keys.begin()));
-            else
-                f.value->push_back(k);
+            else f.value->push_back(k);
             return true;
         }
         // Only the places' depths need the keys of the path.
@@ -244,7 +247,8 @@ private:
             if (path.size() != frames_.size()) continue;
             bool match = true;
             for (std::size_t d = 0; match && d < path.size(); ++d)
-                match = path[d] == frames_[d].component && (path[d] != "*" || frames_[d].kind == Kind::Array);
+                match = path[d] == frames_[d].component &&
+                        (path[d] != "*" || frames_[d].kind == Kind::Array);
             if (match) return static_cast<int>(i);
         }
         return -1;
@@ -423,7 +427,9 @@ bool LoadAll(const json& root, std::string* error) {
     return true;
 }
 
-std::string Dump(const json& root) { return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
+std::string Dump(const json& root) {
+    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
 
 // The file's text of root, in which the sections that write themselves
 // are null: each such null is replaced by the section's own text (a
@@ -589,7 +595,8 @@ bool TextToSave(std::string* text, std::string* why) {
 }  // namespace
 
 void RefuseDrawingSave(const std::string& reason) {
-    if (SaveRefusal().empty()) SaveRefusal() = reason.empty() ? "a section could not be saved" : reason;
+    if (SaveRefusal().empty())
+        SaveRefusal() = reason.empty() ? "a section could not be saved" : reason;
 }
 
 std::string DrawingText() {
@@ -609,18 +616,19 @@ bool IsCompactObject(const json& v) {
            v[0].get_binary().subtype() < CompactPlaces().size();
 }
 
-
 const json* CompactFind(const json& v, std::string_view key) {
     if (!IsCompactObject(v)) return nullptr;
     // The number the key has at this place: keys are compared as numbers.
     const std::vector<std::string>& keys = CompactPlaces()[v[0].get_binary().subtype()].keys;
-    const auto code = static_cast<json::number_unsigned_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    const auto code = static_cast<json::number_unsigned_t>(
+        std::find(keys.begin(), keys.end(), key) - keys.begin());
     const json* found = nullptr;
     const json::array_t& a = v.get_ref<const json::array_t&>();
     for (std::size_t i = 1; i + 1 < a.size(); i += 2) {
         const json& k = a[i];
-        const bool same = k.is_string() ? k.get_ref<const std::string&>() == key
-                                        : code < keys.size() && k.get<json::number_unsigned_t>() == code;
+        const bool same = k.is_string()
+                              ? k.get_ref<const std::string&>() == key
+                              : code < keys.size() && k.get<json::number_unsigned_t>() == code;
         if (same) found = &a[i + 1];
     }
     return found;

@@ -3,18 +3,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <ctime>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -38,8 +38,8 @@ constexpr auto kBusyStep = std::chrono::milliseconds(20);
 constexpr const char* kReadOnlyHint = "; open it with --read-only to look at it without saving";
 
 struct HeldLock {
-    std::string path;  // empty: no lock held
-    int fd = -1;       // the lock file, with flock held on it for the whole run
+    std::string path;    // empty: no lock held
+    int fd = -1;         // the lock file, with flock held on it for the whole run
     int drawingFd = -1;  // the drawing (none for a new one), with flock held on it
     dev_t device = 0;
     ino_t inode = 0;
@@ -359,8 +359,8 @@ std::string LinkTarget(const std::string& path) {
 std::string DrawingLockPath(const std::string& drawing) { return LinkTarget(drawing) + ".lock"; }
 
 std::string DrawingLockText(const DrawingLockHolder& holder) {
-    return std::string(kFirstLine) + "\npid: " + std::to_string(holder.pid) + "\nhost: " + holder.host +
-           "\ntime: " + holder.time + "\n";
+    return std::string(kFirstLine) + "\npid: " + std::to_string(holder.pid) +
+           "\nhost: " + holder.host + "\ntime: " + holder.time + "\n";
 }
 
 bool ParseDrawingLock(const std::string& text, DrawingLockHolder* holder) {
@@ -375,7 +375,8 @@ bool ParseDrawingLock(const std::string& text, DrawingLockHolder* holder) {
         if (colon == std::string::npos) continue;
         const std::string key = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
         if (key == "pid") {
-            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+            if (value.empty() || value.size() > 9 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
                 return false;
             h.pid = std::atol(value.c_str());
         } else if (key == "host") {
@@ -470,8 +471,8 @@ bool TakeLock(const std::string& drawing, const std::string& path, DrawingLockHo
         a = Inspect(path, holder, &tookOver, error);
         if (!tookOver.empty()) *note = tookOver;
         if (a == Attempt::Held) {
-            *error = "the drawing is in use: locked by process " + std::to_string(holder->pid) + " on " +
-                     holder->host + " since " + holder->time + " (lock file " + path + ")";
+            *error = "the drawing is in use: locked by process " + std::to_string(holder->pid) +
+                     " on " + holder->host + " since " + holder->time + " (lock file " + path + ")";
             return false;
         }
         if (a == Attempt::Failed) return false;
@@ -514,7 +515,8 @@ void UnlockDrawing() {
 }
 
 bool HoldsDrawingLock(const std::string& drawing) {
-    return !Held().path.empty() && Held().owner == ::getpid() && Held().path == DrawingLockPath(drawing);
+    return !Held().path.empty() && Held().owner == ::getpid() &&
+           Held().path == DrawingLockPath(drawing);
 }
 
 }  // namespace standin

@@ -41,7 +41,8 @@ bool ParseDrawingLock(const std::string& text, DrawingLockHolder* holder);
 // True when taken; note then tells of a stale lock that was taken over
 // (empty otherwise). False with the reason in error; holder names the
 // process when another one holds the lock (pid 0 otherwise).
-bool LockDrawing(const std::string& drawing, DrawingLockHolder* holder, std::string* note, std::string* error);
+bool LockDrawing(const std::string& drawing, DrawingLockHolder* holder, std::string* note,
+                 std::string* error);
 // Removes the lock this process holds; nothing when it holds none.
 void UnlockDrawing();
 // True when this process holds the lock of the drawing.

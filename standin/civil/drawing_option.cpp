@@ -3,7 +3,6 @@
 // A drawing that will be saved is locked while telvane runs (see
 // drawing_lock.h); --read-only, or a file the user may not write, opens it
 // without the lock and without saving it.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 #include "standin/civil/drawing_identity.h"
 #include "standin/civil/drawing_lock.h"
@@ -104,7 +104,8 @@ bool StartOpen(DrawingOption& s, std::string* error) {
     }
     if (s.readOnly) s.openedDigest = DrawingDigest();
     if (readOnlyFile)
-        Note(s.path + ": the file is read-only: the drawing is opened read-only and will not be saved");
+        Note(s.path +
+             ": the file is read-only: the drawing is opened read-only and will not be saved");
     else if (s.readOnly)
         Note(s.path + ": opened read-only (--read-only): the drawing will not be saved");
     return true;
@@ -153,7 +154,8 @@ bool Shutdown(bool, std::string* error) {
             Note(s.path + ": the commands changed the drawing; it is not saved (--read-only)");
             return true;
         }
-        *error = s.path + ": the commands changed the drawing, but the file is read-only: "
+        *error = s.path +
+                 ": the commands changed the drawing, but the file is read-only: "
                  "nothing was saved";
         return false;
     }
@@ -165,19 +167,25 @@ bool Shutdown(bool, std::string* error) {
 [[maybe_unused]] const bool kOpen = RegisterHostOption(HostOption{
     "--drawing", "FILE",
     "open the drawing FILE at start-up and save it after the commands (the file must exist)",
-    [](const std::string& value, std::string* error) { return Choose(DrawingMode::Open, value, error); }});
+    [](const std::string& value, std::string* error) {
+        return Choose(DrawingMode::Open, value, error);
+    }});
 [[maybe_unused]] const bool kNew = RegisterHostOption(HostOption{
     "--new-drawing", "FILE",
     "start an empty drawing and save it to FILE after the commands (FILE must not exist)",
-    [](const std::string& value, std::string* error) { return Choose(DrawingMode::New, value, error); }});
-[[maybe_unused]] const bool kReadOnly = RegisterHostOption(HostOption{
-    "--read-only", "",
-    "open the --drawing without locking it and do not save it (also when another telvane has it open)",
-    [](const std::string&, std::string*) {
-        State().readOnlyAsked = true;
-        return true;
+    [](const std::string& value, std::string* error) {
+        return Choose(DrawingMode::New, value, error);
     }});
-[[maybe_unused]] const bool kPhase = RegisterHostPhase(HostPhase{"drawing", 30, &Startup, &Shutdown});
+[[maybe_unused]] const bool kReadOnly =
+    RegisterHostOption(HostOption{"--read-only", "",
+                                  "open the --drawing without locking it and do not save it (also "
+                                  "when another telvane has it open)",
+                                  [](const std::string&, std::string*) {
+                                      State().readOnlyAsked = true;
+                                      return true;
+                                  }});
+[[maybe_unused]] const bool kPhase =
+    RegisterHostPhase(HostPhase{"drawing", 30, &Startup, &Shutdown});
 
 }  // namespace
 

@@ -24,7 +24,8 @@ std::uint32_t DefaultNameNumbers::numberOf(const std::u16string& name) const {
     text.remove_prefix(base_.size());
     if (text.substr(0, kOpen.size()) != kOpen || text.substr(text.size() - kClose.size()) != kClose)
         return 0;
-    std::u16string_view digits = text.substr(kOpen.size(), text.size() - kOpen.size() - kClose.size());
+    std::u16string_view digits =
+        text.substr(kOpen.size(), text.size() - kOpen.size() - kClose.size());
     if (digits.front() == u'0' || digits.size() > 10) return 0;
     std::uint64_t n = 0;
     for (char16_t c : digits) {

@@ -19,8 +19,8 @@ public:
         if (!pipe || !PointFromVariant(start, &a) || !PointFromVariant(end, &b))
             return kHostInvalidArg;
         Pipe* created = nullptr;
-        HostStatus s = owner()->createPipe(partId, dynamic_cast<PartSize*>(size), a, b, {},
-                                           &created);
+        HostStatus s =
+            owner()->createPipe(partId, dynamic_cast<PartSize*>(size), a, b, {}, &created);
         if (s != kHostOk) return s;
         return Give(created, pipe);
     }
@@ -38,8 +38,8 @@ public:
         TvGePoint3d p;
         if (!structure || !PointFromVariant(location, &p)) return kHostInvalidArg;
         Structure* created = nullptr;
-        HostStatus s = owner()->createStructure(partId, dynamic_cast<PartSize*>(size), p,
-                                                rotation, {}, &created);
+        HostStatus s = owner()->createStructure(partId, dynamic_cast<PartSize*>(size), p, rotation,
+                                                {}, &created);
         if (s != kHostOk) return s;
         return Give(created, structure);
     }
@@ -92,10 +92,8 @@ HostStatus Network::createPipe(const std::u16string& partId, PartSize* size,
     if (!IsFinite(start) || !IsFinite(end) || (start.x == end.x && start.y == end.y))
         return kHostInvalidArg;
     std::u16string given = name;
-    if (given.empty())
-        given = pipeNames_.freeDefaultName();
-    else if (findPipe(given))
-        return kHostFail;
+    if (given.empty()) given = pipeNames_.freeDefaultName();
+    else if (findPipe(given)) return kHostFail;
     auto created = MakeObject<Pipe>(this, given, AutoRef<PartSize>::Share(size), start, end);
     created->style_ = AutoRef<Style>::Share(document_->defaultStyle(StyleKind::Pipe));
     pipes_.push_back(created);
@@ -113,10 +111,8 @@ HostStatus Network::createStructure(const std::u16string& partId, PartSize* size
         return kHostInvalidArg;
     if (!IsFinite(location) || !std::isfinite(rotation)) return kHostInvalidArg;
     std::u16string given = name;
-    if (given.empty())
-        given = structureNames_.freeDefaultName();
-    else if (findStructure(given))
-        return kHostFail;
+    if (given.empty()) given = structureNames_.freeDefaultName();
+    else if (findStructure(given)) return kHostFail;
     auto created = MakeObject<Structure>(this, given, AutoRef<PartSize>::Share(size), location,
                                          rotation, location.z - DefaultStructureDepth(*size));
     created->style_ = AutoRef<Style>::Share(document_->defaultStyle(StyleKind::Structure));
@@ -155,8 +151,9 @@ bool Network::removePipe(Pipe* pipe) {
 }
 
 bool Network::removeStructure(Structure* structure) {
-    auto it = std::find_if(structures_.begin(), structures_.end(),
-                           [structure](const AutoRef<Structure>& s) { return s.get() == structure; });
+    auto it =
+        std::find_if(structures_.begin(), structures_.end(),
+                     [structure](const AutoRef<Structure>& s) { return s.get() == structure; });
     if (it == structures_.end()) return false;
     AutoRef<Structure> keep = *it;
     structures_.erase(it);

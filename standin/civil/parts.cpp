@@ -34,10 +34,8 @@ public:
         if (!value) return kHostInvalidArg;
         auto it = size_->data().find(field_);
         if (it == size_->data().end()) return kHostFail;
-        if (const double* d = std::get_if<double>(&it->second))
-            *value = Variant::Real(*d);
-        else
-            *value = Variant::Text(std::get<std::u16string>(it->second));
+        if (const double* d = std::get_if<double>(&it->second)) *value = Variant::Real(*d);
+        else *value = Variant::Text(std::get<std::u16string>(it->second));
         return kHostOk;
     }
 

@@ -26,7 +26,7 @@ constexpr std::int32_t kSectionSingleDimension = 2;  // circular (one dimension)
 constexpr std::int32_t kSectionRectangular = 3;      // width and height
 
 // Part data field names (dimensions in millimetres).
-inline constexpr char16_t kFieldPartId[] = u"PrtID";              // text: the family's part id
+inline constexpr char16_t kFieldPartId[] = u"PrtID";  // text: the family's part id
 inline constexpr char16_t kFieldPipeInnerDiameter[] = u"PID";
 inline constexpr char16_t kFieldPipeInnerWidth[] = u"PIW";
 inline constexpr char16_t kFieldPipeInnerHeight[] = u"PIH";

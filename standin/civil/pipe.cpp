@@ -22,7 +22,8 @@ bool StandsAt(const Structure& structure, const TvGePoint3d& p) {
 
 void Pipe::breakDetachedEnds() {
     for (int end = 0; end < 2; ++end)
-        if (ends_[end] && !StandsAt(*ends_[end].get(), end == 0 ? start_ : end_)) ends_[end].reset();
+        if (ends_[end] && !StandsAt(*ends_[end].get(), end == 0 ? start_ : end_))
+            ends_[end].reset();
 }
 
 Pipe::Pipe(Network* network, std::u16string name, AutoRef<PartSize> size, const TvGePoint3d& start,
@@ -35,13 +36,15 @@ Structure* Pipe::connection(int end) const {
 }
 
 std::optional<double> Pipe::innerDiameter() const {
-    auto mm = size_->number(IsRectangular(*size_.get()) ? kFieldPipeInnerWidth : kFieldPipeInnerDiameter);
+    auto mm =
+        size_->number(IsRectangular(*size_.get()) ? kFieldPipeInnerWidth : kFieldPipeInnerDiameter);
     if (!mm) return std::nullopt;
     return *mm / 1000.0;
 }
 
 std::optional<double> Pipe::innerHeight() const {
-    auto mm = size_->number(IsRectangular(*size_.get()) ? kFieldPipeInnerHeight : kFieldPipeInnerDiameter);
+    auto mm = size_->number(IsRectangular(*size_.get()) ? kFieldPipeInnerHeight
+                                                        : kFieldPipeInnerDiameter);
     if (!mm) return std::nullopt;
     return *mm / 1000.0;
 }

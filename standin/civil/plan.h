@@ -30,7 +30,8 @@ enum class PlanKind { Pipe, Structure };
 
 // The import report (qlimport.json) as far as the plan uses it.
 struct ImportReport {
-    using Key = std::tuple<PlanKind, std::u16string, std::u16string>;  // kind, network, drawing name
+    using Key =
+        std::tuple<PlanKind, std::u16string, std::u16string>;  // kind, network, drawing name
     std::map<Key, PlanOutcome> outcomes;
     std::map<Key, bool> missingFromFile;
     // Items whose size is not an exact match or that the report lists with
@@ -41,7 +42,7 @@ struct ImportReport {
     bool namesDrawing = false;
     std::u16string drawingFile, drawingRevision;
     std::vector<std::u16string> targetNetworks;  // networks the report's items went to
-    std::size_t itemsWithoutDrawingName = 0;      // e.g. not imported, so not in the drawing
+    std::size_t itemsWithoutDrawingName = 0;     // e.g. not imported, so not in the drawing
 };
 // Reads the report; false with the reason (missing, too large, not JSON, not
 // a report of a known version).
@@ -55,8 +56,9 @@ struct PlanFrame {
     double left = 0, bottom = 0, width = 1, height = 1;  // the view in DCS
     int widthPx = 1280, heightPx = 800;
     double pixelsPerUnit = 1;
-    bool perspective = false;   // the view has perspective on; drawn as a parallel projection
-    std::vector<std::string> notes;  // what the picture does differently from the screen, for the console
+    bool perspective = false;  // the view has perspective on; drawn as a parallel projection
+    std::vector<std::string>
+        notes;  // what the picture does differently from the screen, for the console
     // DCS x and y of a world point.
     TvGePoint2d Project(const TvGePoint3d& world) const;
     // DCS x and y of a plan offset (world x, y) from a point.
@@ -86,8 +88,8 @@ struct PlanScene {
     std::vector<std::u16string> networks;
     std::vector<PlanPipe> pipes;
     std::vector<PlanStructure> structures;
-    bool coloured = false;  // a report was read
-    std::string reportNote;  // why there are no colours, or the report's name
+    bool coloured = false;       // a report was read
+    std::string reportNote;      // why there are no colours, or the report's name
     std::size_t reportOnly = 0;  // report items that name no drawing item
 };
 // The networks (all, or the one given) with the report's outcomes.
@@ -98,14 +100,15 @@ PlanScene GatherScene(const CivilDocument& doc, const Network* only, const Impor
 PlanFrame ExtentsPlanFrame(const PlanScene& scene);
 // The plan rectangle (world x, y) of every item of the drawing's networks;
 // false when there is none.
-bool NetworkExtents(const CivilDocument& doc, double* minX, double* minY, double* maxX, double* maxY);
+bool NetworkExtents(const CivilDocument& doc, double* minX, double* minY, double* maxX,
+                    double* maxY);
 
 // Counts of what the picture shows, for the console and the tests.
 struct PlanStats {
-    std::size_t pipes = 0, structures = 0;       // drawn
-    std::size_t outside = 0;                     // items outside the view, left out
-    std::size_t labels = 0, labelsLeftOut = 0;   // names drawn, names left out (overlap)
-    std::size_t problems = 0;                    // drawn items marked as problems
+    std::size_t pipes = 0, structures = 0;      // drawn
+    std::size_t outside = 0;                    // items outside the view, left out
+    std::size_t labels = 0, labelsLeftOut = 0;  // names drawn, names left out (overlap)
+    std::size_t problems = 0;                   // drawn items marked as problems
 };
 std::string PlanSvg(const PlanScene& scene, const PlanFrame& frame, PlanStats* stats);
 

@@ -1,17 +1,18 @@
 // civil.plan FILE.svg|FILE.png [NETWORK] [--report REPORT.json] [--extents]
+#include "standin/civil/plan_command.h"
+
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 
 #include "standin/civil/civil_document.h"
 #include "standin/civil/drawing_identity.h"
 #include "standin/civil/plan.h"
-#include "standin/civil/plan_command.h"
 #include "standin/console.h"
 #include "standin/svg_text.h"
 
@@ -55,7 +56,9 @@ bool ReadArguments(const std::vector<std::string>& args, PlanArguments* out, std
     }
     const std::string suffix = std::filesystem::path(out->file).extension().string();
     if (suffix != ".svg" && suffix != ".png") {
-        *error = out->file + ": the picture is written as SVG (FILE.svg) or PNG (FILE.png); give one of these suffixes";
+        *error = out->file +
+                 ": the picture is written as SVG (FILE.svg) or PNG (FILE.png); give one of these "
+                 "suffixes";
         return false;
     }
     return true;
@@ -68,8 +71,9 @@ extern "C" char** environ;
 // program is started without a shell, and the temporary file is removed.
 bool WritePng(const std::string& path, const std::string& svg, std::string* error) {
     const std::filesystem::path target(path);
-    std::string temp = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-                       ("." + target.filename().string() + ".svgXXXXXX");
+    std::string temp =
+        (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
+        ("." + target.filename().string() + ".svgXXXXXX");
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -90,16 +94,19 @@ bool WritePng(const std::string& path, const std::string& svg, std::string* erro
     }
     std::string program = "rsvg-convert", format = "--format=png", option = "-o";
     std::string output = path;
-    char* argv[] = {program.data(), format.data(), option.data(), output.data(), temp.data(), nullptr};
+    char* argv[] = {program.data(), format.data(), option.data(),
+                    output.data(),  temp.data(),   nullptr};
     pid_t pid = 0;
-    if (const int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); failed != 0) {
-        *error = "cannot write " + path + ": rendering PNG needs rsvg-convert (Debian's librsvg2-bin), which could "
-                 "not be started (" + std::strerror(failed) + "); write FILE.svg instead";
+    if (const int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+        failed != 0) {
+        *error = "cannot write " + path +
+                 ": rendering PNG needs rsvg-convert (Debian's librsvg2-bin), which could "
+                 "not be started (" +
+                 std::strerror(failed) + "); write FILE.svg instead";
         return false;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         *error = "cannot write " + path + ": rsvg-convert failed to render the picture";
         return false;
@@ -118,8 +125,10 @@ bool ReportDescribesDrawing(const ImportReport& report, std::string* why) {
         return false;
     }
     if (report.drawingRevision != revision) {
-        *why = "it describes revision " + ToUtf8(report.drawingRevision) + " of the drawing's networks, which are now "
-               "at revision " + ToUtf8(revision) + " (changed or undone since the import)";
+        *why = "it describes revision " + ToUtf8(report.drawingRevision) +
+               " of the drawing's networks, which are now "
+               "at revision " +
+               ToUtf8(revision) + " (changed or undone since the import)";
         return false;
     }
     return true;
@@ -156,17 +165,20 @@ bool PlanCommand(const std::vector<std::string>& args, std::string* error) {
     if (a.hasReport) {
         haveReport = ReadImportReport(a.report, &report, &why);
         if (!haveReport) {
-            ConsoleWrite("civil.plan: no import report (" + why + "); the plan is drawn without colours\n");
+            ConsoleWrite("civil.plan: no import report (" + why +
+                         "); the plan is drawn without colours\n");
         } else if (!ReportDescribesDrawing(report, &why)) {
-            ConsoleWrite("civil.plan: warning: the import report " + a.report + " does not describe this drawing: " +
-                         why + "; the plan is drawn without colours\n");
+            ConsoleWrite("civil.plan: warning: the import report " + a.report +
+                         " does not describe this drawing: " + why +
+                         "; the plan is drawn without colours\n");
             haveReport = false;
             why = "another state of the drawing";
         }
     }
     PlanScene scene = GatherScene(doc, only, haveReport ? &report : nullptr);
-    scene.reportNote = haveReport ? "import report " + a.report : (a.hasReport ? "no import report (" + why + ")"
-                                                                                : "no import report given");
+    scene.reportNote =
+        haveReport ? "import report " + a.report
+                   : (a.hasReport ? "no import report (" + why + ")" : "no import report given");
     const PlanFrame frame = a.extents ? ExtentsPlanFrame(scene) : CurrentPlanFrame();
     for (const std::string& note : frame.notes) ConsoleWrite("civil.plan: " + note + "\n");
     PlanStats stats;

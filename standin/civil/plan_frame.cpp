@@ -33,7 +33,8 @@ namespace {
 // pixels, the height following the rectangle's shape.
 void SizePicture(PlanFrame& f) {
     const TvGePoint2d screen = view::ScreenSize();
-    double px = std::clamp(std::isfinite(screen.x) ? screen.x : 1280.0, double(kMinPixels), double(kMaxPixels));
+    double px = std::clamp(std::isfinite(screen.x) ? screen.x : 1280.0, double(kMinPixels),
+                           double(kMaxPixels));
     double py = px * f.height / f.width;
     if (py > kMaxPixels) {
         px *= kMaxPixels / py;
@@ -52,17 +53,20 @@ PlanFrame CurrentPlanFrame() {
     if (view::InPaperSpace()) {
         // The sheet itself holds no networks: show the layout's model viewport.
         v = view::TakeSnapshot().layoutModel;
-        f.notes.push_back("the paper-space viewport is current; drawn through the layout's model viewport");
+        f.notes.push_back(
+            "the paper-space viewport is current; drawn through the layout's model viewport");
     }
     f.dcs = view::DisplaySystemOf(v);
     f.perspective = (v.viewMode & view::kViewModePerspective) != 0;
-    if (f.perspective) f.notes.push_back("the view has perspective; drawn as a parallel projection");
+    if (f.perspective)
+        f.notes.push_back("the view has perspective; drawn as a parallel projection");
     double width = v.width, height = v.height;
     if (!Usable(width) || !Usable(height)) {
         const double aspect = Usable(width) && Usable(height) ? width / height : 1.6;
         height = kMinimumViewSize;
         width = height * aspect;
-        f.notes.push_back("the view has no size; drawn " + std::to_string(static_cast<int>(kMinimumViewSize)) +
+        f.notes.push_back("the view has no size; drawn " +
+                          std::to_string(static_cast<int>(kMinimumViewSize)) +
                           " drawing units high around its centre");
     }
     const double cx = std::isfinite(v.center.x) ? v.center.x : 0.0;
@@ -95,7 +99,8 @@ PlanFrame ExtentsPlanFrame(const PlanScene& scene) {
         add(f.Project(p.start), 0);
         add(f.Project(p.end), 0);
     }
-    for (const PlanStructure& s : scene.structures) add(f.Project(s.at), std::max(s.widthM, s.lengthM) / 2);
+    for (const PlanStructure& s : scene.structures)
+        add(f.Project(s.at), std::max(s.widthM, s.lengthM) / 2);
     if (!any) {
         f.notes.push_back("no network item to frame; drawn through the current view");
         return f;
@@ -107,7 +112,8 @@ PlanFrame ExtentsPlanFrame(const PlanScene& scene) {
     f.left = (x0 + x1) / 2 - f.width / 2;
     f.bottom = (y0 + y1) / 2 - f.height / 2;
     SizePicture(f);
-    f.notes.push_back("framed on every item drawn (--extents), seen in the current view's direction");
+    f.notes.push_back(
+        "framed on every item drawn (--extents), seen in the current view's direction");
     return f;
 }
 

@@ -33,7 +33,8 @@ void LabelSpace::Reserve(double x0, double y0, double x1, double y1) { Add({x0, 
 
 bool LabelSpace::Take(double x0, double y0, double x1, double y1) {
     const Box b{x0, y0, x1, y1};
-    if (!(x0 >= 0 && y0 >= 0 && x1 <= width_ && y1 <= height_ && x0 <= x1 && y0 <= y1)) return false;
+    if (!(x0 >= 0 && y0 >= 0 && x1 <= width_ && y1 <= height_ && x0 <= x1 && y0 <= y1))
+        return false;
     if (!Free(b)) return false;
     Add(b);
     return true;
@@ -61,7 +62,8 @@ void LabelSpace::Add(const Box& b) {
     const int r0 = std::clamp(static_cast<int>(std::floor(b.y0 / kCellPx)), 0, rows_ - 1);
     const int r1 = std::clamp(static_cast<int>(std::floor(b.y1 / kCellPx)), 0, rows_ - 1);
     for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) cells_[static_cast<std::size_t>(r * columns_ + c)].push_back(index);
+        for (int c = c0; c <= c1; ++c)
+            cells_[static_cast<std::size_t>(r * columns_ + c)].push_back(index);
 }
 
 void PlanWriter::WriteLabels(std::string& out) {
@@ -82,7 +84,8 @@ void PlanWriter::WriteStructureLabel(const PlanStructure& s, std::string& out) {
         return;
     }
     const TvGePoint2d at{c.x + Units(x - px.x), c.y - Units(baseline - px.y)};
-    out += "<text class=\"l\" x=\"" + Num(at.x) + "\" y=\"" + Num(-at.y) + "\">" + SvgEscape(s.name) + "</text>\n";
+    out += "<text class=\"l\" x=\"" + Num(at.x) + "\" y=\"" + Num(-at.y) + "\">" +
+           SvgEscape(s.name) + "</text>\n";
 }
 
 // Along the pipe, upright, beside its line.
@@ -101,8 +104,10 @@ void PlanWriter::WritePipeLabel(const PlanPipe& p, std::string& out) {
     if (angle < -std::numbers::pi / 2) angle += std::numbers::pi;
     const double off = ClassPixels(WidthClass(p.innerWidthMm)) / 2 + 3;
     // The label's box, turned with the pipe: its axis-aligned bounds.
-    const double ux = std::cos(angle), uy = std::sin(angle), nx = uy, ny = -ux;  // n points up the text
-    const double mx = (a.x + b.x) / 2 + nx * (off + kLabelFontPx / 2), my = (a.y + b.y) / 2 + ny * (off + kLabelFontPx / 2);
+    const double ux = std::cos(angle), uy = std::sin(angle), nx = uy,
+                 ny = -ux;  // n points up the text
+    const double mx = (a.x + b.x) / 2 + nx * (off + kLabelFontPx / 2),
+                 my = (a.y + b.y) / 2 + ny * (off + kLabelFontPx / 2);
     const double hx = std::fabs(ux) * w / 2 + std::fabs(nx) * kLabelFontPx / 2;
     const double hy = std::fabs(uy) * w / 2 + std::fabs(ny) * kLabelFontPx / 2;
     if (!labels_.Take(mx - hx, my - hy, mx + hx, my + hy)) {

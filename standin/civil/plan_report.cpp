@@ -113,7 +113,8 @@ void ReadItems(const json& items, ImportReport* out) {
         out->outcomes.emplace(key, outcome);
         if (HasProblem(item)) out->problems.insert(key);
         if (outcome != PlanOutcome::NotImported && !network.empty() &&
-            std::find(out->targetNetworks.begin(), out->targetNetworks.end(), network) == out->targetNetworks.end())
+            std::find(out->targetNetworks.begin(), out->targetNetworks.end(), network) ==
+                out->targetNetworks.end())
             out->targetNetworks.push_back(network);
     }
 }
@@ -158,8 +159,8 @@ bool ReadImportReport(const std::string& path, ImportReport* out, std::string* w
     ImportReport report;
     ReadItems(*items, &report);
     const std::u16string target = Text(root, "network");
-    if (!target.empty() &&
-        std::find(report.targetNetworks.begin(), report.targetNetworks.end(), target) == report.targetNetworks.end())
+    if (!target.empty() && std::find(report.targetNetworks.begin(), report.targetNetworks.end(),
+                                     target) == report.targetNetworks.end())
         report.targetNetworks.push_back(target);
     if (auto missing = root.find("notInFile"); missing != root.end() && missing->is_array())
         ReadMissing(*missing, target, &report);
@@ -174,26 +175,26 @@ bool ReadImportReport(const std::string& path, ImportReport* out, std::string* w
 
 const char* OutcomeClass(PlanOutcome outcome) {
     switch (outcome) {
-        case PlanOutcome::Created: return "created";
-        case PlanOutcome::Updated: return "updated";
-        case PlanOutcome::Unchanged: return "unchanged";
-        case PlanOutcome::NotImported: return "failed";
-        case PlanOutcome::MissingFromFile: return "missing";
-        case PlanOutcome::Other: return "other";
-        case PlanOutcome::None: break;
+    case PlanOutcome::Created: return "created";
+    case PlanOutcome::Updated: return "updated";
+    case PlanOutcome::Unchanged: return "unchanged";
+    case PlanOutcome::NotImported: return "failed";
+    case PlanOutcome::MissingFromFile: return "missing";
+    case PlanOutcome::Other: return "other";
+    case PlanOutcome::None: break;
     }
     return "plain";
 }
 
 const char* OutcomeLegend(PlanOutcome outcome) {
     switch (outcome) {
-        case PlanOutcome::Created: return "created";
-        case PlanOutcome::Updated: return "updated";
-        case PlanOutcome::Unchanged: return "unchanged";
-        case PlanOutcome::NotImported: return "not imported";
-        case PlanOutcome::MissingFromFile: return "in the drawing, not in the file";
-        case PlanOutcome::Other: return "other outcome";
-        case PlanOutcome::None: break;
+    case PlanOutcome::Created: return "created";
+    case PlanOutcome::Updated: return "updated";
+    case PlanOutcome::Unchanged: return "unchanged";
+    case PlanOutcome::NotImported: return "not imported";
+    case PlanOutcome::MissingFromFile: return "in the drawing, not in the file";
+    case PlanOutcome::Other: return "other outcome";
+    case PlanOutcome::None: break;
     }
     return "not in the report";
 }

@@ -24,7 +24,8 @@ PlanOutcome OutcomeOf(const ImportReport* report, PlanKind kind, const std::u16s
     return IsTarget(*report, network) ? PlanOutcome::MissingFromFile : PlanOutcome::None;
 }
 
-void AddNetwork(const Network& n, const ImportReport* report, PlanScene* scene, std::size_t* matched) {
+void AddNetwork(const Network& n, const ImportReport* report, PlanScene* scene,
+                std::size_t* matched) {
     scene->networks.push_back(n.name());
     for (const Pipe* p : n.pipes()) {
         PlanPipe pp;
@@ -50,7 +51,8 @@ void AddNetwork(const Network& n, const ImportReport* report, PlanScene* scene, 
         ps.lengthM = length.value_or(ps.widthM);
         ps.outcome = OutcomeOf(report, PlanKind::Structure, ps.network, ps.name);
         ps.problem = report && report->problems.count({PlanKind::Structure, ps.network, ps.name});
-        if (report && report->outcomes.count({PlanKind::Structure, ps.network, ps.name})) ++*matched;
+        if (report && report->outcomes.count({PlanKind::Structure, ps.network, ps.name}))
+            ++*matched;
         scene->structures.push_back(std::move(ps));
     }
 }
@@ -71,7 +73,8 @@ PlanScene GatherScene(const CivilDocument& doc, const Network* only, const Impor
         // the drawing, or of a network not drawn.
         std::size_t inDrawn = 0;
         for (const auto& [key, outcome] : report->outcomes)
-            if (std::find(scene.networks.begin(), scene.networks.end(), std::get<1>(key)) != scene.networks.end())
+            if (std::find(scene.networks.begin(), scene.networks.end(), std::get<1>(key)) !=
+                scene.networks.end())
                 ++inDrawn;
         scene.reportOnly = report->itemsWithoutDrawingName + (inDrawn - std::min(inDrawn, matched));
     }

@@ -27,8 +27,8 @@ char16_t FoldUnit(char16_t c) {
 
 }  // namespace
 
-std::int32_t TvAutoStringCompare(const AutoString& a, const AutoString& b, std::uint32_t /*localeId*/,
-                                 std::uint32_t flags) {
+std::int32_t TvAutoStringCompare(const AutoString& a, const AutoString& b,
+                                 std::uint32_t /*localeId*/, std::uint32_t flags) {
     bool fold = (flags & kCompareIgnoreCase) != 0;
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {

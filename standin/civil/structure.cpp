@@ -24,7 +24,8 @@ Structure::Structure(Network* network, std::u16string name, AutoRef<PartSize> si
       bottom_(bottom) {}
 
 std::optional<double> Structure::innerDiameter() const {
-    auto mm = size_->number(IsBox(*size_.get()) ? kFieldStructureInnerWidth : kFieldStructureInnerDiameter);
+    auto mm = size_->number(IsBox(*size_.get()) ? kFieldStructureInnerWidth
+                                                : kFieldStructureInnerDiameter);
     if (!mm) return std::nullopt;
     return *mm / 1000.0;
 }

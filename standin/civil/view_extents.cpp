@@ -15,8 +15,10 @@ bool ViewExtents(const std::vector<std::string>& args, std::string* error) {
         return false;
     }
     if (view::InPaperSpace()) {
-        *error = "view.extents: the paper-space viewport is current; make the model viewport current first "
-                 "(view.layout model)";
+        *error =
+            "view.extents: the paper-space viewport is current; make the model viewport current "
+            "first "
+            "(view.layout model)";
         return false;
     }
     const PlanScene scene = GatherScene(ActiveDocument(), nullptr, nullptr);
@@ -51,7 +53,8 @@ bool ViewExtents(const std::vector<std::string>& args, std::string* error) {
 
 [[maybe_unused]] const bool kRegistered = RegisterHostCommand(HostCommand{
     "view.extents", "view.extents",
-    "move and size the current view to show every pipe and structure of the drawing's networks", &ViewExtents});
+    "move and size the current view to show every pipe and structure of the drawing's networks",
+    &ViewExtents});
 
 }  // namespace
 }  // namespace standin::civil

@@ -10,7 +10,8 @@ public:
     std::u16string HostUserRegistryRoot() const override { return kProductKey; }
 
 private:
-    static constexpr const char16_t* kProductKey = u"Software\\Corvanta\\Telvane\\R23.0\\TELV-4001:409";
+    static constexpr const char16_t* kProductKey =
+        u"Software\\Corvanta\\Telvane\\R23.0\\TELV-4001:409";
 };
 
 }  // namespace

@@ -24,10 +24,9 @@ namespace {
 // Windows-1252 in 0x80-0x9F; the five bytes it leaves undefined map to the
 // control characters of the same value, as the system's conversion does.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // The character of every byte of a single-byte code page.
@@ -109,7 +108,8 @@ std::uint32_t InitialCodePage() {
     if (!env || !*env) return 1252;
     char* end = nullptr;
     unsigned long value = std::strtoul(env, &end, 10);
-    if (end && *end == '\0' && value <= 0xFFFFFFFFul && IsSupportedCodePage(static_cast<std::uint32_t>(value)))
+    if (end && *end == '\0' && value <= 0xFFFFFFFFul &&
+        IsSupportedCodePage(static_cast<std::uint32_t>(value)))
         return static_cast<std::uint32_t>(value);
     std::string line = std::string("telvane: TELVANE_CODEPAGE=") + env +
                        " is not supported (1252, 28591, 28605, 65001); using 1252\n";
@@ -129,7 +129,8 @@ bool IsSupportedCodePage(std::uint32_t codePage) {
 }
 
 bool IsConvertibleCodePage(std::uint32_t codePage) {
-    return IsSupportedCodePage(codePage) || codePage == 20127 || codePage == 1200 || codePage == 1201;
+    return IsSupportedCodePage(codePage) || codePage == 20127 || codePage == 1200 ||
+           codePage == 1201;
 }
 
 bool SetAnsiCodePage(std::uint32_t codePage) {
@@ -195,7 +196,8 @@ std::string EncodeCodePage(std::u16string_view text, std::uint32_t codePage) {
                 }
         }
         // A surrogate pair is one character: one '?'.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
             ++i;
         out += b;
     }

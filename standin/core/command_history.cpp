@@ -34,8 +34,8 @@ struct Step {
 
 struct History {
     std::vector<HistoryStatePart> parts;
-    std::deque<Step> undo;  // the last command last
-    std::deque<Step> redo;  // the next to redo last
+    std::deque<Step> undo;      // the last command last
+    std::deque<Step> redo;      // the next to redo last
     std::size_t forgotten = 0;  // steps dropped from the front of undo since the drawing opened
     int depth = 0;              // commands running
 };

@@ -27,7 +27,8 @@ struct HistoryStatePart {
     // leaves the text and every such part the same makes no step), and the
     // bytes a state holds beyond those it shares with others, counted
     // against the history's memory budget.
-    std::function<bool(const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b)> same;
+    std::function<bool(const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b)>
+        same;
     std::function<std::size_t(const std::shared_ptr<const void>& state)> bytes;
 };
 // Called at static initialisation; false for an unnamed or incomplete part.

@@ -1,9 +1,10 @@
 // The command stack: commands in groups, found by local or global name.
+#include "standin/core/command_stack.h"
+
 #include <iterator>
 #include <list>
 #include <mutex>
 
-#include "standin/core/command_stack.h"
 #include "standin/console.h"
 #include "standin/core/command_history.h"
 #include "standin/core/host_services.h"
@@ -31,8 +32,7 @@ public:
                                  const char16_t* localName, std::int32_t flags,
                                  TvRxFunctionPtr function, void* uiContext, int functionCode,
                                  TvRxResourceInstance resources, void** createdCommand) override {
-        if (FaultHit("addCommand", this, globalName))
-            return Telv::eGeneralFailure;
+        if (FaultHit("addCommand", this, globalName)) return Telv::eGeneralFailure;
         if (!groupName || !*groupName || !globalName || !*globalName || !function)
             return Telv::eInvalidInput;
         std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -42,7 +42,8 @@ public:
             group = &groups.front();
         }
         for (const Command& c : group->commands)
-            if (EqualsNoCase(c.info.globalName, globalName)) return Telv::eInvalidInput;  // already there
+            if (EqualsNoCase(c.info.globalName, globalName))
+                return Telv::eInvalidInput;  // already there
         Command c;
         c.info.group = group->name;
         c.info.globalName = globalName;
@@ -59,8 +60,7 @@ public:
     }
 
     Telv::ErrorStatus removeCmd(const char16_t* groupName, const char16_t* globalName) override {
-        if (FaultHit("removeCmd", this, globalName))
-            return Telv::eGeneralFailure;
+        if (FaultHit("removeCmd", this, globalName)) return Telv::eGeneralFailure;
         if (!groupName || !globalName) return Telv::eInvalidInput;
         std::lock_guard<std::recursive_mutex> lock(mutex);
         for (auto g = groups.begin(); g != groups.end(); ++g) {
@@ -137,7 +137,8 @@ std::vector<CommandInfo> RegisteredCommands() {
     return all;
 }
 
-std::vector<std::u16string> RemoveCommandsWhere(const std::function<bool(const CommandInfo&)>& pick) {
+std::vector<std::u16string> RemoveCommandsWhere(
+    const std::function<bool(const CommandInfo&)>& pick) {
     CommandStack& s = Stack();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     std::vector<std::u16string> removed;

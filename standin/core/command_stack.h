@@ -32,6 +32,7 @@ bool RunCommand(std::u16string_view typed);
 std::vector<CommandInfo> RegisteredCommands();
 // Removes every command whose function the predicate picks; returns their
 // global names.
-std::vector<std::u16string> RemoveCommandsWhere(const std::function<bool(const CommandInfo&)>& pick);
+std::vector<std::u16string> RemoveCommandsWhere(
+    const std::function<bool(const CommandInfo&)>& pick);
 
 }  // namespace standin

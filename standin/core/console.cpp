@@ -51,7 +51,6 @@ void BreakMeterLine(ConsoleState& s) {
     s.meter.lastPercent = -1;
 }
 
-
 int Percent(const ProgressRecord& r) {
     long long span = static_cast<long long>(r.maxPos) - r.minPos;
     if (span <= 0) return 100;

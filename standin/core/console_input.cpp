@@ -1,9 +1,9 @@
 #include "standin/core/console_input.h"
 
-#include <editline/readline.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <editline/readline.h>
 #include <iostream>
 
 #include "standin/console.h"
@@ -19,7 +19,8 @@ char** CompleteWord(const char* text, int start, int) {
     const std::size_t first = before.find_first_not_of(" \t");
     if (first == std::string::npos) return nullptr;
     const std::size_t end = before.find_first_of(" \t", first);
-    if (end == std::string::npos || before.find_first_not_of(" \t", end) != std::string::npos) return nullptr;
+    if (end == std::string::npos || before.find_first_not_of(" \t", end) != std::string::npos)
+        return nullptr;
     std::string verb = before.substr(first, end - first);
     for (char& c : verb) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (verb != "browse") return nullptr;
@@ -56,8 +57,9 @@ bool StreamLineInput::ReadLine(const std::string& prompt, std::string* line) {
 }
 
 LineInput& StandardInput() {
-    static LineInput* input = isatty(STDIN_FILENO) == 1 ? static_cast<LineInput*>(new EditorLineInput)
-                                                        : new StreamLineInput(std::cin);
+    static LineInput* input = isatty(STDIN_FILENO) == 1
+                                  ? static_cast<LineInput*>(new EditorLineInput)
+                                  : new StreamLineInput(std::cin);
     return *input;
 }
 

@@ -1,9 +1,9 @@
 // The document manager: one current document and its reactors.
+#include "standin/core/doc_manager.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-#include "standin/core/doc_manager.h"
 
 namespace {
 

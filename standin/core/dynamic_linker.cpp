@@ -3,7 +3,6 @@
 #include "standin/core/dynamic_linker.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "standin/console.h"
 #include "standin/core/command_stack.h"

@@ -104,7 +104,8 @@ std::size_t EnterSlot(FaultState& s, FaultOperation op) {
         n.name.store(kept.c_str(), std::memory_order_release);
         slot = at;
     }
-    if (slot != kSlots && NearSlot(slot, op) && !counters[slot].literal.load(std::memory_order_relaxed))
+    if (slot != kSlots && NearSlot(slot, op) &&
+        !counters[slot].literal.load(std::memory_order_relaxed))
         counters[slot].literal.store(op.name().data(), std::memory_order_relaxed);
     return slot;
 }
@@ -152,7 +153,8 @@ bool TakeNumber(std::string& text, char mark, int* value, bool* present) {
     std::size_t at = text.rfind(mark);
     if (at == std::string::npos) return true;
     std::string digits = text.substr(at + 1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
     *value = std::atoi(digits.c_str());
     *present = true;
@@ -240,7 +242,7 @@ bool LoadEnvironmentFaults(FaultState& s, std::string* error) {
 // Whether the rules make this call fail (with the lock held). Every
 // matching rule counts the call; the first one due makes it fail.
 bool MatchRulesLocked(FaultState& s, FaultOperation op, const void* object,
-                const FaultObjectName& objectName) {
+                      const FaultObjectName& objectName) {
     std::u16string made;
     std::u16string_view name;
     bool named = false;
@@ -317,7 +319,8 @@ bool MatchRules(FaultOperation operation, const void* object, const FaultObjectN
     return MatchRulesLocked(s, operation, object, objectName);
 }
 
-bool CountAndMatch(FaultOperation operation, const void* object, const FaultObjectName& objectName) {
+bool CountAndMatch(FaultOperation operation, const void* object,
+                   const FaultObjectName& objectName) {
     FaultState& s = Ready();
     std::size_t slot = FindSlot(s, operation);
     // A literal in a near slot that is not noted yet (another literal of the
@@ -356,7 +359,8 @@ int FaultCallCount(const std::string& operation) {
 
 std::int64_t FaultTotalCallCount() {
     std::int64_t total = 0;
-    for (const fault_detail::Counter& c : counters) total += c.calls.load(std::memory_order_relaxed);
+    for (const fault_detail::Counter& c : counters)
+        total += c.calls.load(std::memory_order_relaxed);
     return total;
 }
 

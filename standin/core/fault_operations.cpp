@@ -112,7 +112,9 @@ bool IsFaultOperation(std::string_view name) {
     return std::find(std::begin(kOperations), std::end(kOperations), name) != std::end(kOperations);
 }
 
-std::vector<std::string_view> FaultOperations() { return {std::begin(kOperations), std::end(kOperations)}; }
+std::vector<std::string_view> FaultOperations() {
+    return {std::begin(kOperations), std::end(kOperations)};
+}
 
 std::string FaultOperationList() {
     std::string list;

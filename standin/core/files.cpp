@@ -1,6 +1,7 @@
 // Files by wide path, with Windows text-mode line ends.
+#include "host/files.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
-#include "host/files.h"
 #include "standin/console.h"
 #include "standin/core/host_paths.h"
 #include "standin/fault.h"
@@ -94,14 +95,16 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error
         bool known = ::fstat(fd, &st) == 0;
         if (known && !S_ISREG(st.st_mode)) reason = TvFileOpenError::NotRegularFile;
         if (!known || !S_ISREG(st.st_mode) ||
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = ::fdopen(fd, "rb"))) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+            !(f = ::fdopen(fd, "rb"))) {
             ::close(fd);
             return nullptr;
         }
     } else {
         // Without waiting as well: a FIFO that nobody reads is refused at
         // once (ENXIO) instead of blocking the open.
-        int fd = ::open(mapped.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        int fd =
+            ::open(mapped.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EISDIR) reason = TvFileOpenError::NotRegularFile;
             return nullptr;
@@ -110,7 +113,8 @@ TvFile* TvFileOpen(const char16_t* path, TvFileMode mode, TvFileOpenError* error
         const bool known = ::fstat(fd, &st) == 0;
         if (known && S_ISDIR(st.st_mode)) reason = TvFileOpenError::NotRegularFile;
         if (!known || S_ISDIR(st.st_mode) ||
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = ::fdopen(fd, "wb"))) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+            !(f = ::fdopen(fd, "wb"))) {
             ::close(fd);
             return nullptr;
         }

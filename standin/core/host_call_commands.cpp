@@ -20,10 +20,9 @@ bool PrintHostCalls(const std::vector<std::string>& args, std::string* error) {
     return true;
 }
 
-[[maybe_unused]] const bool kHostCalls = RegisterHostCommand(
-    HostCommand{"host.calls", "host.calls",
-                "print the number of host calls made so far (all operations)", &PrintHostCalls,
-                true});
+[[maybe_unused]] const bool kHostCalls = RegisterHostCommand(HostCommand{
+    "host.calls", "host.calls", "print the number of host calls made so far (all operations)",
+    &PrintHostCalls, true});
 
 }  // namespace
 

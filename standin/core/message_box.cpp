@@ -20,11 +20,11 @@ UiState& State() {
 
 const char* IconKind(std::uint32_t flags) {
     switch (flags & 0xF0u) {
-        case kMbIconError: return "Error";
-        case kMbIconQuestion: return "Question";
-        case kMbIconWarning: return "Warning";
-        case kMbIconInformation: return "Information";
-        default: return "Message";
+    case kMbIconError: return "Error";
+    case kMbIconQuestion: return "Question";
+    case kMbIconWarning: return "Warning";
+    case kMbIconInformation: return "Information";
+    default: return "Message";
     }
 }
 
@@ -70,7 +70,9 @@ int TvMessageBox(const char16_t* text, const char16_t* caption, std::uint32_t fl
     std::string::size_type start = 0;
     do {
         std::string::size_type end = body.find('\n', start);
-        shown += "    " + body.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+        shown += "    " +
+                 body.substr(start, end == std::string::npos ? std::string::npos : end - start) +
+                 "\n";
         start = end == std::string::npos ? end : end + 1;
     } while (start != std::string::npos);
     shown += std::string("    ") + (okCancel ? "[OK] [Cancel]" : "[OK]") + "\n";

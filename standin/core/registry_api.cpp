@@ -12,7 +12,8 @@ struct TvRegKey {
     int hive = 0;
     std::vector<std::u16string> path;  // folded components
     bool predefined = false;
-    std::u16string openedAs;  // the sub-key as given when opened: the name of fault rules on the key
+    std::u16string
+        openedAs;  // the sub-key as given when opened: the name of fault rules on the key
 };
 
 namespace {
@@ -46,7 +47,8 @@ bool Valid(TvHKey key) {
 }
 
 // Write access is refused: the stand-in's registry is read-only.
-constexpr std::uint32_t kWriteRights = 0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000;
+constexpr std::uint32_t kWriteRights =
+    0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000;
 
 }  // namespace
 
@@ -60,8 +62,7 @@ std::int32_t TvRegOpenKeyEx(TvHKey key, const char16_t* subKey, std::uint32_t /*
     RegistryTree& tree = Tree();
     std::lock_guard<std::recursive_mutex> lock(tree.mutex);
     if (!result || !Valid(key)) return kRegInvalidParameter;
-    if (standin::FaultHit("TvRegOpenKeyEx", key, subKey))
-        return kRegAccessDenied;
+    if (standin::FaultHit("TvRegOpenKeyEx", key, subKey)) return kRegAccessDenied;
     if (access & kWriteRights) return kRegAccessDenied;
     std::vector<std::u16string> path = key->path;
     std::u16string_view rest = subKey ? std::u16string_view(subKey) : std::u16string_view();
@@ -73,7 +74,8 @@ std::int32_t TvRegOpenKeyEx(TvHKey key, const char16_t* subKey, std::uint32_t /*
         rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
     }
     if (!tree.find(key->hive, path)) return kRegNotFound;
-    auto* handle = new TvRegKey{key->hive, std::move(path), false, subKey ? std::u16string(subKey) : std::u16string()};
+    auto* handle = new TvRegKey{key->hive, std::move(path), false,
+                                subKey ? std::u16string(subKey) : std::u16string()};
     OpenHandles().insert(handle);
     *result = handle;
     return kRegSuccess;

@@ -2,7 +2,6 @@
 #include "standin/core/registry_store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "host/files.h"
 #include "host/registry.h"
@@ -171,7 +171,9 @@ public:
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i == text.size() || text[i] == u'\n' || text[i] == u'\r') {
                 lines_.push_back(text.substr(start, i - start));
-                if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() &&
+                    text[i + 1] == u'\n')
+                    ++i;
                 start = i + 1;
             }
         }
@@ -183,12 +185,15 @@ public:
         for (next_ = 0; next_ < lines_.size();) {
             lineNo_ = next_ + 1;
             std::u16string_view line = Trim(lines_[next_++]);
-            if (line.find(u'\0') != std::u16string_view::npos) return fail("NUL character in the text (not a registry file)", error);
+            if (line.find(u'\0') != std::u16string_view::npos)
+                return fail("NUL character in the text (not a registry file)", error);
             if (!sawHeader) {
                 if (line.empty()) continue;
                 if (line != u"REGEDIT4" && line != u"Windows Registry Editor Version 5.00")
-                    return fail("missing header: the first line must be REGEDIT4 or "
-                                "\"Windows Registry Editor Version 5.00\"", error);
+                    return fail(
+                        "missing header: the first line must be REGEDIT4 or "
+                        "\"Windows Registry Editor Version 5.00\"",
+                        error);
                 sawHeader = true;
                 continue;
             }
@@ -247,7 +252,11 @@ private:
     }
 
     static int HiveIndex(std::u16string_view name) {
-        static const struct { const char16_t* full; const char16_t* brief; int index; } hives[] = {
+        static const struct {
+            const char16_t* full;
+            const char16_t* brief;
+            int index;
+        } hives[] = {
             {u"HKEY_LOCAL_MACHINE", u"HKLM", kHiveLocalMachine},
             {u"HKEY_CURRENT_USER", u"HKCU", kHiveCurrentUser},
             {u"HKEY_CLASSES_ROOT", u"HKCR", kHiveClassesRoot},
@@ -294,7 +303,8 @@ private:
             s.remove_prefix(1);
         } else if (s.front() == u'"') {
             if (!quoted(s, &name)) return false;
-            if (name.size() > kMaxValueNameLength) return bad("value name longer than 16383 characters");
+            if (name.size() > kMaxValueNameLength)
+                return bad("value name longer than 16383 characters");
         } else {
             return bad("expected a [key] line, a \"name\"= or @= value line, or a ';' comment");
         }
@@ -377,9 +387,12 @@ private:
                 continue;
             }
             int hi = HexDigit(s.front());
-            if (hi < 0) return bad("hex data: expected a hexadecimal byte, found '" + ToUtf8(s.substr(0, 1)) + "'");
+            if (hi < 0)
+                return bad("hex data: expected a hexadecimal byte, found '" +
+                           ToUtf8(s.substr(0, 1)) + "'");
             int lo = s.size() > 1 ? HexDigit(s[1]) : -1;
-            if (lo >= 0 && s.size() > 2 && HexDigit(s[2]) >= 0) return bad("hex data: a byte has at most two digits");
+            if (lo >= 0 && s.size() > 2 && HexDigit(s[2]) >= 0)
+                return bad("hex data: a byte has at most two digits");
             data->push_back(static_cast<std::uint8_t>(lo >= 0 ? hi * 16 + lo : hi));
             s.remove_prefix(lo >= 0 ? 2 : 1);
             s = TrimLeft(s);
@@ -440,12 +453,9 @@ bool LoadRegistryFile(const std::string& path, std::string* error) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (st.st_mode == 0)
-            *error = path + ": cannot open: " + std::strerror(errno);
-        else if (S_ISDIR(st.st_mode))
-            *error = path + ": cannot read: it is a directory";
-        else
-            *error = path + ": cannot read: not a regular file (a FIFO, socket or device)";
+        if (st.st_mode == 0) *error = path + ": cannot open: " + std::strerror(errno);
+        else if (S_ISDIR(st.st_mode)) *error = path + ": cannot read: it is a directory";
+        else *error = path + ": cannot read: not a regular file (a FIFO, socket or device)";
         ::close(fd);
         return false;
     }
@@ -491,7 +501,8 @@ bool LoadRegistryFromEnvironment(std::vector<std::string>* errors) {
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t colon = list.find(':', start);
-        std::string file = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        std::string file =
+            list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         start = colon == std::string::npos ? list.size() + 1 : colon + 1;
         if (file.empty()) continue;
         std::string error;

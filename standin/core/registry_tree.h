@@ -26,8 +26,8 @@ struct RegistryValue {
 struct RegistryKeyNode {
     std::u16string name;
     std::map<std::u16string, std::unique_ptr<RegistryKeyNode>> children;  // by folded name
-    std::vector<RegistryValue> values;                                     // file order
-    std::map<std::u16string, std::size_t> index;                           // folded name -> values[i]
+    std::vector<RegistryValue> values;                                    // file order
+    std::map<std::u16string, std::size_t> index;  // folded name -> values[i]
     RegistryValue* findValue(std::u16string_view valueName);
     // Drops deleted values and rebuilds the index, in this key and below.
     void compact();

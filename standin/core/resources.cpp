@@ -1,10 +1,11 @@
 // Module resources: the resource chain of extension modules and the
 // resources of the running command.
+#include "standin/resources.h"
+
 #include <algorithm>
 #include <mutex>
 
 #include "standin/core/resource_state.h"
-#include "standin/resources.h"
 
 namespace {
 

@@ -20,9 +20,14 @@ public:
     RxClassImpl(std::u16string name, TvRxClass* parent, int dwgVersion, int maintenanceVersion,
                 int proxyFlags, TvRxPseudoConstructor constructor, std::u16string dxfName,
                 std::u16string appName)
-        : name_(std::move(name)), parent_(parent), dwgVersion_(dwgVersion),
-          maintenanceVersion_(maintenanceVersion), proxyFlags_(proxyFlags), constructor_(constructor),
-          dxfName_(std::move(dxfName)), appName_(std::move(appName)) {}
+        : name_(std::move(name)),
+          parent_(parent),
+          dwgVersion_(dwgVersion),
+          maintenanceVersion_(maintenanceVersion),
+          proxyFlags_(proxyFlags),
+          constructor_(constructor),
+          dxfName_(std::move(dxfName)),
+          appName_(std::move(appName)) {}
 
     const char16_t* name() const override { return name_.c_str(); }
     const char16_t* dxfName() const override { return dxfName_.c_str(); }
@@ -51,7 +56,7 @@ private:
 
 struct ClassRegistry {
     std::recursive_mutex mutex;
-    std::vector<RxClassImpl*> classes;  // registered, in registration order
+    std::vector<RxClassImpl*> classes;                // registered, in registration order
     std::vector<std::unique_ptr<RxClassImpl>> owned;  // every class ever made
     std::vector<RxClassImpl*> builtIn;
 
@@ -61,8 +66,10 @@ struct ClassRegistry {
         return nullptr;
     }
     RxClassImpl* add(const std::u16string& name, TvRxClass* parent, int dwg, int maint, int proxy,
-                     TvRxPseudoConstructor ctor, const std::u16string& dxf, const std::u16string& app) {
-        owned.push_back(std::make_unique<RxClassImpl>(name, parent, dwg, maint, proxy, ctor, dxf, app));
+                     TvRxPseudoConstructor ctor, const std::u16string& dxf,
+                     const std::u16string& app) {
+        owned.push_back(
+            std::make_unique<RxClassImpl>(name, parent, dwg, maint, proxy, ctor, dxf, app));
         classes.push_back(owned.back().get());
         return owned.back().get();
     }
@@ -70,7 +77,8 @@ struct ClassRegistry {
     ClassRegistry() {
         RxClassImpl* root = add(u"TvRxObject", nullptr, 0, 0, 0, nullptr, u"", u"");
         builtIn.push_back(root);
-        for (const char16_t* n : {u"TvRxClass", u"TvRxDictionary", u"TvRxDynamicLinker", u"TvEdCommandStack"})
+        for (const char16_t* n :
+             {u"TvRxClass", u"TvRxDictionary", u"TvRxDynamicLinker", u"TvEdCommandStack"})
             builtIn.push_back(add(n, root, 0, 0, 0, nullptr, u"", u""));
     }
 };
@@ -148,7 +156,8 @@ void deleteTvRxClass(TvRxClass* cls) {
 }
 
 void tvrx_abort(const char16_t* text) {
-    std::string line = standin::ToUtf8(text ? std::u16string_view(text) : std::u16string_view()) + "\n";
+    std::string line =
+        standin::ToUtf8(text ? std::u16string_view(text) : std::u16string_view()) + "\n";
     standin::ConsoleError(line);
     std::_Exit(3);
 }

@@ -1,9 +1,10 @@
 // The system registry: named service objects, not owned.
+#include "standin/core/sys_registry.h"
+
 #include <map>
 #include <mutex>
 
 #include "standin/core/host_services.h"
-#include "standin/core/sys_registry.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = entries_.find(key);
         TvRxObject* previous = it == entries_.end() ? nullptr : it->second;
-        if (entry)
-            entries_[key] = entry;
-        else if (it != entries_.end())
-            entries_.erase(it);
+        if (entry) entries_[key] = entry;
+        else if (it != entries_.end()) entries_.erase(it);
         return previous;
     }
     void restore() {

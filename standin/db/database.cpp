@@ -49,7 +49,8 @@ Telv::ErrorStatus Fail(Telv::ErrorStatus status, std::string text) {
 void Warn(const std::string& text) { ConsoleWrite("warning: " + text + "\n"); }
 
 std::string NotChanged(TvDbObject* object, Telv::ErrorStatus status) {
-    return Describe(object) + " was not changed: its state before could not be recorded for undo (status " +
+    return Describe(object) +
+           " was not changed: its state before could not be recorded for undo (status " +
            std::to_string(status) + ")";
 }
 
@@ -69,7 +70,8 @@ using namespace detail;
 
 const std::string& LastError() { return Db().lastError; }
 
-Telv::ErrorStatus OpenObject(TvDbHandle handle, OpenMode mode, TvDbObject** object, bool openErased) {
+Telv::ErrorStatus OpenObject(TvDbHandle handle, OpenMode mode, TvDbObject** object,
+                             bool openErased) {
     Enter();
     Database& db = Db();
     if (!object) return Fail(Telv::eInvalidInput, "no place for the opened object was given");
@@ -80,15 +82,18 @@ Telv::ErrorStatus OpenObject(TvDbHandle handle, OpenMode mode, TvDbObject** obje
     if (mode == OpenMode::kForWrite) {
         if (AsProxy(found))
             return Fail(Telv::eNotApplicable,
-                        Describe(found) + " is a proxy (its class is not registered) and cannot be changed");
-        if (s.openForWrite || s.readers > 0) return Fail(Telv::eNotApplicable, Describe(found) + " is already open");
+                        Describe(found) +
+                            " is a proxy (its class is not registered) and cannot be changed");
+        if (s.openForWrite || s.readers > 0)
+            return Fail(Telv::eNotApplicable, Describe(found) + " is already open");
         s.openForWrite = true;
         s.modified = false;
         s.hasSnapshot = false;
         s.snapshot.clear();
         s.undoLost = false;
     } else {
-        if (s.openForWrite) return Fail(Telv::eNotApplicable, Describe(found) + " is open for write");
+        if (s.openForWrite)
+            return Fail(Telv::eNotApplicable, Describe(found) + " is open for write");
         ++s.readers;
     }
     ++db.openCount;
@@ -125,7 +130,8 @@ Telv::ErrorStatus Close(TvDbObject* object) {
 Telv::ErrorStatus AddObject(TvDbObject* object, TvDbHandle owner, TvDbHandle* handle) {
     Enter();
     if (!object) return Fail(Telv::eInvalidInput, "no object was given");
-    if (object->impl()->resident) return Fail(Telv::eInvalidInput, Describe(object) + " is already in the database");
+    if (object->impl()->resident)
+        return Fail(Telv::eInvalidInput, Describe(object) + " is already in the database");
     Database& db = Db();
     ObjectPtr owned(object);
     if (db.nextHandle == 0 || db.objects.count(db.nextHandle))
@@ -142,7 +148,8 @@ Telv::ErrorStatus AddObject(TvDbObject* object, TvDbHandle owner, TvDbHandle* ha
     return Telv::eOk;
 }
 
-Telv::ErrorStatus CreateObject(const std::u16string& className, TvDbHandle owner, TvDbHandle* handle) {
+Telv::ErrorStatus CreateObject(const std::u16string& className, TvDbHandle owner,
+                               TvDbHandle* handle) {
     Enter();
     const std::string name = ToUtf8(className);
     TvRxClass* cls = tvrxFindTvRxClass(className.c_str());
@@ -150,16 +157,20 @@ Telv::ErrorStatus CreateObject(const std::u16string& className, TvDbHandle owner
     if (!cls->isDerivedFrom(TvDbObject::desc()) || cls == TvDbProxyObject::desc())
         return Fail(Telv::eInvalidInput, "class " + name + " is not a class of database objects");
     TvRxObject* made = cls->create();
-    if (!made) return Fail(Telv::eNotApplicable, "class " + name + " cannot make objects (no pseudo-constructor)");
+    if (!made)
+        return Fail(Telv::eNotApplicable,
+                    "class " + name + " cannot make objects (no pseudo-constructor)");
     TvDbObject* object = dynamic_cast<TvDbObject*>(made);
     if (!object) {
         delete made;
-        return Fail(Telv::eNotApplicable, "class " + name + " made something that is not a database object");
+        return Fail(Telv::eNotApplicable,
+                    "class " + name + " made something that is not a database object");
     }
     return AddObject(object, owner, handle);
 }
 
-Telv::ErrorStatus AddPoint(const std::u16string& name, const TvGePoint3d& position, TvDbHandle* handle) {
+Telv::ErrorStatus AddPoint(const std::u16string& name, const TvGePoint3d& position,
+                           TvDbHandle* handle) {
     Enter();
     auto point = std::make_unique<TvDbPoint>();
     if (point->setName(name) != Telv::eOk || point->setPosition(position) != Telv::eOk)
@@ -169,10 +180,13 @@ Telv::ErrorStatus AddPoint(const std::u16string& name, const TvGePoint3d& positi
 
 Telv::ErrorStatus AddPersistentReactor(TvDbHandle watched, TvDbHandle reactor) {
     Enter();
-    if (!Find(reactor)) return Fail(Telv::eInvalidInput, "there is no object " + FormatHandle(reactor));
+    if (!Find(reactor))
+        return Fail(Telv::eInvalidInput, "there is no object " + FormatHandle(reactor));
     StepScope step;
     TvDbObject* object = nullptr;
-    if (const Telv::ErrorStatus s = OpenObject(watched, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
+    if (const Telv::ErrorStatus s = OpenObject(watched, OpenMode::kForWrite, &object);
+        s != Telv::eOk)
+        return s;
     if (const Telv::ErrorStatus s = object->assertWriteEnabled(true, false); s != Telv::eOk) {
         Close(object);
         return Fail(s, NotChanged(object, s));
@@ -182,20 +196,25 @@ Telv::ErrorStatus AddPersistentReactor(TvDbHandle watched, TvDbHandle reactor) {
     return Close(object);
 }
 
-Telv::ErrorStatus CreateReactor(const std::u16string& className, TvDbHandle watched, TvDbHandle* reactor) {
+Telv::ErrorStatus CreateReactor(const std::u16string& className, TvDbHandle watched,
+                                TvDbHandle* reactor) {
     Enter();
     TvDbObject* target = Find(watched);
     if (!target) return Fail(Telv::eInvalidInput, "there is no object " + FormatHandle(watched));
     const TvDbObjectImpl& s = *target->impl();
     if (s.erased) return Fail(Telv::eWasErased, Describe(target) + " is erased");
     if (AsProxy(target))
-        return Fail(Telv::eNotApplicable,
-                    Describe(target) + " is a proxy (its class is not registered) and cannot be changed");
-    if (s.openForWrite || s.readers > 0) return Fail(Telv::eNotApplicable, Describe(target) + " is already open");
+        return Fail(
+            Telv::eNotApplicable,
+            Describe(target) + " is a proxy (its class is not registered) and cannot be changed");
+    if (s.openForWrite || s.readers > 0)
+        return Fail(Telv::eNotApplicable, Describe(target) + " is already open");
     StepScope step;
     TvDbHandle made = 0;
-    if (const Telv::ErrorStatus st = CreateObject(className, watched, &made); st != Telv::eOk) return st;
-    if (const Telv::ErrorStatus st = AddPersistentReactor(watched, made); st != Telv::eOk) return st;
+    if (const Telv::ErrorStatus st = CreateObject(className, watched, &made); st != Telv::eOk)
+        return st;
+    if (const Telv::ErrorStatus st = AddPersistentReactor(watched, made); st != Telv::eOk)
+        return st;
     if (reactor) *reactor = made;
     return Telv::eOk;
 }
@@ -208,9 +227,11 @@ Telv::ErrorStatus EraseObject(TvDbHandle handle, bool erasing) {
     if (s.erased == erasing)
         return erasing ? Fail(Telv::eWasErased, Describe(object) + " is already erased")
                        : Fail(Telv::eNotApplicable, Describe(object) + " is not erased");
-    if (s.openForWrite || s.readers > 0) return Fail(Telv::eNotApplicable, Describe(object) + " is open");
+    if (s.openForWrite || s.readers > 0)
+        return Fail(Telv::eNotApplicable, Describe(object) + " is open");
     if (TvDbProxyObject* proxy = AsProxy(object); proxy && !proxy->eraseAllowed())
-        return Fail(Telv::eNotApplicable, Describe(object) + " is a proxy whose class does not allow erasing it");
+        return Fail(Telv::eNotApplicable,
+                    Describe(object) + " is a proxy whose class does not allow erasing it");
     StepScope step;
     Record({erasing ? UndoAction::Kind::Erase : UndoAction::Kind::Unerase, handle, {}});
     SetErased(object, erasing);
@@ -222,13 +243,15 @@ Telv::ErrorStatus CopyObject(TvDbHandle source, TvDbHandle* copy) {
     TvDbObject* object = Find(source);
     if (!object) return Fail(Telv::eInvalidInput, "there is no object " + FormatHandle(source));
     if (object->impl()->erased) return Fail(Telv::eWasErased, Describe(object) + " is erased");
-    if (AsProxy(object)) return Fail(Telv::eNotApplicable, Describe(object) + " is a proxy and cannot be copied");
+    if (AsProxy(object))
+        return Fail(Telv::eNotApplicable, Describe(object) + " is a proxy and cannot be copied");
     const TvRxClass* cls = object->isA();
     TvRxObject* made = cls ? cls->create() : nullptr;
     TvDbObject* twin = dynamic_cast<TvDbObject*>(made);
     if (!twin) {
         delete made;
-        return Fail(Telv::eNotApplicable, "the class of " + Describe(object) + " cannot make objects");
+        return Fail(Telv::eNotApplicable,
+                    "the class of " + Describe(object) + " cannot make objects");
     }
     ObjectPtr owned(twin);
     BufferDwgFiler out;
@@ -240,11 +263,13 @@ Telv::ErrorStatus CopyObject(TvDbHandle source, TvDbHandle* copy) {
         status = twin->dwgInFields(&in);
     }
     if (status != Telv::eOk)
-        return Fail(status, Describe(object) + " could not be copied (status " + std::to_string(status) + ")");
+        return Fail(status, Describe(object) + " could not be copied (status " +
+                                std::to_string(status) + ")");
     twin->impl()->reactors.clear();
     StepScope step;
     TvDbHandle assigned = 0;
-    if (const Telv::ErrorStatus s = AddObject(owned.release(), object->ownerHandle(), &assigned); s != Telv::eOk)
+    if (const Telv::ErrorStatus s = AddObject(owned.release(), object->ownerHandle(), &assigned);
+        s != Telv::eOk)
         return s;
     NotifyCopied(object, twin);
     if (copy) *copy = assigned;
@@ -254,7 +279,9 @@ Telv::ErrorStatus CopyObject(TvDbHandle source, TvDbHandle* copy) {
 Telv::ErrorStatus MovePoint(TvDbHandle handle, const TvGePoint3d& position) {
     Enter();
     TvDbObject* object = nullptr;
-    if (const Telv::ErrorStatus s = OpenObject(handle, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
+    if (const Telv::ErrorStatus s = OpenObject(handle, OpenMode::kForWrite, &object);
+        s != Telv::eOk)
+        return s;
     auto* point = dynamic_cast<TvDbPoint*>(object);
     if (!point) {
         Close(object);
@@ -262,7 +289,8 @@ Telv::ErrorStatus MovePoint(TvDbHandle handle, const TvGePoint3d& position) {
     }
     const Telv::ErrorStatus status = point->setPosition(position);
     Close(point);
-    if (status == Telv::eInvalidInput) return Fail(status, "the point's position must be finite numbers");
+    if (status == Telv::eInvalidInput)
+        return Fail(status, "the point's position must be finite numbers");
     if (status != Telv::eOk) return Fail(status, NotChanged(point, status));
     return Telv::eOk;
 }
@@ -270,7 +298,9 @@ Telv::ErrorStatus MovePoint(TvDbHandle handle, const TvGePoint3d& position) {
 Telv::ErrorStatus TouchObject(TvDbHandle handle) {
     Enter();
     TvDbObject* object = nullptr;
-    if (const Telv::ErrorStatus s = OpenObject(handle, OpenMode::kForWrite, &object); s != Telv::eOk) return s;
+    if (const Telv::ErrorStatus s = OpenObject(handle, OpenMode::kForWrite, &object);
+        s != Telv::eOk)
+        return s;
     const Telv::ErrorStatus status = object->assertWriteEnabled(true, true);
     const Telv::ErrorStatus closed = Close(object);
     if (status != Telv::eOk) return Fail(status, NotChanged(object, status));

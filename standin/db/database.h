@@ -6,10 +6,9 @@
 // and closed). Every failing call leaves the database as it was and sets
 // LastError() to a sentence naming the object.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/db.h"
 
@@ -30,12 +29,15 @@ Telv::ErrorStatus Close(TvDbObject* object);
 // already in the database is refused and stays where it is.
 Telv::ErrorStatus AddObject(TvDbObject* object, TvDbHandle owner, TvDbHandle* handle);
 // Makes an object of a registered class through its pseudo-constructor.
-Telv::ErrorStatus CreateObject(const std::u16string& className, TvDbHandle owner, TvDbHandle* handle);
+Telv::ErrorStatus CreateObject(const std::u16string& className, TvDbHandle owner,
+                               TvDbHandle* handle);
 // A new named point.
-Telv::ErrorStatus AddPoint(const std::u16string& name, const TvGePoint3d& position, TvDbHandle* handle);
+Telv::ErrorStatus AddPoint(const std::u16string& name, const TvGePoint3d& position,
+                           TvDbHandle* handle);
 // Makes an object of the class, owned by the watched object, and attaches it
 // as a persistent reactor of it; one undo step.
-Telv::ErrorStatus CreateReactor(const std::u16string& className, TvDbHandle watched, TvDbHandle* reactor);
+Telv::ErrorStatus CreateReactor(const std::u16string& className, TvDbHandle watched,
+                                TvDbHandle* reactor);
 // Attaches an existing object as a persistent reactor (no modified
 // notification: the reactor list is the host's bookkeeping).
 Telv::ErrorStatus AddPersistentReactor(TvDbHandle watched, TvDbHandle reactor);

@@ -3,8 +3,8 @@
 // are not registered and read back through their class once it is.
 #include <algorithm>
 #include <deque>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,7 +80,8 @@ ObjectPtr MakeProxy(nlohmann::json record, const std::vector<DxfItem>& items, bo
 ObjectPtr ReadThroughClass(const TvRxClass* cls, const std::vector<DxfItem>& items, bool erased,
                            Telv::ErrorStatus* status) {
     *status = Telv::eNotApplicable;
-    if (!cls || cls == TvDbProxyObject::desc() || !cls->isDerivedFrom(TvDbObject::desc())) return nullptr;
+    if (!cls || cls == TvDbProxyObject::desc() || !cls->isDerivedFrom(TvDbObject::desc()))
+        return nullptr;
     TvRxObject* made = cls->create();
     if (!made) return nullptr;
     TvDbObject* object = dynamic_cast<TvDbObject*>(made);
@@ -104,9 +105,11 @@ ObjectPtr ReadThroughClass(const TvRxClass* cls, const std::vector<DxfItem>& ite
     return owned;
 }
 
-const std::vector<DxfItem>* ValidItems(const nlohmann::json& record, std::vector<DxfItem>* storage) {
+const std::vector<DxfItem>* ValidItems(const nlohmann::json& record,
+                                       std::vector<DxfItem>* storage) {
     const auto it = record.find("data");
-    if (it == record.end() || !ItemsFromJson(*it, storage, nullptr) || !BeginsWithBase(*storage)) return nullptr;
+    if (it == record.end() || !ItemsFromJson(*it, storage, nullptr) || !BeginsWithBase(*storage))
+        return nullptr;
     return storage;
 }
 
@@ -222,7 +225,8 @@ void FileOutObjectsOfClass(const TvRxClass* cls) {
         Telv::ErrorStatus status = Telv::eOk;
         nlohmann::json record = FileOutRecord(object, &status);
         if (status != Telv::eOk)
-            Warn(Describe(object) + " was not filed out completely (status " + std::to_string(status) + ")");
+            Warn(Describe(object) + " was not filed out completely (status " +
+                 std::to_string(status) + ")");
         if (object->impl()->openForWrite || object->impl()->readers > 0)
             Warn(Describe(object) + " is still open while its class is deleted");
         std::vector<DxfItem> items;
@@ -313,7 +317,8 @@ nlohmann::json SaveSection() {
         items.push_back(FileOutRecord(object, &status));
         // A record filed out only in part would lose the object's data.
         if (status != Telv::eOk)
-            RefuseDrawingSave(Describe(object) + " could not be filed out (status " + std::to_string(status) + ")");
+            RefuseDrawingSave(Describe(object) + " could not be filed out (status " +
+                              std::to_string(status) + ")");
     }
     nlohmann::json section;
     section["nextHandle"] = FormatHandle(Db().nextHandle);

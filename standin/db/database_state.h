@@ -6,11 +6,10 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/db.h"
 #include "standin/db/proxy_object.h"
@@ -32,7 +31,8 @@ using UndoStep = std::vector<UndoAction>;
 struct Database {
     std::map<TvDbHandle, ObjectPtr> objects;
     TvDbHandle nextHandle = 1;
-    std::deque<std::shared_ptr<const UndoStep>> undo;  // shared with the command history's snapshots
+    std::deque<std::shared_ptr<const UndoStep>>
+        undo;  // shared with the command history's snapshots
     // Raised whenever recorded states were filed by a class's code that is
     // going away: kept undo steps of an older generation are not used.
     std::uint64_t generation = 0;

@@ -40,7 +40,8 @@ void Revert(const UndoAction& action) {
         const Telv::ErrorStatus status = object->dwgInFields(&filer);
         --object->impl()->internalAccess;
         if (status != Telv::eOk)
-            Warn(Describe(object) + " could not be restored (status " + std::to_string(status) + ")");
+            Warn(Describe(object) + " could not be restored (status " + std::to_string(status) +
+                 ")");
         NotifyModified(object);
         break;
     }
@@ -55,10 +56,8 @@ void Revert(const UndoAction& action) {
 void Record(UndoAction action) {
     Database& db = Db();
     if (db.undoing) return;
-    if (db.stepDepth > 0)
-        db.openStep.push_back(std::move(action));
-    else
-        PushStep({std::move(action)});
+    if (db.stepDepth > 0) db.openStep.push_back(std::move(action));
+    else PushStep({std::move(action)});
 }
 
 StepScope::StepScope() {
@@ -87,9 +86,10 @@ Telv::ErrorStatus Undo() {
     // undoing any other step in its place would take back the wrong one.
     for (const UndoAction& action : step)
         if (action.kind == UndoAction::Kind::Unrecorded)
-            return Fail(Telv::eNotApplicable, "the last step may have changed object " + FormatHandle(action.handle) +
-                                                  " without recording its state before (its filing failed); it cannot be "
-                                                  "undone and was dropped; nothing was undone");
+            return Fail(Telv::eNotApplicable,
+                        "the last step may have changed object " + FormatHandle(action.handle) +
+                            " without recording its state before (its filing failed); it cannot be "
+                            "undone and was dropped; nothing was undone");
     db.undoing = true;
     for (auto it = step.rbegin(); it != step.rend(); ++it) Revert(*it);
     db.undoing = false;

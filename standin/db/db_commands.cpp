@@ -64,12 +64,15 @@ bool AddReactorCommand(const Args& args, std::string* error) {
     TvDbHandle watched = 0, reactor = 0;
     if (!Handle(args[1], &watched, error)) return false;
     const Telv::ErrorStatus s = CreateReactor(FromUtf8(args[0]), watched, &reactor);
-    return Done(s, "reactor " + FormatHandle(reactor) + " (" + args[0] + ") attached to " + FormatHandle(watched),
+    return Done(s,
+                "reactor " + FormatHandle(reactor) + " (" + args[0] + ") attached to " +
+                    FormatHandle(watched),
                 error);
 }
 
 bool ModifyCommand(const Args& args, std::string* error) {
-    if (args.size() != 1 && args.size() != 3 && args.size() != 4) return Usage("db.modify HANDLE [X Y [Z]]", error);
+    if (args.size() != 1 && args.size() != 3 && args.size() != 4)
+        return Usage("db.modify HANDLE [X Y [Z]]", error);
     TvDbHandle handle = 0;
     if (!Handle(args[0], &handle, error)) return false;
     const std::string name = "object " + FormatHandle(handle);
@@ -83,8 +86,8 @@ bool EraseCommand(const Args& args, std::string* error, bool erasing) {
     if (args.size() != 1) return Usage(erasing ? "db.erase HANDLE" : "db.unerase HANDLE", error);
     TvDbHandle handle = 0;
     if (!Handle(args[0], &handle, error)) return false;
-    return Done(EraseObject(handle, erasing), "object " + FormatHandle(handle) + (erasing ? " erased" : " un-erased"),
-                error);
+    return Done(EraseObject(handle, erasing),
+                "object " + FormatHandle(handle) + (erasing ? " erased" : " un-erased"), error);
 }
 
 bool CopyCommand(const Args& args, std::string* error) {
@@ -109,26 +112,33 @@ bool ListCommand(const Args& args, std::string* error) {
 }
 
 const bool kCommandsRegistered = [] {
-    RegisterHostCommand({"db.add-point", "db.add-point NAME X Y [Z]",
-                         "Adds a named point (an object that reactors can watch) and prints its handle.",
-                         &AddPointCommand});
-    RegisterHostCommand({"db.add-reactor", "db.add-reactor CLASS WATCHED_HANDLE",
-                         "Makes an object of a registered class through its pseudo-constructor and attaches it "
-                         "as a persistent reactor of the watched object.",
-                         &AddReactorCommand});
-    RegisterHostCommand({"db.modify", "db.modify HANDLE [X Y [Z]]",
-                         "Modifies an object (moves a point to X Y Z when given); its reactors are notified.",
-                         &ModifyCommand});
-    RegisterHostCommand({"db.erase", "db.erase HANDLE", "Erases an object; its reactors are notified.",
+    RegisterHostCommand(
+        {"db.add-point", "db.add-point NAME X Y [Z]",
+         "Adds a named point (an object that reactors can watch) and prints its handle.",
+         &AddPointCommand});
+    RegisterHostCommand(
+        {"db.add-reactor", "db.add-reactor CLASS WATCHED_HANDLE",
+         "Makes an object of a registered class through its pseudo-constructor and attaches it "
+         "as a persistent reactor of the watched object.",
+         &AddReactorCommand});
+    RegisterHostCommand(
+        {"db.modify", "db.modify HANDLE [X Y [Z]]",
+         "Modifies an object (moves a point to X Y Z when given); its reactors are notified.",
+         &ModifyCommand});
+    RegisterHostCommand({"db.erase", "db.erase HANDLE",
+                         "Erases an object; its reactors are notified.",
                          [](const Args& a, std::string* e) { return EraseCommand(a, e, true); }});
-    RegisterHostCommand({"db.unerase", "db.unerase HANDLE", "Un-erases an object; its reactors are notified.",
+    RegisterHostCommand({"db.unerase", "db.unerase HANDLE",
+                         "Un-erases an object; its reactors are notified.",
                          [](const Args& a, std::string* e) { return EraseCommand(a, e, false); }});
     RegisterHostCommand({"db.copy", "db.copy HANDLE",
-                         "Copies an object (without its reactors); its reactors are notified.", &CopyCommand});
+                         "Copies an object (without its reactors); its reactors are notified.",
+                         &CopyCommand});
     RegisterHostCommand({"db.undo", "db.undo", "Undoes the last database step.", &UndoCommand});
-    RegisterHostCommand({"db.list", "db.list",
-                         "Lists the objects: handle, class, proxy and erased state, owner, reactors, DXF data.",
-                         &ListCommand});
+    RegisterHostCommand(
+        {"db.list", "db.list",
+         "Lists the objects: handle, class, proxy and erased state, owner, reactors, DXF data.",
+         &ListCommand});
     return true;
 }();
 

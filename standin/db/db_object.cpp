@@ -20,16 +20,17 @@ constexpr std::int32_t kMaxReactors = 1 << 20;
 void Diagnose(const TvDbObject* object, const char* what) {
     const TvRxClass* cls = object->isA();
     const std::string name = cls ? standin::ToUtf8(cls->name()) : std::string("?");
-    const std::string line = "telvane: object " + standin::db::FormatHandle(object->handle()) + " (" + name +
-                             ") " + what + "\n";
+    const std::string line = "telvane: object " + standin::db::FormatHandle(object->handle()) +
+                             " (" + name + ") " + what + "\n";
     standin::ConsoleError(line);
 }
 
 // The base filing operations fail by injection as a filer error; the
 // object's name for a rule is its handle in hexadecimal ("dxfOutFields@2A").
 bool Faulted(standin::FaultOperation operation, const TvDbObject* object) {
-    return standin::FaultHit(operation, object,
-                             [object] { return standin::FromUtf8(standin::db::FormatHandle(object->handle())); });
+    return standin::FaultHit(operation, object, [object] {
+        return standin::FromUtf8(standin::db::FormatHandle(object->handle()));
+    });
 }
 
 TvRxClass* RegisterDrawableClass() {
@@ -146,7 +147,8 @@ bool ReadHandleItem(TvDbDxfFiler* filer, int group, TvDbHandle* value, Telv::Err
     resbuf item;
     *status = filer->readResBuf(&item);
     if (*status != Telv::eOk) return false;
-    if (item.restype != group || !standin::db::ParseHandle(standin::ToUtf8(item.resval.rstring), value)) {
+    if (item.restype != group ||
+        !standin::db::ParseHandle(standin::ToUtf8(item.resval.rstring), value)) {
         filer->pushBackItem();
         *status = Telv::eUnexpectedDxfGroup;
         return false;
@@ -171,7 +173,8 @@ Telv::ErrorStatus TvDbObject::dxfInFields(TvDbDxfFiler* filer) {
                 if (filer->readResBuf(&r) != Telv::eOk) return Telv::eEndOfObject;
                 if (r.restype == 102 && r.resval.rstring == kReactorsClose) break;
                 TvDbHandle h = 0;
-                if (r.restype != 330 || !standin::db::ParseHandle(standin::ToUtf8(r.resval.rstring), &h)) {
+                if (r.restype != 330 ||
+                    !standin::db::ParseHandle(standin::ToUtf8(r.resval.rstring), &h)) {
                     filer->pushBackItem();
                     return Telv::eUnexpectedDxfGroup;
                 }

@@ -16,7 +16,8 @@ bool BufferDwgFiler::take(std::size_t n, const std::uint8_t** data) {
 }
 
 void BufferDwgFiler::put(std::uint64_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < byteCount; ++i)
+        bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 namespace {
@@ -63,7 +64,8 @@ Telv::ErrorStatus BufferDwgFiler::readString(std::u16string* value) {
     }
     if (!take(static_cast<std::size_t>(units) * 2, &p)) return status_;
     std::u16string text(static_cast<std::size_t>(units), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(Little(p + 2 * i, 2));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(Little(p + 2 * i, 2));
     *value = std::move(text);
     return Telv::eOk;
 }
@@ -86,6 +88,8 @@ Telv::ErrorStatus BufferDwgFiler::readReal(double* value) {
     return Telv::eOk;
 }
 
-Telv::ErrorStatus BufferDwgFiler::writeReal(double value) { return writeUInt64(std::bit_cast<std::uint64_t>(value)); }
+Telv::ErrorStatus BufferDwgFiler::writeReal(double value) {
+    return writeUInt64(std::bit_cast<std::uint64_t>(value));
+}
 
 }  // namespace standin::db

@@ -15,8 +15,10 @@ DxfKind KindOfGroup(int g) {
         g == 999 || in(1000, 1009))
         return DxfKind::Text;
     if (in(10, 18) || in(110, 112) || g == 210 || in(1010, 1013)) return DxfKind::Point;
-    if (in(19, 59) || in(113, 149) || in(211, 239) || in(460, 469) || in(1014, 1059)) return DxfKind::Real;
-    if (in(60, 79) || in(170, 179) || in(270, 299) || in(370, 389) || in(400, 409) || in(1060, 1070))
+    if (in(19, 59) || in(113, 149) || in(211, 239) || in(460, 469) || in(1014, 1059))
+        return DxfKind::Real;
+    if (in(60, 79) || in(170, 179) || in(270, 299) || in(370, 389) || in(400, 409) ||
+        in(1060, 1070))
         return DxfKind::Int16;
     if (in(90, 99) || in(420, 429) || in(440, 459) || g == 1071) return DxfKind::Int32;
     return DxfKind::Invalid;
@@ -37,14 +39,10 @@ bool ParseHandle(std::string_view text, TvDbHandle* handle) {
     TvDbHandle value = 0;
     for (char c : text) {
         int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
         value = (value << 4) | static_cast<TvDbHandle>(d);
     }
     *handle = value;
@@ -94,7 +92,8 @@ bool ItemsFromJson(const nlohmann::json& data, std::vector<DxfItem>* items, std:
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer())
             return Fail(error, i, "an item must be [group, value] with an integer group");
         const auto group64 = pair[0].get<std::int64_t>();
-        const int group = (group64 < -1000000 || group64 > 1000000) ? -1000000 : static_cast<int>(group64);
+        const int group =
+            (group64 < -1000000 || group64 > 1000000) ? -1000000 : static_cast<int>(group64);
         const DxfKind kind = KindOfGroup(group);
         const std::string groupText = "group " + std::to_string(group64);
         const nlohmann::json& v = pair[1];
@@ -119,8 +118,8 @@ bool ItemsFromJson(const nlohmann::json& data, std::vector<DxfItem>* items, std:
                 return Fail(error, i, groupText + " needs a 16-bit integer");
             break;
         case DxfKind::Int32:
-            if (!IntegerIn(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                           &item.integer))
+            if (!IntegerIn(v, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max(), &item.integer))
                 return Fail(error, i, groupText + " needs a 32-bit integer");
             break;
         case DxfKind::Real:
@@ -223,7 +222,8 @@ Telv::ErrorStatus ItemDxfFiler::writeInt32(int groupCode, std::int32_t value) {
     item.group = groupCode;
     item.integer = value;
     const DxfKind kind = KindOfGroup(groupCode);
-    if (kind == DxfKind::Int16 && value >= -32768 && value <= 32767) return add(std::move(item), kind);
+    if (kind == DxfKind::Int16 && value >= -32768 && value <= 32767)
+        return add(std::move(item), kind);
     return add(std::move(item), DxfKind::Int32);
 }
 

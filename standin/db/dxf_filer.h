@@ -4,10 +4,9 @@
 // is the JSON array [group, value], handles as hexadecimal strings and
 // points as arrays of numbers.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/db.h"
 
@@ -20,10 +19,10 @@ DxfKind KindOfGroup(int group);
 
 struct DxfItem {
     int group = 0;
-    std::u16string text;     // Text
-    TvDbHandle handle = 0;   // Handle
-    std::int32_t integer = 0;  // Int16, Int32
-    double real = 0;         // Real
+    std::u16string text;          // Text
+    TvDbHandle handle = 0;        // Handle
+    std::int32_t integer = 0;     // Int16, Int32
+    double real = 0;              // Real
     double point[3] = {0, 0, 0};  // Point
 };
 

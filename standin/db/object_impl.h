@@ -14,9 +14,10 @@ public:
     bool erased = false;
     int readers = 0;
     bool openForWrite = false;
-    int notifying = 0;       // receiving a notification: readable
-    int internalAccess = 0;  // the database files it itself: readable and writable, nothing recorded
-    bool modified = false;   // asserted for write with recordModified during this opening
+    int notifying = 0;  // receiving a notification: readable
+    int internalAccess =
+        0;                  // the database files it itself: readable and writable, nothing recorded
+    bool modified = false;  // asserted for write with recordModified during this opening
     bool hasSnapshot = false;
     std::vector<std::uint8_t> snapshot;  // filed state before this opening changed it (for undo)
     // The state before this opening could not be filed out: the opening may

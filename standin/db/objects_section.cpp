@@ -5,7 +5,9 @@
 
 namespace {
 void ResetObjects() { standin::db::Clear(); }
-bool LoadObjects(const nlohmann::json& value, std::string* error) { return standin::db::LoadSection(value, error); }
+bool LoadObjects(const nlohmann::json& value, std::string* error) {
+    return standin::db::LoadSection(value, error);
+}
 void SaveObjects(nlohmann::json& value) { value = standin::db::SaveSection(); }
 
 const bool kObjectsSectionRegistered =

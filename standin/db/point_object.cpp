@@ -16,7 +16,8 @@ TvRxObject* CreatePoint() { return new TvDbPoint(); }
 TvRxClass* TvDbPoint::desc() {
     static TvRxClass* cls = [] {
         TvDbObject::desc();
-        return newTvRxClass(kSubclass, u"TvDbObject", 0, 0, 0, &CreatePoint, u"POINT", u"", nullptr);
+        return newTvRxClass(kSubclass, u"TvDbObject", 0, 0, 0, &CreatePoint, u"POINT", u"",
+                            nullptr);
     }();
     return cls;
 }

@@ -2,9 +2,8 @@
 // A proxy: an object whose class is not registered (or whose class could not
 // read it). It keeps the object's record from the drawing file unchanged and
 // writes it back as it was read.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/db.h"
 

@@ -52,7 +52,8 @@ bool SplitWords(std::string_view line, std::vector<Word>* words, std::string* er
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w.text += line[i++];
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                w.text += line[i++];
         }
         words->push_back(std::move(w));
     }
@@ -86,22 +87,22 @@ bool ParseId(const Word& w, int* id, std::string* error) {
 
 std::string Describe(const DialogAction& a) {
     switch (a.kind) {
-        case DialogAction::Browse: return "browse " + ToUtf8(a.text);
-        case DialogAction::BrowseCancel: return "browse cancel";
-        case DialogAction::Select: return "select " + std::to_string(a.id) + " " + ToUtf8(a.text);
-        case DialogAction::Check: return "check " + std::to_string(a.id);
-        case DialogAction::Uncheck: return "uncheck " + std::to_string(a.id);
-        case DialogAction::Type: return "type " + std::to_string(a.id) + " \"" + ToUtf8(a.text) + "\"";
-        case DialogAction::PressOk: return "press ok";
-        case DialogAction::PressCancel: return "press cancel";
-        case DialogAction::Press: return "press " + std::to_string(a.id);
-        case DialogAction::Show: return "show";
-        case DialogAction::Help: return a.text.empty() ? "help" : "help " + ToUtf8(a.text);
-        case DialogAction::ShowControl: return "show " + std::to_string(a.id);
-        case DialogAction::Find: return "find \"" + ToUtf8(a.text) + "\"";
-        case DialogAction::Picture: return "picture " + ToUtf8(a.text);
-        case DialogAction::Answer: return "answer \"" + ToUtf8(a.text) + "\"";
-        case DialogAction::None: break;
+    case DialogAction::Browse: return "browse " + ToUtf8(a.text);
+    case DialogAction::BrowseCancel: return "browse cancel";
+    case DialogAction::Select: return "select " + std::to_string(a.id) + " " + ToUtf8(a.text);
+    case DialogAction::Check: return "check " + std::to_string(a.id);
+    case DialogAction::Uncheck: return "uncheck " + std::to_string(a.id);
+    case DialogAction::Type: return "type " + std::to_string(a.id) + " \"" + ToUtf8(a.text) + "\"";
+    case DialogAction::PressOk: return "press ok";
+    case DialogAction::PressCancel: return "press cancel";
+    case DialogAction::Press: return "press " + std::to_string(a.id);
+    case DialogAction::Show: return "show";
+    case DialogAction::Help: return a.text.empty() ? "help" : "help " + ToUtf8(a.text);
+    case DialogAction::ShowControl: return "show " + std::to_string(a.id);
+    case DialogAction::Find: return "find \"" + ToUtf8(a.text) + "\"";
+    case DialogAction::Picture: return "picture " + ToUtf8(a.text);
+    case DialogAction::Answer: return "answer \"" + ToUtf8(a.text) + "\"";
+    case DialogAction::None: break;
     }
     return "";
 }
@@ -113,7 +114,8 @@ const char* DialogActionHelp() {
            "  browse PATH        press the browse button; the open-file dialog returns PATH\n"
            "                       browse examples/exchange/northfield.qlx\n"
            "  browse cancel      press the browse button and cancel the open-file dialog\n"
-           "  select ID TEXT     choose the item TEXT in list ID (exact text first, then ignoring case)\n"
+           "  select ID TEXT     choose the item TEXT in list ID (exact text first, then ignoring "
+           "case)\n"
            "                       select 104 \"Northfield Estate\"\n"
            "  check ID           click check box or radio button ID into the checked state\n"
            "                       check 115\n"
@@ -123,10 +125,12 @@ const char* DialogActionHelp() {
            "                       type 116 \"South Road\"\n"
            "  press ok|cancel|ID press the OK or Cancel button, or button ID\n"
            "                       press ok\n"
-           "  show               print the dialog: every control with its id, text, state and items\n"
+           "  show               print the dialog: every control with its id, text, state and "
+           "items\n"
            "  show ID            print one control, with all its items\n"
            "                       show 109\n"
-           "  find TEXT          list the lines of the dialog's lists that contain TEXT (ignoring case)\n"
+           "  find TEXT          list the lines of the dialog's lists that contain TEXT (ignoring "
+           "case)\n"
            "                       find S1.2\n"
            "  picture FILE.svg   draw the dialog as it looks now into an SVG picture\n"
            "                       picture dialog.svg\n"
@@ -148,8 +152,9 @@ std::string DialogActionHelp(std::string_view action) {
         const bool example = line.rfind("                       ", 0) == 0;
         if (!example) {
             const std::string words = line.substr(2, line.find("  ", 2) - 2);
-            inEntry = words == want || words.rfind(want + " ", 0) == 0 || words.rfind(want + "|", 0) == 0 ||
-                      words.rfind(want + ",", 0) == 0 || words.find(", " + want) != std::string::npos;
+            inEntry = words == want || words.rfind(want + " ", 0) == 0 ||
+                      words.rfind(want + "|", 0) == 0 || words.rfind(want + ",", 0) == 0 ||
+                      words.find(", " + want) != std::string::npos;
         }
         if (inEntry) out += line + "\n";
     }
@@ -160,10 +165,12 @@ namespace {
 
 // show, show ID, help, find TEXT, picture FILE.svg: actions that look at the
 // dialog without changing it.
-bool ParseViewAction(const std::string& verb, const std::vector<Word>& w, DialogAction* a, std::string* error) {
+bool ParseViewAction(const std::string& verb, const std::vector<Word>& w, DialogAction* a,
+                     std::string* error) {
     auto usage = [&](const char* text) {
-        *error = std::string(w.size() < 2 && verb != "show" && verb != "help" ? "too few words"
-                                                                                : "too many words (quote a text with spaces)") +
+        *error = std::string(w.size() < 2 && verb != "show" && verb != "help"
+                                 ? "too few words"
+                                 : "too many words (quote a text with spaces)") +
                  "; usage: " + text;
         return false;
     };
@@ -208,7 +215,8 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
     const std::string verb = w[0].quoted ? std::string() : Lower(w[0].text);
     auto count = [&](std::size_t n, const char* usage) {
         if (w.size() == n) return true;
-        *error = std::string(w.size() < n ? "too few words" : "too many words (quote a text with spaces)") +
+        *error = std::string(w.size() < n ? "too few words"
+                                          : "too many words (quote a text with spaces)") +
                  "; usage: " + usage;
         return false;
     };
@@ -218,7 +226,8 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
         a.text = FromUtf8(w[1].text);
     } else if (verb == "browse") {
         if (!count(2, "browse PATH | browse cancel")) return false;
-        a.kind = (!w[1].quoted && Lower(w[1].text) == "cancel") ? DialogAction::BrowseCancel : DialogAction::Browse;
+        a.kind = (!w[1].quoted && Lower(w[1].text) == "cancel") ? DialogAction::BrowseCancel
+                                                                : DialogAction::Browse;
         a.text = FromUtf8(w[1].text);
         if (a.kind == DialogAction::Browse && a.text.empty()) {
             *error = "browse needs a path";
@@ -250,7 +259,8 @@ bool ParseDialogAction(std::string_view line, DialogAction* out, std::string* er
         if (!ParseViewAction(verb, w, &a, error)) return false;
     } else {
         *error = "unknown action '" + w[0].text +
-                 "' (browse, select, check, uncheck, type, press, ok, cancel, show, find, picture, help)";
+                 "' (browse, select, check, uncheck, type, press, ok, cancel, show, find, picture, "
+                 "help)";
         return false;
     }
     *out = a;
@@ -310,10 +320,12 @@ namespace {
 bool FindBrowseButton(const TvUiDialogRuntime& rt, int* id, std::string* error) {
     std::vector<int> found;
     for (const auto& c : rt.controls()) {
-        if ((c->kind() != ControlKind::PushButton && c->kind() != ControlKind::DefPushButton) || !c->visible())
+        if ((c->kind() != ControlKind::PushButton && c->kind() != ControlKind::DefPushButton) ||
+            !c->visible())
             continue;
         const std::u16string caption = c->GetWindowText();
-        if (caption.size() >= 3 && caption.compare(caption.size() - 3, 3, u"...") == 0) found.push_back(c->id());
+        if (caption.size() >= 3 && caption.compare(caption.size() - 3, 3, u"...") == 0)
+            found.push_back(c->id());
     }
     if (found.size() == 1) {
         *id = found[0];
@@ -351,58 +363,59 @@ bool ActionDriver::PerformBrowse(TvUiDialogRuntime& rt, const DialogAction& a, s
 
 bool ActionDriver::Perform(TvUiDialogRuntime& rt, const DialogAction& a, std::string* error) {
     switch (a.kind) {
-        case DialogAction::None: return true;
-        case DialogAction::ShowControl:
-        case DialogAction::Find:
-        case DialogAction::Picture: return PerformView(rt, a, error);
-        case DialogAction::Answer:
-            *error = "answer is for a command-line prompt, not a dialog";
+    case DialogAction::None: return true;
+    case DialogAction::ShowControl:
+    case DialogAction::Find:
+    case DialogAction::Picture: return PerformView(rt, a, error);
+    case DialogAction::Answer:
+        *error = "answer is for a command-line prompt, not a dialog";
+        return false;
+    case DialogAction::Show: ConsoleWrite(ShowWhole(rt)); return true;
+    case DialogAction::Help:
+        ConsoleWrite(a.text.empty() ? std::string(DialogActionHelp())
+                                    : DialogActionHelp(ToUtf8(a.text)));
+        return true;
+    case DialogAction::PressOk:
+    case DialogAction::PressCancel: {
+        // Enter and Esc send these commands even without the buttons.
+        const int id = a.kind == DialogAction::PressOk ? kIdOk : kIdCancel;
+        if (rt.Find(id)) return rt.Click(id, error);
+        rt.Command(id, kBnClicked);
+        return true;
+    }
+    case DialogAction::Press: return rt.Click(a.id, error);
+    case DialogAction::Select: return rt.SelectItem(a.id, a.text, error);
+    case DialogAction::Type: return rt.TypeText(a.id, a.text, error);
+    case DialogAction::Check:
+    case DialogAction::Uncheck: {
+        DialogControl* c = rt.Find(a.id);
+        if (!c) {
+            *error = "the dialog has no control " + std::to_string(a.id);
             return false;
-        case DialogAction::Show: ConsoleWrite(ShowWhole(rt)); return true;
-        case DialogAction::Help:
-            ConsoleWrite(a.text.empty() ? std::string(DialogActionHelp()) : DialogActionHelp(ToUtf8(a.text)));
-            return true;
-        case DialogAction::PressOk:
-        case DialogAction::PressCancel: {
-            // Enter and Esc send these commands even without the buttons.
-            const int id = a.kind == DialogAction::PressOk ? kIdOk : kIdCancel;
-            if (rt.Find(id)) return rt.Click(id, error);
-            rt.Command(id, kBnClicked);
+        }
+        const ControlKind k = c->kind();
+        const bool radio = k == ControlKind::RadioButton || k == ControlKind::ManualRadioButton;
+        if (!radio && k != ControlKind::CheckBox && k != ControlKind::ManualCheckBox) {
+            *error = "control " + std::to_string(a.id) + " is " + KindWithArticle(k) +
+                     ", not a check box or radio button";
+            return false;
+        }
+        const bool want = a.kind == DialogAction::Check;
+        if (!want && radio) {
+            *error = "radio button " + std::to_string(a.id) +
+                     " cannot be unchecked by a click (check another button of its group)";
+            return false;
+        }
+        if ((c->GetCheck() != 0) == want) {
+            // Already in that state: no click is needed. A disabled
+            // control is still an error.
+            if (!c->IsWindowEnabled() || !c->visible()) return rt.Click(a.id, error);
             return true;
         }
-        case DialogAction::Press: return rt.Click(a.id, error);
-        case DialogAction::Select: return rt.SelectItem(a.id, a.text, error);
-        case DialogAction::Type: return rt.TypeText(a.id, a.text, error);
-        case DialogAction::Check:
-        case DialogAction::Uncheck: {
-            DialogControl* c = rt.Find(a.id);
-            if (!c) {
-                *error = "the dialog has no control " + std::to_string(a.id);
-                return false;
-            }
-            const ControlKind k = c->kind();
-            const bool radio = k == ControlKind::RadioButton || k == ControlKind::ManualRadioButton;
-            if (!radio && k != ControlKind::CheckBox && k != ControlKind::ManualCheckBox) {
-                *error = "control " + std::to_string(a.id) + " is " + KindWithArticle(k) +
-                         ", not a check box or radio button";
-                return false;
-            }
-            const bool want = a.kind == DialogAction::Check;
-            if (!want && radio) {
-                *error = "radio button " + std::to_string(a.id) +
-                         " cannot be unchecked by a click (check another button of its group)";
-                return false;
-            }
-            if ((c->GetCheck() != 0) == want) {
-                // Already in that state: no click is needed. A disabled
-                // control is still an error.
-                if (!c->IsWindowEnabled() || !c->visible()) return rt.Click(a.id, error);
-                return true;
-            }
-            return rt.Click(a.id, error);
-        }
-        case DialogAction::Browse:
-        case DialogAction::BrowseCancel: return PerformBrowse(rt, a, error);
+        return rt.Click(a.id, error);
+    }
+    case DialogAction::Browse:
+    case DialogAction::BrowseCancel: return PerformBrowse(rt, a, error);
     }
     return true;
 }
@@ -460,8 +473,9 @@ std::u16string ScriptDriver::ResolvePath(const std::u16string& path) const {
 }
 
 void ScriptDriver::FileNotFound(const std::u16string& fullPath) {
-    Fail(currentLine_, "browse: there is no file " + ToUtf8(fullPath) +
-                           (folder_.empty() ? "" : " (a relative path is taken from the script's folder)"));
+    Fail(currentLine_,
+         "browse: there is no file " + ToUtf8(fullPath) +
+             (folder_.empty() ? "" : " (a relative path is taken from the script's folder)"));
 }
 
 bool ScriptDriver::NextLine(std::string* line, int* number) {
@@ -492,7 +506,8 @@ bool ScriptDriver::NextAction(DialogAction* action, int* number, std::string* ra
 }
 
 void ScriptDriver::Fail(int line, const std::string& reason) {
-    const std::string text = "dialog script " + name_ + ", line " + std::to_string(line) + ": " + reason;
+    const std::string text =
+        "dialog script " + name_ + ", line " + std::to_string(line) + ": " + reason;
     ConsoleWrite("error: " + text + "\n");
     if (failure_.empty()) failure_ = text;
 }
@@ -501,7 +516,8 @@ void ScriptDriver::RunModal(CTvUiDialog& dialog) {
     TvUiDialogRuntime* rt = dialog.runtime();
     if (!rt) return;
     if (failed()) {
-        ConsoleWrite("Dialog \"" + ToUtf8(rt->title()) + "\" cancelled: the dialog script failed earlier\n");
+        ConsoleWrite("Dialog \"" + ToUtf8(rt->title()) +
+                     "\" cancelled: the dialog script failed earlier\n");
         rt->End(kIdCancel);
         return;
     }
@@ -513,7 +529,8 @@ void ScriptDriver::RunModal(CTvUiDialog& dialog) {
         std::string raw;
         if (!NextAction(&a, &number, &raw)) {
             if (!failed())
-                Fail(lineNumber_ + 1, "the script ends while dialog \"" + ToUtf8(rt->title()) + "\" is open");
+                Fail(lineNumber_ + 1,
+                     "the script ends while dialog \"" + ToUtf8(rt->title()) + "\" is open");
             break;
         }
         currentLine_ = number;
@@ -525,7 +542,8 @@ void ScriptDriver::RunModal(CTvUiDialog& dialog) {
     running_ = outer;
 }
 
-bool ScriptDriver::ChooseWithoutBrowse(const std::u16string&, const std::u16string&, std::u16string* path) {
+bool ScriptDriver::ChooseWithoutBrowse(const std::u16string&, const std::u16string&,
+                                       std::u16string* path) {
     if (failed()) return false;
     if (running_) {
         Fail(currentLine_, "an open-file dialog opened, but the action is not a browse action");
@@ -559,8 +577,8 @@ bool ScriptDriver::CheckAllUsed(std::string* error) {
     int number = 0;
     std::string raw;
     if (NextAction(&a, &number, &raw)) {
-        *error = "dialog script " + name_ + ", line " + std::to_string(number) + ": action '" + Describe(a) +
-                 "' was not used: no dialog was open";
+        *error = "dialog script " + name_ + ", line " + std::to_string(number) + ": action '" +
+                 Describe(a) + "' was not used: no dialog was open";
         return false;
     }
     return !failed();
@@ -602,7 +620,8 @@ void TerminalDriver::ShowLines(const std::vector<std::string>& lines) {
         }
         const std::size_t first = answer.find_first_not_of(" \t\r");
         if (first == std::string::npos) continue;
-        const std::string word = Lower(answer.substr(first, answer.find_last_not_of(" \t\r") + 1 - first));
+        const std::string word =
+            Lower(answer.substr(first, answer.find_last_not_of(" \t\r") + 1 - first));
         if (word != "q") typedAhead_ = answer;
         break;
     }
@@ -651,9 +670,11 @@ int TerminalDriver::AnswerMessageBox(const MessageBoxRecord& box) {
     }
 }
 
-bool TerminalDriver::ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
+bool TerminalDriver::ChooseWithoutBrowse(const std::u16string& filter,
+                                         const std::u16string& defaultExtension,
                                          std::u16string* path) {
-    ConsoleWrite("[Open file] filter " + ToUtf8(filter) + ", default extension ." + ToUtf8(defaultExtension) + "\n");
+    ConsoleWrite("[Open file] filter " + ToUtf8(filter) + ", default extension ." +
+                 ToUtf8(defaultExtension) + "\n");
     std::string line;
     if (!ReadLine("file (empty line cancels)> ", &line)) return false;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -712,7 +733,8 @@ void TerminalDriver::FileNotFound(const std::u16string& fullPath) {
 
 bool NoInputDriver::ChooseFile(const std::u16string&, const std::u16string&, std::u16string*) {
     cancelled_ = true;
-    ConsoleWrite("[Open file] cancelled: no --dialog script and standard input is not a terminal\n");
+    ConsoleWrite(
+        "[Open file] cancelled: no --dialog script and standard input is not a terminal\n");
     return false;
 }
 
@@ -720,8 +742,9 @@ void NoInputDriver::RunModal(CTvUiDialog& dialog) {
     TvUiDialogRuntime* rt = dialog.runtime();
     if (!rt) return;
     cancelled_ = true;
-    ConsoleWrite("Dialog \"" + ToUtf8(rt->title()) +
-                 "\" cancelled: no --dialog script was given and standard input is not a terminal\n");
+    ConsoleWrite(
+        "Dialog \"" + ToUtf8(rt->title()) +
+        "\" cancelled: no --dialog script was given and standard input is not a terminal\n");
     rt->End(kIdCancel);
 }
 

@@ -19,8 +19,22 @@ namespace standin::dialog {
 // One user action of a script or typed at the terminal.
 struct DialogAction {
     enum Kind {
-        None, Browse, BrowseCancel, Select, Check, Uncheck, Type, PressOk, PressCancel, Press, Show, Help,
-        ShowControl, Find, Picture, Answer
+        None,
+        Browse,
+        BrowseCancel,
+        Select,
+        Check,
+        Uncheck,
+        Type,
+        PressOk,
+        PressCancel,
+        Press,
+        Show,
+        Help,
+        ShowControl,
+        Find,
+        Picture,
+        Answer
     };
     Kind kind = None;
     int id = 0;
@@ -53,7 +67,8 @@ protected:
     // show ID, find and picture.
     bool PerformView(TvUiDialogRuntime& dialog, const DialogAction& action, std::string* error);
     // Called for an open-file dialog when no browse action is pending.
-    virtual bool ChooseWithoutBrowse(const std::u16string& filter, const std::u16string& defaultExtension,
+    virtual bool ChooseWithoutBrowse(const std::u16string& filter,
+                                     const std::u16string& defaultExtension,
                                      std::u16string* path) = 0;
     // Shows the lines of show ID and find (all at once unless overridden).
     virtual void ShowLines(const std::vector<std::string>& lines);

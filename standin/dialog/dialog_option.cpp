@@ -1,7 +1,8 @@
 // telvane --dialog FILE, and the choice of driver when it is not given.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 #include "standin/dialog/dialog_drivers.h"
 #include "standin/host_extensions.h"
@@ -55,8 +56,9 @@ bool Startup(std::string*) {
 bool Shutdown(bool, std::string* error) {
     DriverState& d = Drivers();
     if (d.none && d.none->cancelledAny()) {
-        *error = "a dialog was cancelled without being asked: give a script with --dialog FILE, "
-                 "or run telvane at a terminal";
+        *error =
+            "a dialog was cancelled without being asked: give a script with --dialog FILE, "
+            "or run telvane at a terminal";
         return false;
     }
     if (!d.script) return true;
@@ -64,9 +66,10 @@ bool Shutdown(bool, std::string* error) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    standin::RegisterHostOption({"--dialog", "FILE",
-                                 "answer dialogs with the actions of FILE ('-': standard input), one a line",
-                                 &ApplyDialogOption});
+    standin::RegisterHostOption(
+        {"--dialog", "FILE",
+         "answer dialogs with the actions of FILE ('-': standard input), one a line",
+         &ApplyDialogOption});
     standin::RegisterHostPhase({"dialog driver", 60, &Startup, &Shutdown});
     return true;
 }();

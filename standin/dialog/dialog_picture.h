@@ -23,6 +23,7 @@ constexpr double kCaptionPx = 30;
 
 std::string DialogPictureSvg(const TvUiDialogRuntime& dialog);
 // Writes the picture to path; false with the reason.
-bool WriteDialogPicture(const TvUiDialogRuntime& dialog, const std::string& path, std::string* error);
+bool WriteDialogPicture(const TvUiDialogRuntime& dialog, const std::string& path,
+                        std::string* error);
 
 }  // namespace standin::dialog

@@ -16,21 +16,26 @@ int LineHeight(const DialogControl& c) {
 bool Inside(const DialogControl& c, const DialogControl& group) {
     const RcControl& a = c.source();
     const RcControl& g = group.source();
-    return a.x >= g.x && a.y >= g.y && a.x + a.width <= g.x + g.width && a.y + LineHeight(c) <= g.y + g.height;
+    return a.x >= g.x && a.y >= g.y && a.x + a.width <= g.x + g.width &&
+           a.y + LineHeight(c) <= g.y + g.height;
 }
 
 bool LabelsOnly(const DialogRow& row) {
-    return !row.heading && std::all_of(row.controls.begin(), row.controls.end(),
-                                       [](const DialogControl* c) { return c->kind() == ControlKind::Static; });
+    return !row.heading &&
+           std::all_of(row.controls.begin(), row.controls.end(),
+                       [](const DialogControl* c) { return c->kind() == ControlKind::Static; });
 }
 
-int Top(const DialogRow& row) { return (row.heading ? row.heading : row.controls.front())->source().y; }
+int Top(const DialogRow& row) {
+    return (row.heading ? row.heading : row.controls.front())->source().y;
+}
 
 }  // namespace
 
 std::vector<DialogRow> VisualRows(const TvUiDialogRuntime& dialog) {
     std::vector<const DialogControl*> fields, groups;
-    for (const auto& c : dialog.controls()) (c->kind() == ControlKind::GroupBox ? groups : fields).push_back(c.get());
+    for (const auto& c : dialog.controls())
+        (c->kind() == ControlKind::GroupBox ? groups : fields).push_back(c.get());
     auto byPlace = [](const DialogControl* a, const DialogControl* b) {
         const RcControl &p = a->source(), &q = b->source();
         return p.y != q.y ? p.y < q.y : p.x < q.x;
@@ -52,20 +57,24 @@ std::vector<DialogRow> VisualRows(const TvUiDialogRuntime& dialog) {
     // A row of labels only names the field right below it.
     for (std::size_t i = 0; i + 1 < rows.size();) {
         const DialogControl& label = *rows[i].controls.front();
-        if (LabelsOnly(rows[i]) && Top(rows[i + 1]) <= label.source().y + label.source().height + 2) {
-            rows[i].controls.insert(rows[i].controls.end(), rows[i + 1].controls.begin(), rows[i + 1].controls.end());
+        if (LabelsOnly(rows[i]) &&
+            Top(rows[i + 1]) <= label.source().y + label.source().height + 2) {
+            rows[i].controls.insert(rows[i].controls.end(), rows[i + 1].controls.begin(),
+                                    rows[i + 1].controls.end());
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             continue;
         }
         ++i;
     }
     for (DialogRow& row : rows)
-        std::stable_sort(row.controls.begin(), row.controls.end(), [](const DialogControl* a, const DialogControl* b) {
-            return a->source().x < b->source().x;
-        });
+        std::stable_sort(row.controls.begin(), row.controls.end(),
+                         [](const DialogControl* a, const DialogControl* b) {
+                             return a->source().x < b->source().x;
+                         });
     // Each group box heads the rows at and below its top.
     for (const DialogControl* g : groups) {
-        const auto at = std::find_if(rows.begin(), rows.end(), [&](const DialogRow& r) { return Top(r) >= g->source().y; });
+        const auto at = std::find_if(rows.begin(), rows.end(),
+                                     [&](const DialogRow& r) { return Top(r) >= g->source().y; });
         rows.insert(at, DialogRow{g, {}, 0});
     }
     for (DialogRow& row : rows) {

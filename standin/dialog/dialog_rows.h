@@ -11,9 +11,9 @@ namespace standin::dialog {
 class DialogControl;
 
 struct DialogRow {
-    const DialogControl* heading = nullptr;  // a group box, alone on its row
+    const DialogControl* heading = nullptr;      // a group box, alone on its row
     std::vector<const DialogControl*> controls;  // left to right
-    int depth = 0;                              // group boxes the row lies in
+    int depth = 0;                               // group boxes the row lies in
 };
 
 std::vector<DialogRow> VisualRows(const TvUiDialogRuntime& dialog);

@@ -60,9 +60,10 @@ bool FindDialogTemplate(int id, RcDialog* out, std::string* error) {
         RcScript script;
         RcError e;
         const std::string name = m->moduleName ? m->moduleName : "module";
-        if (!ParseResourceScript(std::string_view(m->resourceScript, m->resourceScriptSize), &script, &e)) {
-            problems += "; the resource script of " + name + " is malformed (line " + std::to_string(e.line) +
-                        ": " + e.reason + ")";
+        if (!ParseResourceScript(std::string_view(m->resourceScript, m->resourceScriptSize),
+                                 &script, &e)) {
+            problems += "; the resource script of " + name + " is malformed (line " +
+                        std::to_string(e.line) + ": " + e.reason + ")";
             continue;
         }
         if (const RcDialog* d = FindDialog(script, id)) {
@@ -72,7 +73,8 @@ bool FindDialogTemplate(int id, RcDialog* out, std::string* error) {
     }
     if (error) {
         *error = "dialog template " + std::to_string(id) + " not found";
-        if (search.empty()) *error += " (no module resources: no command with resources is running)";
+        if (search.empty())
+            *error += " (no module resources: no command with resources is running)";
         *error += problems;
     }
     return false;
@@ -94,13 +96,13 @@ bool DialogControl::sorted() const {
 
 bool DialogControl::isButton() const {
     switch (kind()) {
-        case ControlKind::PushButton:
-        case ControlKind::DefPushButton:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton:
-        case ControlKind::ManualCheckBox:
-        case ControlKind::ManualRadioButton: return true;
-        default: return false;
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::ManualCheckBox:
+    case ControlKind::ManualRadioButton: return true;
+    default: return false;
     }
 }
 
@@ -128,8 +130,7 @@ std::u16string DialogControl::GetWindowText() const {
 
 void DialogControl::SetCheck(int state) {
     if (kind() == ControlKind::CheckBox || kind() == ControlKind::ManualCheckBox ||
-        kind() == ControlKind::RadioButton || kind() == ControlKind::ManualRadioButton)
-    {
+        kind() == ControlKind::RadioButton || kind() == ControlKind::ManualRadioButton) {
         const bool threeState = (source_.style & 0xF) == 0x5 || (source_.style & 0xF) == 0x6;
         check_ = state == 0 ? 0 : (state == 2 && threeState ? 2 : 1);
     }
@@ -154,7 +155,9 @@ void DialogControl::ResetContent() {
     text_.clear();
 }
 
-int DialogControl::GetCount() const { return isList() ? static_cast<int>(items_.size()) : kListError; }
+int DialogControl::GetCount() const {
+    return isList() ? static_cast<int>(items_.size()) : kListError;
+}
 
 int DialogControl::GetCurSel() const { return isList() ? selection_ : kListError; }
 
@@ -200,7 +203,8 @@ TvUiDialogRuntime::TvUiDialogRuntime(CTvUiDialog& dialog, const standin::dialog:
     int group = -1;
     bool previousRadio = false;
     for (const standin::dialog::RcControl& c : template_.controls) {
-        const bool radio = c.kind == ControlKind::RadioButton || c.kind == ControlKind::ManualRadioButton;
+        const bool radio =
+            c.kind == ControlKind::RadioButton || c.kind == ControlKind::ManualRadioButton;
         if (radio && (!previousRadio || (c.style & standin::dialog::kWsGroup))) ++group;
         previousRadio = radio;
         controls_.push_back(std::make_unique<DialogControl>(c, radio ? group : -1));
@@ -248,14 +252,16 @@ bool TvUiDialogRuntime::Click(int id, std::string* error) {
     DialogControl* c = Usable(*this, id, error);
     if (!c) return false;
     if (!c->isButton()) {
-        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not a button";
+        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) +
+                 ", not a button";
         return false;
     }
     if (c->kind() == ControlKind::CheckBox) {
         c->SetCheck(c->GetCheck() ? 0 : 1);
     } else if (c->kind() == ControlKind::RadioButton) {
         for (const auto& other : controls_)
-            if (other->kind() == ControlKind::RadioButton && other->group() == c->group() && other.get() != c)
+            if (other->kind() == ControlKind::RadioButton && other->group() == c->group() &&
+                other.get() != c)
                 other->SetCheck(0);
         c->SetCheck(1);
     }
@@ -267,7 +273,8 @@ bool TvUiDialogRuntime::SelectItem(int id, const std::u16string& text, std::stri
     DialogControl* c = Usable(*this, id, error);
     if (!c) return false;
     if (!c->isList()) {
-        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not a list";
+        *error =
+            "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not a list";
         return false;
     }
     int found = -1;
@@ -288,8 +295,8 @@ bool TvUiDialogRuntime::SelectItem(int id, const std::u16string& text, std::stri
         for (std::size_t i = 0; i < items.size() && i < kListed; ++i)
             *error += (i ? ", " : " ") + standin::dialog::Quoted(items[i]);
         if (items.size() > kListed)
-            *error += " and " + std::to_string(items.size() - kListed) + " more (show " + std::to_string(id) +
-                      " lists them all)";
+            *error += " and " + std::to_string(items.size() - kListed) + " more (show " +
+                      std::to_string(id) + " lists them all)";
         return false;
     }
     c->SetCurSel(found);
@@ -303,7 +310,8 @@ bool TvUiDialogRuntime::TypeText(int id, const std::u16string& text, std::string
     DialogControl* c = Usable(*this, id, error);
     if (!c) return false;
     if (c->kind() != ControlKind::Edit) {
-        *error = "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not an edit";
+        *error =
+            "control " + std::to_string(id) + " is " + KindWithArticle(c->kind()) + ", not an edit";
         return false;
     }
     if (c->readOnly()) {
@@ -332,13 +340,11 @@ std::string ControlLine(const DialogControl& c) {
     if (!c.visible()) line += ", hidden";
     if (c.readOnly()) line += ", read-only";
     switch (c.kind()) {
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton:
-        case ControlKind::ManualCheckBox:
-        case ControlKind::ManualRadioButton:
-            line += c.GetCheck() ? ", checked" : ", unchecked";
-            break;
-        default: break;
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::ManualCheckBox:
+    case ControlKind::ManualRadioButton: line += c.GetCheck() ? ", checked" : ", unchecked"; break;
+    default: break;
     }
     if (!c.isList()) return line;
     const int sel = c.GetCurSel();
@@ -357,10 +363,11 @@ std::string ControlItems(const DialogControl& c, std::size_t maxItems) {
     std::string out;
     const std::size_t shown = n > maxItems ? (maxItems > 0 ? maxItems - 1 : 0) : n;
     for (std::size_t i = 0; i < shown; ++i)
-        out += std::string(static_cast<int>(i) == sel ? "      > " : "        ") + standin::ToUtf8(c.items()[i]) + "\n";
+        out += std::string(static_cast<int>(i) == sel ? "      > " : "        ") +
+               standin::ToUtf8(c.items()[i]) + "\n";
     if (shown < n)
-        out += "        ... and " + std::to_string(n - shown) + " more (show " + std::to_string(c.id()) +
-               " lists them all)\n";
+        out += "        ... and " + std::to_string(n - shown) + " more (show " +
+               std::to_string(c.id()) + " lists them all)\n";
     return out;
 }
 
@@ -370,8 +377,9 @@ std::string ControlItems(const DialogControl& c, std::size_t maxItems) {
 // label shows as its text, its id in the documentation of the dialog),
 // group boxes as headings.
 std::string TvUiDialogRuntime::Render(std::size_t maxItems) const {
-    std::string out = "Dialog " + standin::dialog::Quoted(title_) + " (template " + std::to_string(template_.id) +
-                      ", " + std::to_string(template_.width) + " x " + std::to_string(template_.height) + ")\n";
+    std::string out = "Dialog " + standin::dialog::Quoted(title_) + " (template " +
+                      std::to_string(template_.id) + ", " + std::to_string(template_.width) +
+                      " x " + std::to_string(template_.height) + ")\n";
     for (const standin::dialog::DialogRow& row : standin::dialog::VisualRows(*this)) {
         const std::string indent(2 + 2 * static_cast<std::size_t>(row.depth), ' ');
         if (row.heading) {

@@ -36,7 +36,9 @@ public:
     // Control by id, or null.
     standin::dialog::DialogControl* Find(int id) const;
     // Controls in template order.
-    const std::vector<std::unique_ptr<standin::dialog::DialogControl>>& controls() const { return controls_; }
+    const std::vector<std::unique_ptr<standin::dialog::DialogControl>>& controls() const {
+        return controls_;
+    }
 
     bool ended() const { return ended_; }
     int result() const { return result_; }
@@ -103,7 +105,9 @@ public:
     void setVisible(bool v) { visible_ = v; }
     bool readOnly() const { return kind() == ControlKind::Edit && (source_.style & kEsReadOnly); }
     bool sorted() const;
-    bool isList() const { return kind() == ControlKind::ComboBox || kind() == ControlKind::ListBox; }
+    bool isList() const {
+        return kind() == ControlKind::ComboBox || kind() == ControlKind::ListBox;
+    }
     bool isButton() const;
     // Radio group number (radio buttons only; -1 for other controls).
     int group() const { return group_; }

@@ -48,22 +48,25 @@ const StatementInfo* FindStatement(const std::string& w) {
 bool SameClassName(const std::string& cls, const char* n) {
     if (cls.size() != std::strlen(n)) return false;
     for (std::size_t i = 0; i < cls.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(cls[i])) != std::tolower(static_cast<unsigned char>(n[i])))
+        if (std::tolower(static_cast<unsigned char>(cls[i])) !=
+            std::tolower(static_cast<unsigned char>(n[i])))
             return false;
     return true;
 }
 
 ControlKind ButtonKind(std::uint32_t style) {
     switch (style & 0xF) {
-        case 0x0: return ControlKind::PushButton;
-        case 0x1: return ControlKind::DefPushButton;
-        case 0x2: case 0x5: return ControlKind::ManualCheckBox;
-        case 0x3: case 0x6: return ControlKind::CheckBox;
-        case 0x4: return ControlKind::ManualRadioButton;
-        case 0x7: return ControlKind::GroupBox;
-        case 0x9: return ControlKind::RadioButton;
-        case 0xA: return ControlKind::PushButton;
-        default: return ControlKind::Other;
+    case 0x0: return ControlKind::PushButton;
+    case 0x1: return ControlKind::DefPushButton;
+    case 0x2:
+    case 0x5: return ControlKind::ManualCheckBox;
+    case 0x3:
+    case 0x6: return ControlKind::CheckBox;
+    case 0x4: return ControlKind::ManualRadioButton;
+    case 0x7: return ControlKind::GroupBox;
+    case 0x9: return ControlKind::RadioButton;
+    case 0xA: return ControlKind::PushButton;
+    default: return ControlKind::Other;
     }
 }
 

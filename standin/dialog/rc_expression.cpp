@@ -66,7 +66,8 @@ private:
     bool unary(std::size_t* i, std::int64_t* v, int depth) {
         if (*i >= t_.size()) return fail("expression ends early");
         const Token& k = t_[*i];
-        if (k.kind == Tok::Punct && (k.text == "!" || k.text == "~" || k.text == "-" || k.text == "+")) {
+        if (k.kind == Tok::Punct &&
+            (k.text == "!" || k.text == "~" || k.text == "-" || k.text == "+")) {
             ++*i;
             if (depth > kMaxNesting) return fail("expression nested too deeply");
             if (!unary(i, v, depth + 1)) return false;

@@ -116,10 +116,8 @@ bool RcLexer::next(Token* t) {
     }
     const unsigned char u = static_cast<unsigned char>(c);
     char buf[64];
-    if (u < 0x20 || u >= 0x7F)
-        std::snprintf(buf, sizeof buf, "unexpected byte 0x%02X", u);
-    else
-        std::snprintf(buf, sizeof buf, "unexpected character '%c'", c);
+    if (u < 0x20 || u >= 0x7F) std::snprintf(buf, sizeof buf, "unexpected byte 0x%02X", u);
+    else std::snprintf(buf, sizeof buf, "unexpected character '%c'", c);
     return failure_.fail(line_, buf);
 }
 
@@ -137,20 +135,17 @@ bool RcLexer::number(Token* t) {
     while (true) {
         const char c = peek();
         int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            break;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else break;
         t->text += get();
         v = v * base + d;
         if (v > kMaxValue) return failure_.fail(t->line, "number too large: " + t->text);
     }
     while (peek() == 'L' || peek() == 'l' || peek() == 'U' || peek() == 'u') t->text += get();
-    if (IsIdentifierChar(peek())) return failure_.fail(t->line, "malformed number: " + t->text + peek());
+    if (IsIdentifierChar(peek()))
+        return failure_.fail(t->line, "malformed number: " + t->text + peek());
     t->number = v;
     return true;
 }
@@ -167,7 +162,8 @@ bool RcLexer::string(Token* t, bool wide) {
     std::string bytes;
     std::u16string out;
     while (true) {
-        if (atEnd() || peek() == '\n') return failure_.fail(t->line, "string not closed on its line");
+        if (atEnd() || peek() == '\n')
+            return failure_.fail(t->line, "string not closed on its line");
         const char c = get();
         if (c == '"') {
             if (peek() == '"') {  // "" is a quote inside the text
@@ -200,32 +196,32 @@ bool RcLexer::string(Token* t, bool wide) {
 bool RcLexer::escape(const Token& t, bool wide, std::uint32_t* code) {
     const char e = get();
     switch (e) {
-        case 'n': *code = '\n'; return true;
-        case 't': *code = '\t'; return true;
-        case 'r': *code = '\r'; return true;
-        case 'a': *code = 7; return true;
-        case 'b': *code = 8; return true;
-        case 'f': *code = 12; return true;
-        case 'v': *code = 11; return true;
-        case '\\': *code = '\\'; return true;
-        case '"': *code = '"'; return true;
-        case '\'': *code = '\''; return true;
-        case 'x':
-        case 'X': {
-            const int maxDigits = wide ? 4 : 2;
-            int n = 0;
-            while (n < maxDigits && std::isxdigit(static_cast<unsigned char>(peek()))) {
-                const char h = get();
-                *code = *code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(h))
-                                                                    ? h - '0'
-                                                                    : (std::tolower(h) - 'a' + 10));
-                ++n;
-            }
-            if (n == 0) return failure_.fail(t.line, "\\x without hexadecimal digits");
-            return true;
+    case 'n': *code = '\n'; return true;
+    case 't': *code = '\t'; return true;
+    case 'r': *code = '\r'; return true;
+    case 'a': *code = 7; return true;
+    case 'b': *code = 8; return true;
+    case 'f': *code = 12; return true;
+    case 'v': *code = 11; return true;
+    case '\\': *code = '\\'; return true;
+    case '"': *code = '"'; return true;
+    case '\'': *code = '\''; return true;
+    case 'x':
+    case 'X': {
+        const int maxDigits = wide ? 4 : 2;
+        int n = 0;
+        while (n < maxDigits && std::isxdigit(static_cast<unsigned char>(peek()))) {
+            const char h = get();
+            *code =
+                *code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(h))
+                                                            ? h - '0'
+                                                            : (std::tolower(h) - 'a' + 10));
+            ++n;
         }
-        default:
-            break;
+        if (n == 0) return failure_.fail(t.line, "\\x without hexadecimal digits");
+        return true;
+    }
+    default: break;
     }
     if (e >= '0' && e <= '7') {
         *code = static_cast<std::uint32_t>(e - '0');

@@ -34,9 +34,9 @@ namespace {
 
 std::string Describe(const Token& k) {
     switch (k.kind) {
-        case Tok::End: return "end of script";
-        case Tok::String: return "a string";
-        default: return "'" + k.text + "'";
+    case Tok::End: return "end of script";
+    case Tok::String: return "a string";
+    default: return "'" + k.text + "'";
     }
 }
 
@@ -117,8 +117,9 @@ bool RcParser::term(std::int64_t* v, int depth) {
     if (k.kind == Tok::Ident) {
         const auto found = symbols_.statementValue(k.text);
         if (!found)
-            return fail(k.line, symbols_.definedByScript(k.text) ? "symbol " + k.text + " has no numeric value"
-                                                                 : "unknown symbol " + k.text);
+            return fail(k.line, symbols_.definedByScript(k.text)
+                                    ? "symbol " + k.text + " has no numeric value"
+                                    : "unknown symbol " + k.text);
         *v = *found;
         take();
         return true;
@@ -168,7 +169,8 @@ bool RcParser::valueIn(std::int64_t lowest, std::int64_t highest, const char* wh
     std::int64_t v;
     const int line = cur().line;
     if (!value(&v)) return false;
-    if (v < lowest || v > highest) return fail(line, std::string(what) + " out of range: " + std::to_string(v));
+    if (v < lowest || v > highest)
+        return fail(line, std::string(what) + " out of range: " + std::to_string(v));
     *out = static_cast<int>(v);
     return true;
 }
@@ -189,7 +191,8 @@ bool RcParser::text(std::u16string* out) {
 }
 
 bool RcParser::rect(int* x, int* y, int* w, int* h) {
-    return intValue(x) && comma() && intValue(y) && comma() && intValue(w) && comma() && intValue(h);
+    return intValue(x) && comma() && intValue(y) && comma() && intValue(w) && comma() &&
+           intValue(h);
 }
 
 // ---- Resources and dialogs
@@ -203,16 +206,18 @@ bool RcParser::resourceStatement(RcScript* out) {
     if (nameTok.kind == Tok::Number) {
         id = static_cast<int>(nameTok.number & 0xFFFF);
     } else if (nameTok.kind == Tok::Ident) {
-        if (const auto v = symbols_.statementValue(nameTok.text)) id = static_cast<int>(*v & 0xFFFF);
+        if (const auto v = symbols_.statementValue(nameTok.text))
+            id = static_cast<int>(*v & 0xFFFF);
     }
     take();
     if (cur().kind != Tok::Ident && cur().kind != Tok::Number) return expected("a resource type");
     const Token typeTok = take();
     const std::string type = typeTok.text;
-    if (type == "DIALOG" || type == "DIALOGEX") return dialog(out, id, name, type == "DIALOGEX", nameTok.line);
-    static const char* const blockTypes[] = {"MENU", "MENUEX", "VERSIONINFO", "ACCELERATORS", "DESIGNINFO",
-                                              "TEXTINCLUDE", "TOOLBAR", "DLGINIT", "AFX_DIALOG_LAYOUT",
-                                              "STRINGTABLE"};
+    if (type == "DIALOG" || type == "DIALOGEX")
+        return dialog(out, id, name, type == "DIALOGEX", nameTok.line);
+    static const char* const blockTypes[] = {
+        "MENU",        "MENUEX",  "VERSIONINFO", "ACCELERATORS",      "DESIGNINFO",
+        "TEXTINCLUDE", "TOOLBAR", "DLGINIT",     "AFX_DIALOG_LAYOUT", "STRINGTABLE"};
     for (const char* b : blockTypes)
         if (type == b) return skipToBlock();
     // A resource held in a file (ICON, BITMAP, RCDATA "file", ...) or
@@ -234,8 +239,8 @@ bool RcParser::dialog(RcScript* out, int id, const std::string& name, bool exten
     d.extended = extended;
     d.line = line;
     d.style = 0x80000000u | 0x00800000u | 0x00080000u;  // WS_POPUP | WS_BORDER | WS_SYSMENU
-    static const char* const memoryFlags[] = {"DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE", "PRELOAD",
-                                               "LOADONCALL"};
+    static const char* const memoryFlags[] = {"DISCARDABLE", "MOVEABLE", "FIXED",     "PURE",
+                                              "IMPURE",      "PRELOAD",  "LOADONCALL"};
     for (bool again = true; again;) {
         again = false;
         for (const char* f : memoryFlags)
@@ -295,7 +300,7 @@ bool RcParser::dialogOptions(RcDialog* d) {
         }
     }
     if (captionGiven && !styleGiven) d->style |= 0x00C00000u;  // WS_CAPTION
-    if (d->fontSize) d->style |= 0x40u;                          // DS_SETFONT
+    if (d->fontSize) d->style |= 0x40u;                        // DS_SETFONT
     return true;
 }
 

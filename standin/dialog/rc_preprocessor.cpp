@@ -10,8 +10,8 @@ namespace standin::dialog {
 namespace {
 
 bool IsConditional(const std::string& name) {
-    return name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" || name == "else" ||
-           name == "endif";
+    return name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" ||
+           name == "else" || name == "endif";
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ bool RcPreprocessor::run(std::vector<Token>* out) {
 // The rest of the logical line as tokens (for directives).
 bool RcPreprocessor::lineTokens(std::vector<Token>* out) {
     while (true) {
-        while (!lexer_.atEnd() && (lexer_.peek() == ' ' || lexer_.peek() == '\t' || lexer_.peek() == '\r'))
+        while (!lexer_.atEnd() &&
+               (lexer_.peek() == ' ' || lexer_.peek() == '\t' || lexer_.peek() == '\r'))
             lexer_.get();
         if (lexer_.atEnd() || lexer_.peek() == '\n') return true;
         if (lexer_.peek() == '/' && lexer_.peek(1) == '/') {
@@ -63,7 +64,8 @@ bool RcPreprocessor::lineTokens(std::vector<Token>* out) {
             t.kind = Tok::String;
             t.line = lexer_.line();
             lexer_.get();
-            while (!lexer_.atEnd() && lexer_.peek() != '>' && lexer_.peek() != '\n') t.text += lexer_.get();
+            while (!lexer_.atEnd() && lexer_.peek() != '>' && lexer_.peek() != '\n')
+                t.text += lexer_.get();
             if (lexer_.peek() != '>') return failure_.fail(t.line, "#include file name not closed");
             lexer_.get();
         } else if (!lexer_.next(&t)) {
@@ -107,18 +109,21 @@ bool RcPreprocessor::condition(const std::string& name, const std::vector<Token>
     return true;
 }
 
-bool RcPreprocessor::conditionValue(const std::string& name, const std::vector<Token>& toks, int line,
-                                    bool* value) {
+bool RcPreprocessor::conditionValue(const std::string& name, const std::vector<Token>& toks,
+                                    int line, bool* value) {
     std::size_t i = 1;
     std::int64_t v = 0;
     if (!EvaluateExpression(toks, &i, {symbols_, false, line, failure_}, &v)) return false;
-    if (i != toks.size()) return failure_.fail(line, "unexpected '" + toks[i].text + "' in #" + name);
+    if (i != toks.size())
+        return failure_.fail(line, "unexpected '" + toks[i].text + "' in #" + name);
     *value = v != 0;
     return true;
 }
 
-bool RcPreprocessor::openCondition(const std::string& name, const std::vector<Token>& toks, int line) {
-    if (static_cast<int>(conditions_.size()) >= kMaxNesting) return failure_.fail(line, "#if nested too deeply");
+bool RcPreprocessor::openCondition(const std::string& name, const std::vector<Token>& toks,
+                                   int line) {
+    if (static_cast<int>(conditions_.size()) >= kMaxNesting)
+        return failure_.fail(line, "#if nested too deeply");
     bool value = false;
     if (active()) {
         if (name == "if") {
@@ -149,7 +154,8 @@ bool RcPreprocessor::nextBranch(const std::string& name, const std::vector<Token
 }
 
 bool RcPreprocessor::define(const std::vector<Token>& toks, int line) {
-    if (toks.size() < 2 || toks[1].kind != Tok::Ident) return failure_.fail(line, "#define needs a name");
+    if (toks.size() < 2 || toks[1].kind != Tok::Ident)
+        return failure_.fail(line, "#define needs a name");
     // A function-like macro or a non-numeric value is defined but has no
     // value a dialog could use; a value that does not evaluate is no failure.
     std::optional<std::int64_t> value;
@@ -158,16 +164,19 @@ bool RcPreprocessor::define(const std::vector<Token>& toks, int line) {
         std::int64_t v = 0;
         RcError scratch;
         RcFailure trial(&scratch);
-        if (EvaluateExpression(toks, &i, {symbols_, true, line, trial}, &v) && i == toks.size()) value = v;
+        if (EvaluateExpression(toks, &i, {symbols_, true, line, trial}, &v) && i == toks.size())
+            value = v;
     }
     symbols_.define(toks[1].text, value);
     return true;
 }
 
-bool RcPreprocessor::instruction(const std::string& name, const std::vector<Token>& toks, int line) {
+bool RcPreprocessor::instruction(const std::string& name, const std::vector<Token>& toks,
+                                 int line) {
     if (name == "define") return define(toks, line);
     if (name == "undef") {
-        if (toks.size() != 2 || toks[1].kind != Tok::Ident) return failure_.fail(line, "#undef needs one name");
+        if (toks.size() != 2 || toks[1].kind != Tok::Ident)
+            return failure_.fail(line, "#undef needs one name");
         symbols_.undefine(toks[1].text);
         return true;
     }
@@ -182,7 +191,8 @@ bool RcPreprocessor::instruction(const std::string& name, const std::vector<Toke
     if (name == "include") {
         // Included headers cannot be read here: the symbols a script
         // uses must be defined in the script itself.
-        if (toks.size() != 2 || toks[1].kind != Tok::String) return failure_.fail(line, "#include needs a file name");
+        if (toks.size() != 2 || toks[1].kind != Tok::String)
+            return failure_.fail(line, "#include needs a file name");
         return true;
     }
     if (name == "error") return failure_.fail(line, "#error in the script");

@@ -13,18 +13,18 @@ namespace standin::dialog {
 
 const char* ControlKindName(ControlKind kind) {
     switch (kind) {
-        case ControlKind::PushButton: return "push button";
-        case ControlKind::DefPushButton: return "default push button";
-        case ControlKind::CheckBox: return "check box";
-        case ControlKind::RadioButton: return "radio button";
-        case ControlKind::ManualCheckBox: return "check box (manual)";
-        case ControlKind::ManualRadioButton: return "radio button (manual)";
-        case ControlKind::GroupBox: return "group box";
-        case ControlKind::Static: return "text";
-        case ControlKind::Edit: return "edit";
-        case ControlKind::ComboBox: return "drop-down list";
-        case ControlKind::ListBox: return "list box";
-        case ControlKind::Other: return "control";
+    case ControlKind::PushButton: return "push button";
+    case ControlKind::DefPushButton: return "default push button";
+    case ControlKind::CheckBox: return "check box";
+    case ControlKind::RadioButton: return "radio button";
+    case ControlKind::ManualCheckBox: return "check box (manual)";
+    case ControlKind::ManualRadioButton: return "radio button (manual)";
+    case ControlKind::GroupBox: return "group box";
+    case ControlKind::Static: return "text";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::ComboBox: return "drop-down list";
+    case ControlKind::ListBox: return "list box";
+    case ControlKind::Other: return "control";
     }
     return "control";
 }

@@ -13,9 +13,9 @@ namespace standin::dialog {
 enum class ControlKind {
     PushButton,
     DefPushButton,
-    CheckBox,       // automatic check box (or three-state)
-    RadioButton,    // automatic radio button
-    ManualCheckBox, // check box whose state only the program changes
+    CheckBox,        // automatic check box (or three-state)
+    RadioButton,     // automatic radio button
+    ManualCheckBox,  // check box whose state only the program changes
     ManualRadioButton,
     GroupBox,
     Static,
@@ -31,14 +31,14 @@ std::string KindWithArticle(ControlKind kind);
 
 struct RcControl {
     ControlKind kind = ControlKind::Other;
-    std::string statement;   // as written: "PUSHBUTTON", "CONTROL", ...
-    std::string className;   // "Button", "Static", "Edit", "ComboBox", "ListBox", or the given class
+    std::string statement;  // as written: "PUSHBUTTON", "CONTROL", ...
+    std::string className;  // "Button", "Static", "Edit", "ComboBox", "ListBox", or the given class
     std::u16string text;
     int id = 0;
-    std::uint32_t style = 0;    // with the statement's default styles applied
+    std::uint32_t style = 0;  // with the statement's default styles applied
     std::uint32_t exStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;
-    int line = 0;               // line of the statement in the script
+    int line = 0;  // line of the statement in the script
 };
 
 struct RcDialog {

@@ -13,9 +13,9 @@ enum class Tok { Ident, Number, String, Punct, End };
 
 struct Token {
     Tok kind = Tok::End;
-    std::string text;      // identifier, punctuation, or the number as written
+    std::string text;  // identifier, punctuation, or the number as written
     std::int64_t number = 0;
-    std::u16string str;    // string value
+    std::u16string str;  // string value
     int line = 0;
 };
 

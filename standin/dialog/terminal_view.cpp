@@ -1,8 +1,8 @@
 #include "standin/dialog/terminal_view.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
 #include <utility>
 
 #include "standin/console.h"
@@ -63,11 +63,12 @@ std::vector<std::string> FindLines(const TvUiDialogRuntime& dialog, const std::u
         total += list->items().size();
         for (std::size_t i = 0; i < list->items().size(); ++i)
             if (ContainsNoCase(list->items()[i], text))
-                found.push_back("  [" + std::to_string(list->id()) + "] " + std::to_string(i + 1) + ": " +
-                                ToUtf8(list->items()[i]));
+                found.push_back("  [" + std::to_string(list->id()) + "] " + std::to_string(i + 1) +
+                                ": " + ToUtf8(list->items()[i]));
     }
     found.insert(found.begin(), std::to_string(found.size()) + " of " + std::to_string(total) +
-                                    (total == 1 ? " line contains \"" : " lines contain \"") + ToUtf8(text) + "\"");
+                                    (total == 1 ? " line contains \"" : " lines contain \"") +
+                                    ToUtf8(text) + "\"");
     return found;
 }
 

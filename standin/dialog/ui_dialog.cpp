@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "host/ui.h"
-#include "standin/core/command_words.h"
 #include "standin/console.h"
+#include "standin/core/command_words.h"
 #include "standin/dialog/dialog_runtime.h"
 #include "standin/ui_driver.h"
 
@@ -18,7 +18,8 @@ CTvUiDialog::~CTvUiDialog() {
 
 std::intptr_t CTvUiDialog::DoModal() {
     if (runtime_) {
-        standin::ConsoleWrite("error: dialog " + std::to_string(templateId_) + " is already running\n");
+        standin::ConsoleWrite("error: dialog " + std::to_string(templateId_) +
+                              " is already running\n");
         return -1;
     }
     standin::dialog::RcDialog tmpl;
@@ -42,13 +43,17 @@ void CTvUiDialog::EndDialog(int result) {
     if (runtime_) runtime_->End(result);
 }
 
-TvUiControl* CTvUiDialog::GetDlgItem(int id) const { return runtime_ ? runtime_->Find(id) : nullptr; }
+TvUiControl* CTvUiDialog::GetDlgItem(int id) const {
+    return runtime_ ? runtime_->Find(id) : nullptr;
+}
 
 void CTvUiDialog::SetWindowText(const std::u16string& title) {
     if (runtime_) runtime_->setTitle(title);
 }
 
-std::u16string CTvUiDialog::GetWindowText() const { return runtime_ ? runtime_->title() : std::u16string(); }
+std::u16string CTvUiDialog::GetWindowText() const {
+    return runtime_ ? runtime_->title() : std::u16string();
+}
 
 bool CTvUiDialog::OnInitDialog() { return true; }
 
@@ -94,7 +99,8 @@ std::intptr_t TvFileDialog::DoModal() {
     // A name typed without an extension gets the default one.
     std::u16string ext = defaultExtension_;
     if (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
-    if (!ext.empty() && !p.filename().empty() && !p.has_extension()) p += "." + standin::ToUtf8(ext);
+    if (!ext.empty() && !p.filename().empty() && !p.has_extension())
+        p += "." + standin::ToUtf8(ext);
     const fs::path full = fs::absolute(p, ec);
     const fs::path chosenPath = (ec ? p : full).lexically_normal();
     // Like the host's open-file dialog, this one returns existing files only;

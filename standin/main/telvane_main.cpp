@@ -54,11 +54,14 @@ struct OwnOption {
 };
 constexpr OwnOption kOwnOptions[] = {
     {"--registry", "FILE",
-     "load a REGEDIT file after those of TELVANE_REGISTRY (repeatable; later files win); without it and "
+     "load a REGEDIT file after those of TELVANE_REGISTRY (repeatable; later files win); without "
+     "it and "
      "TELVANE_REGISTRY, the registry of telvane's installation is loaded"},
     {"--module", "FILE", "load this module instead of the installation's Halvorn.tvx (repeatable)"},
     {"--no-module", "", "load no module"},
-    {"--fault", "SPEC", "make host operations fail: operation[@object-name][#from-call][*count], comma-separated (repeatable)"},
+    {"--fault", "SPEC",
+     "make host operations fail: operation[@object-name][#from-call][*count], comma-separated "
+     "(repeatable)"},
     {"--help", "", "show this help and exit"},
 };
 
@@ -71,7 +74,8 @@ constexpr OwnCommand kOwnCommands[] = {
     {"help", "help [COMMAND]", "list the commands and what they do, or tell of one command"},
     {"commands", "commands", "list the commands registered by modules"},
     {"module.load", "module.load FILE", "load a module (messages 1 and 3)"},
-    {"module.unload", "module.unload [FILE]", "unload a module, the last loaded by default (messages 4 and 2)"},
+    {"module.unload", "module.unload [FILE]",
+     "unload a module, the last loaded by default (messages 4 and 2)"},
     {"module.list", "module.list", "list the loaded modules"},
 };
 
@@ -94,7 +98,8 @@ void PrintHelp() {
     for (const HostOption& o : HostOptions()) option(o.name, o.argument, o.help);
     text += "\nhost commands:\n";
     for (const OwnCommand& c : kOwnCommands) option(c.usage, "", c.help);
-    for (const HostCommand& c : HostCommands()) option(c.usage.empty() ? c.name : c.usage, "", c.help);
+    for (const HostCommand& c : HostCommands())
+        option(c.usage.empty() ? c.name : c.usage, "", c.help);
     text +=
         "\nenvironment:\n"
         "  TELVANE_REGISTRY      REGEDIT files to load first, separated by ':' (set, even\n"
@@ -253,7 +258,8 @@ void ListModules() {
     }
     std::string text;
     for (const ModuleInfo& m : all)
-        text += m.path + (m.unlocked ? "  unloadable" : "  locked") + (m.mdiAware ? "  several drawings" : "") + "\n";
+        text += m.path + (m.unlocked ? "  unloadable" : "  locked") +
+                (m.mdiAware ? "  several drawings" : "") + "\n";
     ConsoleWrite(text);
 }
 
@@ -437,7 +443,8 @@ int main(int argc, char** argv) {
     // Without registry files named, the registry of telvane's own
     // installation, which names the shipped examples by absolute paths.
     if (settings.registryFiles.empty() && !std::getenv("TELVANE_REGISTRY"))
-        if (std::string own = InstalledRegistry(); !own.empty()) settings.registryFiles.push_back(own);
+        if (std::string own = InstalledRegistry(); !own.empty())
+            settings.registryFiles.push_back(own);
     for (const std::string& file : settings.registryFiles) {
         std::string error;
         if (!LoadRegistryFile(file, &error)) errors.push_back(error);

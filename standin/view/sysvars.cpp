@@ -167,7 +167,8 @@ int tvedSetVar(const char16_t* name, const resbuf* value) {
     return kRtError;
 }
 
-int tvedTrans(const double pt[3], const resbuf* from, const resbuf* to, int disp, double result[3]) {
+int tvedTrans(const double pt[3], const resbuf* from, const resbuf* to, int disp,
+              double result[3]) {
     if (!pt || !result) return kRtError;
     if (standin::FaultHit("tvedTrans")) return kRtError;
     int a = 0, b = 0;

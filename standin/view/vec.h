@@ -10,14 +10,22 @@ namespace standin::view {
 
 constexpr double kTiny = 1e-12;
 
-inline TvGeVector3d Add(const TvGeVector3d& a, const TvGeVector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline TvGeVector3d Sub(const TvGeVector3d& a, const TvGeVector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline TvGeVector3d Add(const TvGeVector3d& a, const TvGeVector3d& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline TvGeVector3d Sub(const TvGeVector3d& a, const TvGeVector3d& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 inline TvGeVector3d Scale(const TvGeVector3d& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
-inline double Dot(const TvGeVector3d& a, const TvGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Dot(const TvGeVector3d& a, const TvGeVector3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline TvGeVector3d Cross(const TvGeVector3d& a, const TvGeVector3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double MaxAbs(const TvGeVector3d& a) { return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}); }
+inline double MaxAbs(const TvGeVector3d& a) {
+    return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+}
 // Components of this size square without overflow or underflow.
 inline bool SquaresSafely(const TvGeVector3d& a) {
     const double m = MaxAbs(a);
@@ -29,7 +37,8 @@ inline double Length(const TvGeVector3d& a) {
 }
 // a scaled to length 1; false when a is not finite or shorter than kTiny.
 inline bool Unit(const TvGeVector3d& a, TvGeVector3d* unit) {
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || Length(a) < kTiny) return false;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || Length(a) < kTiny)
+        return false;
     if (SquaresSafely(a)) {
         *unit = Scale(a, 1.0 / std::sqrt(Dot(a, a)));
         return true;

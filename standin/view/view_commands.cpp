@@ -34,7 +34,8 @@ bool ParseNumbers(const std::string& text, int n, double* out) {
         const std::size_t comma = text.find(',', start);
         const bool last = i == n - 1;
         if (last != (comma == std::string::npos)) return false;
-        if (!ParseNumber(text.substr(start, last ? std::string::npos : comma - start), &out[i])) return false;
+        if (!ParseNumber(text.substr(start, last ? std::string::npos : comma - start), &out[i]))
+            return false;
         start = comma + 1;
     }
     return true;
@@ -114,8 +115,10 @@ bool Set(const std::vector<std::string>& args, std::string* error) {
         }
     }
     // A height or a width alone keeps the view's shape: the other follows.
-    const bool haveHeight = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("height=", 0) == 0; });
-    const bool haveWidth = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("width=", 0) == 0; });
+    const bool haveHeight = std::any_of(
+        args.begin(), args.end(), [](const std::string& a) { return a.rfind("height=", 0) == 0; });
+    const bool haveWidth = std::any_of(
+        args.begin(), args.end(), [](const std::string& a) { return a.rfind("width=", 0) == 0; });
     if (cur.height > 0 && cur.width > 0 && std::isfinite(cur.width / cur.height)) {
         if (haveHeight && !haveWidth) next.width = next.height * cur.width / cur.height;
         if (haveWidth && !haveHeight) next.height = next.width * cur.height / cur.width;
@@ -155,8 +158,9 @@ bool Set(const std::vector<std::string>& args, std::string* error) {
     const ViewportView shown = CurrentView();
     if ((haveHeight && std::fabs(shown.height - next.height) > 1e-9 * std::max(1.0, next.height)) ||
         (haveWidth && std::fabs(shown.width - next.width) > 1e-9 * std::max(1.0, next.width)))
-        standin::ConsoleWrite("view.set: the screen's shape shows the view " + Format(shown.height) + " high and " +
-                              Format(shown.width) + " wide\n");
+        standin::ConsoleWrite("view.set: the screen's shape shows the view " +
+                              Format(shown.height) + " high and " + Format(shown.width) +
+                              " wide\n");
     return true;
 }
 
@@ -175,7 +179,8 @@ bool Layout(const std::vector<std::string>& args, std::string* error) {
                 *error = "view.layout " + args[0] + ": no layout is current (view.layout on first)";
                 return false;
             }
-            return SetCurrentViewportNumber(args[0] == "paper" ? kPaperViewport : kModelViewport, error);
+            return SetCurrentViewportNumber(args[0] == "paper" ? kPaperViewport : kModelViewport,
+                                            error);
         }
     }
     *error = "usage: view.layout on|off|paper|model";
@@ -183,22 +188,27 @@ bool Layout(const std::vector<std::string>& args, std::string* error) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    standin::RegisterHostCommand({"view.show", "view.show",
-                                  "print the current view, the UCS, the layout state and the screen size", &Show});
     standin::RegisterHostCommand(
-        {"view.ucs", "view.ucs ORIGIN_X ORIGIN_Y ORIGIN_Z ANGLE_DEG | view.ucs world",
-         "set the UCS: origin in world coordinates, axes turned about the world z axis by ANGLE_DEG; 'world' resets it",
-         &Ucs});
-    standin::RegisterHostCommand(
-        {"view.set", "view.set [center=X,Y] [height=H] [width=W] [dir=X,Y,Z] [target=X,Y,Z] [twist=DEG] [lens=L] [front=Z] [back=Z]",
-         "change the view of the current viewport: centre in UCS, direction and target in world coordinates, "
-         "twist in degrees; values not named are kept",
-         &Set});
-    standin::RegisterHostCommand(
-        {"view.layout", "view.layout on|off|paper|model",
-         "on: switch to the layout (TILEMODE 0, its paper-space viewport current); off: back to model space; "
-         "paper/model: make the layout's paper-space (CVPORT 1) or model viewport (CVPORT 2) current",
-         &Layout});
+        {"view.show", "view.show",
+         "print the current view, the UCS, the layout state and the screen size", &Show});
+    standin::RegisterHostCommand({"view.ucs",
+                                  "view.ucs ORIGIN_X ORIGIN_Y ORIGIN_Z ANGLE_DEG | view.ucs world",
+                                  "set the UCS: origin in world coordinates, axes turned about the "
+                                  "world z axis by ANGLE_DEG; 'world' resets it",
+                                  &Ucs});
+    standin::RegisterHostCommand({"view.set",
+                                  "view.set [center=X,Y] [height=H] [width=W] [dir=X,Y,Z] "
+                                  "[target=X,Y,Z] [twist=DEG] [lens=L] [front=Z] [back=Z]",
+                                  "change the view of the current viewport: centre in UCS, "
+                                  "direction and target in world coordinates, "
+                                  "twist in degrees; values not named are kept",
+                                  &Set});
+    standin::RegisterHostCommand({"view.layout", "view.layout on|off|paper|model",
+                                  "on: switch to the layout (TILEMODE 0, its paper-space viewport "
+                                  "current); off: back to model space; "
+                                  "paper/model: make the layout's paper-space (CVPORT 1) or model "
+                                  "viewport (CVPORT 2) current",
+                                  &Layout});
     return true;
 }();
 

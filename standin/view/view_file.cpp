@@ -28,7 +28,9 @@ json SaveView(const ViewportView& v) {
 }
 
 // "where.key", or just the key at the top of the section.
-std::string Path(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
+std::string Path(const std::string& where, const char* key) {
+    return where.empty() ? key : where + "." + key;
+}
 
 // Reads n numbers of an array member.
 bool Numbers(const json& object, const char* key, int n, double* out, const std::string& where,
@@ -78,12 +80,16 @@ bool LoadView(const json& value, const std::string& where, ViewportView* v, std:
         return false;
     }
     double c[2], d[3], t[3];
-    if (!Numbers(value, "center", 2, c, where, error) || !Number(value, "height", &v->height, where, error) ||
-        !Number(value, "width", &v->width, where, error) || !Numbers(value, "direction", 3, d, where, error) ||
+    if (!Numbers(value, "center", 2, c, where, error) ||
+        !Number(value, "height", &v->height, where, error) ||
+        !Number(value, "width", &v->width, where, error) ||
+        !Numbers(value, "direction", 3, d, where, error) ||
         !Numbers(value, "target", 3, t, where, error) ||
         !Number(value, "lensLength", &v->lensLength, where, error) ||
-        !Number(value, "twist", &v->twist, where, error) || !Integer(value, "viewMode", &v->viewMode, where, error) ||
-        !Number(value, "frontZ", &v->frontZ, where, error) || !Number(value, "backZ", &v->backZ, where, error))
+        !Number(value, "twist", &v->twist, where, error) ||
+        !Integer(value, "viewMode", &v->viewMode, where, error) ||
+        !Number(value, "frontZ", &v->frontZ, where, error) ||
+        !Number(value, "backZ", &v->backZ, where, error))
         return false;
     v->center = {c[0], c[1]};
     v->direction = {d[0], d[1], d[2]};
@@ -105,7 +111,9 @@ UcsAsRead& AsRead() {
     return asRead;
 }
 
-bool Same(const TvGeVector3d& a, const TvGeVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const TvGeVector3d& a, const TvGeVector3d& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 bool Same(const CoordSystem& a, const CoordSystem& b) {
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z &&
            Same(a.xAxis, b.xAxis) && Same(a.yAxis, b.yAxis) && Same(a.zAxis, b.zAxis);
@@ -181,10 +189,10 @@ void Save(json& value) {
     value["model"] = SaveView(s.model);
     if (s.hasLayout)
         value["layout"] = json{{"paper", SaveView(s.paper)}, {"model", SaveView(s.layoutModel)}};
-    else
-        value["layout"] = nullptr;
+    else value["layout"] = nullptr;
 }
 
-[[maybe_unused]] const bool registered = standin::RegisterDrawingSection({"view", &Reset, &Load, &Save});
+[[maybe_unused]] const bool registered =
+    standin::RegisterDrawingSection({"view", &Reset, &Load, &Save});
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "standin/view/view_state.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -54,15 +54,20 @@ void EnsureLayout() {
     s.layoutModel = s.model;
 }
 
-bool Finite(const TvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const TvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const TvGeVector3d& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const TvGePoint3d& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // An axis that is a unit vector but for rounding is taken as it is, any
 // other is normalised: normalising a unit vector again can move its last
 // digits, and a UCS restored from its saved axes must be the very one saved.
 bool KeptOrUnit(const TvGeVector3d& v, TvGeVector3d* out) {
     const double squared = Dot(v, v);
-    if (std::isfinite(squared) && std::fabs(squared - 1.0) <= 8 * std::numeric_limits<double>::epsilon()) {
+    if (std::isfinite(squared) &&
+        std::fabs(squared - 1.0) <= 8 * std::numeric_limits<double>::epsilon()) {
         *out = v;
         return true;
     }
@@ -108,8 +113,8 @@ bool SetUcsRotatedAboutZ(const TvGePoint3d& origin, double angle, std::string* e
         if (error) *error = "the UCS angle must be a finite number";
         return false;
     }
-    return SetUcs(origin, {std::cos(angle), std::sin(angle), 0}, {-std::sin(angle), std::cos(angle), 0},
-                  error);
+    return SetUcs(origin, {std::cos(angle), std::sin(angle), 0},
+                  {-std::sin(angle), std::cos(angle), 0}, error);
 }
 
 int TileMode() { return TheState().tileMode; }
@@ -151,8 +156,9 @@ CoordSystem DisplaySystemOf(const ViewportView& view) {
     if (!Unit(view.direction, &n)) n = {0, 0, 1};
     // Arbitrary-axis rule: near the world z axis the x axis comes from world
     // y, otherwise from world z, so that x stays horizontal.
-    TvGeVector3d ax = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? Cross({0, 1, 0}, n)
-                                                                            : Cross({0, 0, 1}, n);
+    TvGeVector3d ax = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64)
+                          ? Cross({0, 1, 0}, n)
+                          : Cross({0, 0, 1}, n);
     ax = Scale(ax, 1.0 / Length(ax));
     const TvGeVector3d ay = Cross(n, ax);
     const double c = std::cos(view.twist);
@@ -226,7 +232,8 @@ void SetScreenSize(double widthPixels, double heightPixels) {
         if (!std::isfinite(v->height * widthPixels / heightPixels)) return;
     s.screen = {widthPixels, heightPixels};
     // The shown height stays; the width follows the new aspect.
-    for (ViewportView* v : {&s.model, &s.paper, &s.layoutModel}) v->width = v->height * widthPixels / heightPixels;
+    for (ViewportView* v : {&s.model, &s.paper, &s.layoutModel})
+        v->width = v->height * widthPixels / heightPixels;
 }
 
 TvGePoint2d ScreenSize() { return TheState().screen; }
@@ -287,7 +294,8 @@ bool CheckView(const ViewportView& v, bool paper, const std::string& name, std::
     if (v.height < 0 || v.width < 0) return fail("the view size is negative");
     if (v.lensLength <= 0) return fail("the lens length must be positive");
     if (v.viewMode < 0 || v.viewMode > 31) return fail("VIEWMODE must lie between 0 and 31");
-    if (paper && (std::fabs(v.direction.x) > kTiny || std::fabs(v.direction.y) > kTiny || v.direction.z <= 0))
+    if (paper && (std::fabs(v.direction.x) > kTiny || std::fabs(v.direction.y) > kTiny ||
+                  v.direction.z <= 0))
         return fail("a paper-space view looks straight down");
     return true;
 }
@@ -303,9 +311,11 @@ bool RestoreSnapshot(const ViewSnapshot& snap, std::string* error) {
     {
         // Same rules as SetUcs, and the axes must already be perpendicular.
         const CoordSystem& u = snap.ucs;
-        if (!Finite(u.origin) || !Finite(u.xAxis) || !Finite(u.yAxis)) return fail("ucs: a value is not a finite number");
+        if (!Finite(u.origin) || !Finite(u.xAxis) || !Finite(u.yAxis))
+            return fail("ucs: a value is not a finite number");
         TvGeVector3d x, y;
-        if (!KeptOrUnit(u.xAxis, &x) || !KeptOrUnit(u.yAxis, &y)) return fail("ucs: an axis has zero length");
+        if (!KeptOrUnit(u.xAxis, &x) || !KeptOrUnit(u.yAxis, &y))
+            return fail("ucs: an axis has zero length");
         if (std::fabs(Dot(x, y)) > 1e-6) return fail("ucs: the axes are not perpendicular");
         next.ucs.origin = u.origin;
         next.ucs.xAxis = x;
@@ -318,8 +328,10 @@ bool RestoreSnapshot(const ViewSnapshot& snap, std::string* error) {
         if (!CheckView(snap.layoutModel, false, "layout model view", error)) return false;
     }
     if (snap.tileMode != 0 && snap.tileMode != 1) return fail("TILEMODE must be 0 or 1");
-    if (snap.cvport != kPaperViewport && snap.cvport != kModelViewport) return fail("CVPORT must be 1 or 2");
-    if (snap.tileMode == 1 && snap.cvport != kModelViewport) return fail("CVPORT must be 2 in model space");
+    if (snap.cvport != kPaperViewport && snap.cvport != kModelViewport)
+        return fail("CVPORT must be 1 or 2");
+    if (snap.tileMode == 1 && snap.cvport != kModelViewport)
+        return fail("CVPORT must be 2 in model space");
     if (snap.tileMode == 0 && !snap.hasLayout) return fail("TILEMODE 0 needs a layout");
     next.model = snap.model;
     next.hasLayout = snap.hasLayout;
@@ -337,7 +349,9 @@ std::string Num(double v) {
     std::snprintf(buf, sizeof buf, "%.6g", std::fabs(v) < 1e-12 ? 0.0 : v);
     return buf;
 }
-std::string Vec(double x, double y, double z) { return "(" + Num(x) + ", " + Num(y) + ", " + Num(z) + ")"; }
+std::string Vec(double x, double y, double z) {
+    return "(" + Num(x) + ", " + Num(y) + ", " + Num(z) + ")";
+}
 std::string Vec(const TvGeVector3d& v) { return Vec(v.x, v.y, v.z); }
 std::string Vec(const TvGePoint3d& v) { return Vec(v.x, v.y, v.z); }
 }  // namespace
@@ -348,13 +362,12 @@ std::string DescribeViewState() {
     const CoordSystem& u = s.ucs;
     std::string out;
     out += "Space: ";
-    if (s.tileMode == 1)
-        out += "model (TILEMODE 1, CVPORT 2)\n";
+    if (s.tileMode == 1) out += "model (TILEMODE 1, CVPORT 2)\n";
     else if (s.cvport == kPaperViewport)
         out += "layout, paper-space viewport (TILEMODE 0, CVPORT 1)\n";
-    else
-        out += "layout, model viewport (TILEMODE 0, CVPORT 2)\n";
-    out += "UCS: origin " + Vec(u.origin) + ", x axis " + Vec(u.xAxis) + ", y axis " + Vec(u.yAxis) + "\n";
+    else out += "layout, model viewport (TILEMODE 0, CVPORT 2)\n";
+    out += "UCS: origin " + Vec(u.origin) + ", x axis " + Vec(u.xAxis) + ", y axis " +
+           Vec(u.yAxis) + "\n";
     double ctr[3] = {v.center.x, v.center.y, 0};
     double ctrUcs[3];
     Transform(ctr, kCsDisplay, kCsUser, false, ctrUcs);
@@ -362,8 +375,9 @@ std::string DescribeViewState() {
            Vec(ctrUcs[0], ctrUcs[1], ctrUcs[2]) + " (UCS); height " + Num(v.height) + ", width " +
            Num(v.width) + "\n";
     out += "      direction " + Vec(v.direction) + ", target " + Vec(v.target) + " (world)\n";
-    out += "      twist " + Num(v.twist * 180.0 / std::numbers::pi) + " deg, lens " + Num(v.lensLength) + ", VIEWMODE " +
-           std::to_string(v.viewMode) + ", FRONTZ " + Num(v.frontZ) + ", BACKZ " + Num(v.backZ) + "\n";
+    out += "      twist " + Num(v.twist * 180.0 / std::numbers::pi) + " deg, lens " +
+           Num(v.lensLength) + ", VIEWMODE " + std::to_string(v.viewMode) + ", FRONTZ " +
+           Num(v.frontZ) + ", BACKZ " + Num(v.backZ) + "\n";
     out += "Screen: " + Num(s.screen.x) + " x " + Num(s.screen.y) + " pixels\n";
     return out;
 }

@@ -33,14 +33,13 @@ protected:
     // choices; for a file that is refused, OK asks for a file first and the
     // dialog is cancelled.
     RunResult Import(const std::string& file, bool refused = false) {
-        e2e::WriteFile(dir / "run.dialog",
-                           "browse \"" + file +
-                               "\"\nshow\nselect 105 Concrete\nselect 111 Storm\n"
-                               "select 112 Manhole\npress ok\n" +
-                               (refused ? "press cancel\n" : ""));
-        return e2e::RunTelvane(dir, {"--registry", "examples/registry/halvorn.reg",
-                                         "--registry", "examples/registry/civil.reg", "--drawing",
-                                         "site.json", "--dialog", "run.dialog", "qlimport"});
+        e2e::WriteFile(dir / "run.dialog", "browse \"" + file +
+                                               "\"\nshow\nselect 105 Concrete\nselect 111 Storm\n"
+                                               "select 112 Manhole\npress ok\n" +
+                                               (refused ? "press cancel\n" : ""));
+        return e2e::RunTelvane(dir, {"--registry", "examples/registry/halvorn.reg", "--registry",
+                                     "examples/registry/civil.reg", "--drawing", "site.json",
+                                     "--dialog", "run.dialog", "qlimport"});
     }
 
     // The full path the open-file dialog gives for a file chosen in dir.

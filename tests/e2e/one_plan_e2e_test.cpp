@@ -3,13 +3,13 @@
 // telvane; the drawing, the log and the report then hold exactly what the
 // overview announced.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/e2e/telvane_run.h"
@@ -42,8 +42,9 @@ protected:
                         const std::string& civilRegistry = "examples/registry/civil.reg",
                         const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {"--registry", "examples/registry/halvorn.reg",
-                                         "--registry", civilRegistry, "--drawing", "out/site.json",
-                                         "--dialog", scriptFile};
+                                         "--registry", civilRegistry,
+                                         "--drawing",  "out/site.json",
+                                         "--dialog",   scriptFile};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("qlimport");
         return RunTelvane(dir, args);
@@ -65,8 +66,8 @@ protected:
 
     json Drawing() const { return ReadJson(dir / "out" / "site.json"); }
     const json& Network(const json& drawing, const std::string& name) const {
-        static const json none = json::object({{"pipes", json::array()},
-                                                {"structures", json::array()}});
+        static const json none =
+            json::object({{"pipes", json::array()}, {"structures", json::array()}});
         const json* n = FindNetwork(drawing, name);
         return n ? *n : none;
     }
@@ -128,11 +129,13 @@ TEST_F(OnePlanTest, APrefixTypedAfterTheFileIsReadIsThePrefixTheOverviewUses) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> overview = OverviewLines(run.output);
     EXPECT_TRUE(Contains(overview, "Pipe 7.000: new, will be created")) << run.output;
-    EXPECT_TRUE(Contains(overview, "Pipe NF 7.000: in network Northfield Estate but not in the "
-                                   "file; it stays in the drawing as it is"))
+    EXPECT_TRUE(Contains(overview,
+                         "Pipe NF 7.000: in network Northfield Estate but not in the "
+                         "file; it stays in the drawing as it is"))
         << run.output;
-    EXPECT_FALSE(Contains(overview, "Pipe 7.000: starts at 1022.000, 2150.000 in the file, at "
-                                    "1020.000, 2150.000 in the drawing"));
+    EXPECT_FALSE(Contains(overview,
+                          "Pipe 7.000: starts at 1022.000, 2150.000 in the file, at "
+                          "1020.000, 2150.000 in the drawing"));
     const json drawing = Drawing();
     const json& network = Network(drawing, "Northfield Estate");
     const std::vector<std::string> names = PipeNames(network);
@@ -150,8 +153,8 @@ TEST_F(OnePlanTest, APipeOfAnotherNetworkIsNotTakenByItsNumber) {
     ASSERT_EQ(FirstImport().status, 0);
     json drawing = Drawing();
     json* networks = &drawing["civil"]["networks"];
-    json old = json::object({{"name", "Old Works"}, {"pipes", json::array()},
-                             {"structures", json::array()}});
+    json old = json::object(
+        {{"name", "Old Works"}, {"pipes", json::array()}, {"structures", json::array()}});
     for (json& n : *networks) {
         if (n.value("name", "") != "Northfield Estate") continue;
         json& pipes = n["pipes"];
@@ -185,8 +188,8 @@ TEST_F(OnePlanTest, APipeOfAnotherNetworkIsNotTakenByItsNumber) {
     bool created = false;
     for (const json& p : northfield["pipes"])
         if (p.value("name", "") == "NF 7.000")
-            created = p.value("startStructure", "") == "S7.0" &&
-                      p.value("endStructure", "") == "S1.1";
+            created =
+                p.value("startStructure", "") == "S7.0" && p.value("endStructure", "") == "S1.1";
     EXPECT_TRUE(created) << northfield.dump();
 }
 
@@ -223,8 +226,8 @@ TEST_F(OnePlanTest, AnImportThatCanPlaceNothingIsRefusedAndCreatesNoNetwork) {
     WriteFile(dir / "civil.reg", registry);
     const std::string before = ReadBytes(dir / "out" / "site.json");
 
-    const RunResult run = Run("browse examples/exchange/northfield.qlx\npress ok\npress cancel\n",
-                              "civil.reg");
+    const RunResult run =
+        Run("browse examples/exchange/northfield.qlx\npress ok\npress cancel\n", "civil.reg");
 
     EXPECT_NE(run.output.find("Nothing can be imported: neither a pipe catalog nor a structure "
                               "catalog was found"),
@@ -237,9 +240,9 @@ TEST_F(OnePlanTest, AnImportThatCanPlaceNothingIsRefusedAndCreatesNoNetwork) {
 
 // Every item the log counts as not imported is named there with its reason.
 TEST_F(OnePlanTest, TheLogNamesEveryItemNotImported) {
-    const RunResult run = Run(
-        "browse examples/exchange/south-road-culverts.txt\ntype 116 \"South Road Culverts\"\n"
-        "select 105 Plastic\npress ok\n");
+    const RunResult run =
+        Run("browse examples/exchange/south-road-culverts.txt\ntype 116 \"South Road Culverts\"\n"
+            "select 105 Plastic\npress ok\n");
 
     ASSERT_EQ(run.status, 4) << run.output;
     const std::string log = ReadBytes(dir / "qlimport.log");
@@ -274,17 +277,20 @@ TEST_F(OnePlanTest, TheOverviewListsWhatTheFileLacksAndSmallerSizes) {
     const RunResult run = Run("browse changed.qlx\nselect 105 Plastic\nshow\npress ok\n");
 
     const std::vector<std::string> overview = OverviewLines(run.output);
-    EXPECT_TRUE(Contains(overview, "Pipe NF 7.000: in network Northfield Estate but not in the "
-                                   "file; it stays in the drawing as it is"))
+    EXPECT_TRUE(Contains(overview,
+                         "Pipe NF 7.000: in network Northfield Estate but not in the "
+                         "file; it stays in the drawing as it is"))
         << run.output;
-    EXPECT_TRUE(Contains(overview, "Structure S7.0: in network Northfield Estate but not in the "
-                                   "file; it stays in the drawing as it is"));
+    EXPECT_TRUE(Contains(overview,
+                         "Structure S7.0: in network Northfield Estate but not in the "
+                         "file; it stays in the drawing as it is"));
     // The structures announced as getting a smaller size are those the log
     // names with the size used.
     std::set<std::string> announced;
     for (const std::string& line : overview) {
         const std::string name = NameIn(line, "Structure", "size ");
-        if (!name.empty() && line.find("no size of the parts list is as large") != std::string::npos)
+        if (!name.empty() &&
+            line.find("no size of the parts list is as large") != std::string::npos)
             announced.insert(name);
     }
     std::set<std::string> logged;
@@ -293,8 +299,8 @@ TEST_F(OnePlanTest, TheOverviewListsWhatTheFileLacksAndSmallerSizes) {
         const std::string name = NameIn(line, "Structure", "diameter ");
         int wanted = 0, used = 0;
         if (!name.empty() &&
-            std::sscanf(line.c_str() + line.find(": diameter "), ": diameter %d mm wanted, %d mm used",
-                        &wanted, &used) == 2 &&
+            std::sscanf(line.c_str() + line.find(": diameter "),
+                        ": diameter %d mm wanted, %d mm used", &wanted, &used) == 2 &&
             used < wanted)
             logged.insert(name);
     }
@@ -322,8 +328,8 @@ TEST_F(OnePlanTest, ConnectionsJoinWhereTheirStructuresStand) {
     bool joined = false;
     for (const json& p : network["pipes"])
         if (p.value("name", "") == "NF 7.000")
-            joined = p.value("startStructure", "") == "S7.0" &&
-                     p["start"][0].get<double>() == 1025.0;
+            joined =
+                p.value("startStructure", "") == "S7.0" && p["start"][0].get<double>() == 1025.0;
     EXPECT_TRUE(joined) << network.dump();
 }
 

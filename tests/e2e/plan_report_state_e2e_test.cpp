@@ -18,15 +18,18 @@ TEST(PlanReportStateEndToEndTest, TheReportColoursOnlyTheStateItDescribes) {
     importtest::ScratchDirectory scratch;
     ASSERT_TRUE(scratch.ok());
     e2e::ExampleSite site;
-    ASSERT_TRUE(site.Prepare(scratch.path(), fs::path(HALVORN_SOURCE_DIR) / "examples" / "drawings" / "site.json"));
+    ASSERT_TRUE(site.Prepare(scratch.path(),
+                             fs::path(HALVORN_SOURCE_DIR) / "examples" / "drawings" / "site.json"));
     const std::string plan = "civil.plan plan.svg \"Northfield Estate\" --report qlimport.json";
-    const e2e::RunResult run =
-        site.Run("browse examples/exchange/northfield.qlx\nselect 105 Concrete\nselect 111 Storm\n"
-                 "select 112 Manhole\npress ok\n",
-                 {"qlimport", plan, "undo", "civil.plan after-undo.svg --report qlimport.json", "redo", plan});
+    const e2e::RunResult run = site.Run(
+        "browse examples/exchange/northfield.qlx\nselect 105 Concrete\nselect 111 Storm\n"
+        "select 112 Manhole\npress ok\n",
+        {"qlimport", plan, "undo", "civil.plan after-undo.svg --report qlimport.json", "redo",
+         plan});
     ASSERT_EQ(run.status, 0) << run.output;
 
-    const json report = json::parse(e2e::ReadBytes(scratch.path() / "qlimport.json"), nullptr, false);
+    const json report =
+        json::parse(e2e::ReadBytes(scratch.path() / "qlimport.json"), nullptr, false);
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["drawing"]["file"], fs::weakly_canonical(site.Drawing()).string());
     const std::string revision = report["drawing"]["revision"].get<std::string>();
@@ -39,10 +42,14 @@ TEST(PlanReportStateEndToEndTest, TheReportColoursOnlyTheStateItDescribes) {
     const std::string beforeUndo = run.output.substr(0, undo);
     const std::string undone = run.output.substr(undo, redo - undo);
     const std::string redone = run.output.substr(redo);
-    EXPECT_NE(beforeUndo.find("coloured by import report qlimport.json"), std::string::npos) << beforeUndo;
-    EXPECT_NE(undone.find("warning: the import report qlimport.json does not describe this drawing: it describes "
-                          "revision " + revision),
-              std::string::npos)
+    EXPECT_NE(beforeUndo.find("coloured by import report qlimport.json"), std::string::npos)
+        << beforeUndo;
+    EXPECT_NE(
+        undone.find(
+            "warning: the import report qlimport.json does not describe this drawing: it describes "
+            "revision " +
+            revision),
+        std::string::npos)
         << undone;
     EXPECT_EQ(undone.find("coloured by import report"), std::string::npos) << undone;
     EXPECT_NE(redone.find("coloured by import report qlimport.json"), std::string::npos) << redone;

@@ -27,7 +27,8 @@ using e2e::WriteFile;
 std::map<std::string, std::string> PipeEnds(const json& network) {
     std::map<std::string, std::string> ends;
     for (const json& p : network["pipes"])
-        ends[p.value("name", "")] = p.value("startStructure", "") + " > " + p.value("endStructure", "");
+        ends[p.value("name", "")] =
+            p.value("startStructure", "") + " > " + p.value("endStructure", "");
     return ends;
 }
 
@@ -61,15 +62,15 @@ protected:
 };
 
 TEST_F(QlimportEndToEndTest, ImportCreatesTheNetworkAndASecondRunUpdatesIt) {
-    const RunResult first = Qlimport(BrowseHarbour() +
-                                     "show\nselect 111 Foul\nselect 112 Foul\npress ok\n");
+    const RunResult first =
+        Qlimport(BrowseHarbour() + "show\nselect 111 Foul\nselect 112 Foul\npress ok\n");
     // Pipe 3.0 has no structure at its end in the file and is not imported.
     ASSERT_EQ(first.status, 4) << first.output;
 
     // The overview shown before OK, and the proposals from the file.
-    for (const char* text : {"new pipe 1.000", "new pipe 1.100", "new pipe 2.000",
-                             "new structure MH2", "new structure MH3", "new structure MH1",
-                             "[116] edit \"Harbour\"", "[122] edit \"SW\""})
+    for (const char* text :
+         {"new pipe 1.000", "new pipe 1.100", "new pipe 2.000", "new structure MH2",
+          "new structure MH3", "new structure MH1", "[116] edit \"Harbour\"", "[122] edit \"SW\""})
         EXPECT_NE(first.output.find(text), std::string::npos) << text << "\n" << first.output;
     // The import's messages come after OK, in the order they happened.
     const std::size_t ok = first.output.find("dialog> press ok");
@@ -157,10 +158,10 @@ TEST(ShippedExamplesTest, ImportThenUpdateThenCulvertsFromTheReadme) {
     fs::create_directory(dir / "out");
     fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / "out" / "site.json");
     auto run = [&](const std::string& script) {
-        return RunTelvane(dir, {"--registry", "examples/registry/halvorn.reg", "--registry",
-                                "examples/registry/civil.reg", "--drawing", "out/site.json",
-                                "--dialog", "examples/dialogs/" + script, "qlimport",
-                                "civil.summary"});
+        return RunTelvane(dir,
+                          {"--registry", "examples/registry/halvorn.reg", "--registry",
+                           "examples/registry/civil.reg", "--drawing", "out/site.json", "--dialog",
+                           "examples/dialogs/" + script, "qlimport", "civil.summary"});
     };
     auto pipesIn = [&](const std::string& network) -> std::size_t {
         const json drawing = ReadJson(dir / "out" / "site.json");

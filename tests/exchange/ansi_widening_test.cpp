@@ -37,7 +37,8 @@ TEST(AnsiWidening, EveryByteOfEachSingleBytePage) {
 TEST(AnsiWidening, MixedTextsAgreeWithByteByByte) {
     std::mt19937 random(7);
     for (std::uint32_t page : kSingleBytePages) {
-        for (std::size_t length : {1u, 15u, 16u, 17u, 31u, 33u, 4095u, 4096u, 4097u, 12345u, 2100000u}) {
+        for (std::size_t length :
+             {1u, 15u, 16u, 17u, 31u, 33u, 4095u, 4096u, 4097u, 12345u, 2100000u}) {
             std::string bytes;
             while (bytes.size() < length) {
                 // Runs of ASCII of random length, then a few other bytes.

@@ -9,15 +9,13 @@
 
 namespace {
 
-QlStruct* AddStruct(QlStructArray& structs, const std::u16string& name)
-{
+QlStruct* AddStruct(QlStructArray& structs, const std::u16string& name) {
     auto s = std::make_unique<QlStruct>();
     s->name = name;
     return structs.Add(std::move(s));
 }
 
-TEST(ExchangeModel, DefaultsAreZero)
-{
+TEST(ExchangeModel, DefaultsAreZero) {
     QlPipe pipe;
     EXPECT_EQ(pipe.shapeCode, 0);
     EXPECT_TRUE(pipe.name.empty());
@@ -31,8 +29,7 @@ TEST(ExchangeModel, DefaultsAreZero)
     EXPECT_EQ(model.pipes.GetCount() + model.structs.GetCount(), 0);
 }
 
-TEST(ExchangeModel, IndexAccessOutsideTheArrayGivesNull)
-{
+TEST(ExchangeModel, IndexAccessOutsideTheArrayGivesNull) {
     QlPipeArray pipes;
     EXPECT_EQ(pipes.GetAt(0), nullptr);
     QlPipe* first = pipes.Add(std::make_unique<QlPipe>());
@@ -47,8 +44,7 @@ TEST(ExchangeModel, IndexAccessOutsideTheArrayGivesNull)
     EXPECT_EQ(pipes.GetAt(0), nullptr);
 }
 
-TEST(ExchangeModel, FindStructIsExactAndFirstWins)
-{
+TEST(ExchangeModel, FindStructIsExactAndFirstWins) {
     QlStructArray structs;
     QlStruct* upper = AddStruct(structs, u"MH1");
     QlStruct* lower = AddStruct(structs, u"mh1");
@@ -63,8 +59,7 @@ TEST(ExchangeModel, FindStructIsExactAndFirstWins)
     EXPECT_EQ(structs.FindStruct(u"MH1"), nullptr);
 }
 
-TEST(ExchangeModel, UnusedNameTakesTheFirstFreeNumber)
-{
+TEST(ExchangeModel, UnusedNameTakesTheFirstFreeNumber) {
     QlStructArray structs;
     EXPECT_EQ(structs.UnusedName(u"NoName_"), u"NoName_1");
     EXPECT_EQ(structs.UnusedName(u"NoName_"), u"NoName_1");  // not taken yet
@@ -78,15 +73,13 @@ TEST(ExchangeModel, UnusedNameTakesTheFirstFreeNumber)
     EXPECT_EQ(structs.UnusedName(u"NoName_"), u"NoName_1");
 }
 
-TEST(ExchangeModel, ShapeHeights)
-{
+TEST(ExchangeModel, ShapeHeights) {
     struct {
         int code;
         double height;
-    } cases[] = {{0, 0}, {9, 0}, {10, 600}, {11, 800}, {12, 1000}, {13, 1200},
-                 {14, 1500}, {15, 1800}, {16, 2000}, {17, 0}, {-10, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ShapeHeight(c.code), c.height) << c.code;
+    } cases[] = {{0, 0},     {9, 0},     {10, 600},  {11, 800}, {12, 1000}, {13, 1200},
+                 {14, 1500}, {15, 1800}, {16, 2000}, {17, 0},   {-10, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ShapeHeight(c.code), c.height) << c.code;
 }
 
 }  // namespace

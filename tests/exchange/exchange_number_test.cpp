@@ -40,22 +40,26 @@ const NumberCase kNumbers[] = {
     {u"+-2", 0},
     {u"--2", 0},
     {u"- 2", 0},
-    {u"\u00a012", 0},   // a no-break space is not skipped
+    {u"\u00a012", 0},  // a no-break space is not skipped
     {u"12\u00e9", 12},
     {u"1e400", HUGE_VAL},
     {u"-1e400", -HUGE_VAL},
     {u"1e-400", 0},
-    {u"0.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-     u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-     u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-     u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+    {u"0."
+     u"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     u"0000000000"
+     u"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     u"0000000000"
+     u"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     u"0000000000"
+     u"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     u"0000000001",
      0},
     {u"1e-99999999999999999999999", 0},
     {u"1e99999999999999999999999", HUGE_VAL},
 };
 
-void ExpectNumbers()
-{
+void ExpectNumbers() {
     for (const NumberCase& c : kNumbers) {
         std::u16string text = c.text;
         std::string shown(text.begin(), text.end());
@@ -65,41 +69,35 @@ void ExpectNumbers()
     EXPECT_EQ(ReadNumber(u"-inf"), -HUGE_VAL);
 }
 
-TEST(ExchangeNumber, ReadsLikeStrtodInTheCLocale)
-{
-    ExpectNumbers();
-}
+TEST(ExchangeNumber, ReadsLikeStrtodInTheCLocale) { ExpectNumbers(); }
 
-TEST(ExchangeNumber, IgnoresACommaLocale)
-{
+TEST(ExchangeNumber, IgnoresACommaLocale) {
     const char* found = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR"})
         if (std::setlocale(LC_ALL, name)) {
             found = name;
             break;
         }
-    if (!found)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     ExpectNumbers();
     std::setlocale(LC_ALL, "C");
 }
 
-TEST(ExchangeNumber, Integers)
-{
+TEST(ExchangeNumber, Integers) {
     struct {
         const char16_t* text;
         int value;
     } cases[] = {
-        {u"12", 12}, {u" 10\n", 10}, {u"+16", 16}, {u"-3", -3}, {u"1.9", 1}, {u"1e1", 1}, {u"x", 0},
-        {u"", 0}, {u"99999999999", 0}, {u"+-1", 0},
+        {u"12", 12}, {u" 10\n", 10}, {u"+16", 16}, {u"-3", -3},         {u"1.9", 1},
+        {u"1e1", 1}, {u"x", 0},      {u"", 0},     {u"99999999999", 0}, {u"+-1", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadInteger(c.text), c.value) << std::string(c.text, c.text + std::u16string(c.text).size());
+        EXPECT_EQ(ReadInteger(c.text), c.value)
+            << std::string(c.text, c.text + std::u16string(c.text).size());
 }
 
-TEST(ExchangeNumber, TrimSpace)
-{
+TEST(ExchangeNumber, TrimSpace) {
     EXPECT_EQ(TrimSpace(u" \t a b \r\n"), u"a b");
     EXPECT_EQ(TrimSpace(u"   "), u"");
     EXPECT_EQ(TrimSpace(u""), u"");

@@ -1,6 +1,7 @@
 // Reading exchange files in both formats: the realistic network, the broken
 // variants, name generation, lowest inverts, and files that cannot be read.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -19,46 +20,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string Wide(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-std::string Shown(std::u16string_view s)
-{
+std::string Shown(std::u16string_view s) {
     std::string out;
-    for (char16_t c : s)
-        out.push_back(c < 128 ? static_cast<char>(c) : '?');
+    for (char16_t c : s) out.push_back(c < 128 ? static_cast<char>(c) : '?');
     return out;
 }
 
-std::u16string Fixture(const char* name)
-{
+std::u16string Fixture(const char* name) {
     return Wide(std::string(EXCHANGE_TEST_DATA) + "/" + name);
 }
 
 // A directory of its own for the files a test writes.
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         static std::atomic<int> counter{0};
         path_ = fs::temp_directory_path() /
                 ("exchange_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(path_);
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
-    std::u16string Write(const std::string& name, const std::string& bytes) const
-    {
+    std::u16string Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(path_ / name, std::ios::binary) << bytes;
         return Wide((path_ / name).string());
     }
-    std::u16string Copy(const char* fixture, const std::string& name) const
-    {
+    std::u16string Copy(const char* fixture, const std::string& name) const {
         fs::copy_file(std::string(EXCHANGE_TEST_DATA) + "/" + fixture, path_ / name);
         return Wide((path_ / name).string());
     }
@@ -82,8 +73,7 @@ struct StructRow {
     double diameter, width, easting, northing, coverLevel, invertLevel;
 };
 
-void ExpectPipes(const ExchangeModel& model, const std::vector<PipeRow>& rows)
-{
+void ExpectPipes(const ExchangeModel& model, const std::vector<PipeRow>& rows) {
     ASSERT_EQ(model.pipes.GetCount(), static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QlPipe* p = model.pipes.GetAt(static_cast<int>(i));
@@ -110,8 +100,7 @@ void ExpectPipes(const ExchangeModel& model, const std::vector<PipeRow>& rows)
     }
 }
 
-void ExpectStructs(const ExchangeModel& model, const std::vector<StructRow>& rows)
-{
+void ExpectStructs(const ExchangeModel& model, const std::vector<StructRow>& rows) {
     ASSERT_EQ(model.structs.GetCount(), static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QlStruct* s = model.structs.GetAt(static_cast<int>(i));
@@ -127,49 +116,45 @@ void ExpectStructs(const ExchangeModel& model, const std::vector<StructRow>& row
     }
 }
 
-std::u16string DownstreamName(int n)
-{
-    return msgText(1255) + Wide(std::to_string(n));
-}
+std::u16string DownstreamName(int n) { return msgText(1255) + Wide(std::to_string(n)); }
 
-TEST(ExchangeReader, RealisticNetworkInXml)
-{
+TEST(ExchangeReader, RealisticNetworkInXml) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
     EXPECT_EQ(model.networkName, u"Storm A");
     EXPECT_EQ(model.pipePrefix, u"SW-");
     std::u16string outfall = DownstreamName(1);
     ExpectPipes(model, {
-        {u"1.000", 46.50, 46.20, 300, 0, 0, u"S1", u"S2"},
-        {u"1.100", 46.15, 45.85, 375, 0, 0, u"S2", u"S3"},
-        {u"2.000", 46.90, 46.50, 225, 0, 0, u"B1", u"B2"},
-        {u"2.100", 46.45, 46.20, 225, 0, 0, u"B2", u"S3"},
-        {u"1.200", 45.80, 45.45, 1200, 0, 0, u"S3", u"S4"},
-        {u"3.000", 46.70, 46.40, 150, 0, 0, u"C1", u"C2"},
-        {u"3.100", 46.35, 45.95, 225, 0, 0, u"C2", u"S4"},
-        {u"1.300", 45.40, 45.10, 900, 0, 0, u"S4", u"S5"},
-        {u"4.000", 46.00, 45.50, 150, 0, 0, u"NoName_1", u"S5"},
-        {u"1.400", 45.05, 44.85, 525, 0, 0, u"S5", outfall.c_str()},
-        {u"5.125", 47.40, 47.10, 150, 0, 0, u"D0", u"D1"},
-        {u"5.100", 47.00, 46.60, 150, 0, 0, u"D1", u"B2"},
-    });
+                           {u"1.000", 46.50, 46.20, 300, 0, 0, u"S1", u"S2"},
+                           {u"1.100", 46.15, 45.85, 375, 0, 0, u"S2", u"S3"},
+                           {u"2.000", 46.90, 46.50, 225, 0, 0, u"B1", u"B2"},
+                           {u"2.100", 46.45, 46.20, 225, 0, 0, u"B2", u"S3"},
+                           {u"1.200", 45.80, 45.45, 1200, 0, 0, u"S3", u"S4"},
+                           {u"3.000", 46.70, 46.40, 150, 0, 0, u"C1", u"C2"},
+                           {u"3.100", 46.35, 45.95, 225, 0, 0, u"C2", u"S4"},
+                           {u"1.300", 45.40, 45.10, 900, 0, 0, u"S4", u"S5"},
+                           {u"4.000", 46.00, 45.50, 150, 0, 0, u"NoName_1", u"S5"},
+                           {u"1.400", 45.05, 44.85, 525, 0, 0, u"S5", outfall.c_str()},
+                           {u"5.125", 47.40, 47.10, 150, 0, 0, u"D0", u"D1"},
+                           {u"5.100", 47.00, 46.60, 150, 0, 0, u"D1", u"B2"},
+                       });
     // Each structure keeps the data of its first mention and the lowest
     // invert of the pipe ends at it; XML structures are all cylindrical.
     ExpectStructs(model, {
-        {u"S1", 1200, 0, 512100.00, 6734200.00, 48.20, 46.50},
-        {u"S2", 1200, 0, 512140.50, 6734185.25, 47.90, 46.15},
-        {u"S3", 1500, 0, 512180.00, 6734170.00, 47.60, 45.80},
-        {u"B1", 1200, 0, 512150.00, 6734250.00, 48.50, 46.90},
-        {u"B2", 1200, 0, 512165.00, 6734210.00, 48.00, 46.45},
-        {u"S4", 2000, 0, 512225.00, 6734150.00, 47.30, 45.40},
-        {u"C1", 1000, 0, 512230.00, 6734210.00, 48.10, 46.70},
-        {u"C2", 1000, 0, 512228.00, 6734180.00, 47.70, 46.35},
-        {u"S5", 1800, 0, 512270.00, 6734130.00, 47.00, 45.05},
-        {u"NoName_1", 1200, 0, 512320.00, 6734170.00, 46.90, 46.00},
-        {outfall, 1200, 0, 512320.00, 6734170.00, 46.90, 44.85},
-        {u"D0", 1050, 0, 512120.00, 6734290.00, 49.10, 47.40},
-        {u"D1", 1050, 0, 512140.00, 6734270.00, 48.80, 47.00},
-    });
+                             {u"S1", 1200, 0, 512100.00, 6734200.00, 48.20, 46.50},
+                             {u"S2", 1200, 0, 512140.50, 6734185.25, 47.90, 46.15},
+                             {u"S3", 1500, 0, 512180.00, 6734170.00, 47.60, 45.80},
+                             {u"B1", 1200, 0, 512150.00, 6734250.00, 48.50, 46.90},
+                             {u"B2", 1200, 0, 512165.00, 6734210.00, 48.00, 46.45},
+                             {u"S4", 2000, 0, 512225.00, 6734150.00, 47.30, 45.40},
+                             {u"C1", 1000, 0, 512230.00, 6734210.00, 48.10, 46.70},
+                             {u"C2", 1000, 0, 512228.00, 6734180.00, 47.70, 46.35},
+                             {u"S5", 1800, 0, 512270.00, 6734130.00, 47.00, 45.05},
+                             {u"NoName_1", 1200, 0, 512320.00, 6734170.00, 46.90, 46.00},
+                             {outfall, 1200, 0, 512320.00, 6734170.00, 46.90, 44.85},
+                             {u"D0", 1050, 0, 512120.00, 6734290.00, 49.10, 47.40},
+                             {u"D1", 1050, 0, 512140.00, 6734270.00, 48.80, 47.00},
+                         });
 }
 
 const std::vector<PipeRow> kTextPipes = {
@@ -203,8 +188,7 @@ const std::vector<StructRow> kTextStructs = {
     {u"D1", 1050, 0, 512140.00, 6734270.00, 48.80, 47.00},
 };
 
-TEST(ExchangeReader, RealisticNetworkInText)
-{
+TEST(ExchangeReader, RealisticNetworkInText) {
     for (const char* file : {"network.txt", "crlf.txt", "header_case.txt", "partial_record.txt"}) {
         SCOPED_TRACE(file);
         ExchangeModel model;
@@ -217,13 +201,13 @@ TEST(ExchangeReader, RealisticNetworkInText)
     }
 }
 
-TEST(ExchangeReader, LongRecordLinesAndBytesAbove127InText)
-{
+TEST(ExchangeReader, LongRecordLinesAndBytesAbove127InText) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("long_lines.txt")).pipeCount, 12);
     const QlPipe* first = model.pipes.GetAt(0);
     const QlPipe* second = model.pipes.GetAt(1);
-    EXPECT_EQ(first->name, u"1.000");  // the rest of the long line was dropped, not read as the next line
+    EXPECT_EQ(first->name,
+              u"1.000");  // the rest of the long line was dropped, not read as the next line
     EXPECT_EQ(first->diameter, 300);
     EXPECT_EQ(second->name, u"1.001");
     ASSERT_NE(first->usStruct, nullptr);
@@ -233,8 +217,7 @@ TEST(ExchangeReader, LongRecordLinesAndBytesAbove127InText)
     EXPECT_EQ(first->usStruct->easting, 512100.00);
 }
 
-TEST(ExchangeReader, BrokenXmlFiles)
-{
+TEST(ExchangeReader, BrokenXmlFiles) {
     struct {
         const char* file;
         int pipes;
@@ -266,8 +249,7 @@ TEST(ExchangeReader, BrokenXmlFiles)
     }
 }
 
-TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
-{
+TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("cut_off.qlx")).pipeCount, 8);
     const QlPipe* last = model.pipes.GetAt(7);
@@ -280,8 +262,7 @@ TEST(ExchangeReader, CutOffXmlKeepsThePipesBeforeTheBreak)
     EXPECT_EQ(model.structs.GetCount(), 8);
 }
 
-TEST(ExchangeReader, CommentInsidePipesIsNoPipe)
-{
+TEST(ExchangeReader, CommentInsidePipesIsNoPipe) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("comment_in_pipes.qlx")).pipeCount, 12);
     // The pipe after the comment follows the one before it.
@@ -290,8 +271,7 @@ TEST(ExchangeReader, CommentInsidePipesIsNoPipe)
     EXPECT_EQ(model.structs.GetCount(), 13);
 }
 
-TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot)
-{
+TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")).pipeCount, 2);
     EXPECT_EQ(model.networkName, u"Case");
@@ -301,8 +281,7 @@ TEST(ExchangeReader, ElementNamesIgnoreCaseButStructureNamesDoNot)
     EXPECT_EQ(model.structs.GetAt(1)->diameter, 1200);
 }
 
-TEST(ExchangeReader, BytesAbove127AndAByteOrderMarkInXml)
-{
+TEST(ExchangeReader, BytesAbove127AndAByteOrderMarkInXml) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("high_bytes.qlx")).pipeCount, 1);
     EXPECT_EQ(model.networkName, u"Stra\u00dfe \u00c4");
@@ -313,8 +292,7 @@ TEST(ExchangeReader, BytesAbove127AndAByteOrderMarkInXml)
     EXPECT_EQ(model.structs.GetAt(1)->name, u"\u00d8st");
 }
 
-TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
-{
+TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName) {
     TempDir dir;
     const std::string pipes1 = "<Pipes><Pipe PipeNumber=\"1\"/></Pipes>";
     const std::string pipes2 = "<Pipes><Pipe PipeNumber=\"2\"/><Pipe PipeNumber=\"3\"/></Pipes>";
@@ -326,18 +304,20 @@ TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
         const char16_t* pipePrefix;
     } cases[] = {
         {"a first Site without Networks ends the descent",
-         "<Quenlow><Site/><Site><Networks><Network Name=\"B\">" + pipes1 + "</Network></Networks></Site></Quenlow>",
+         "<Quenlow><Site/><Site><Networks><Network Name=\"B\">" + pipes1 +
+             "</Network></Networks></Site></Quenlow>",
          0, u"before", u"before"},
         {"a first Network without Pipes still names the network",
-         "<Quenlow><Site><Networks><Network Name=\"A\"/><Network Name=\"B\" PipePrefix=\"P\">" + pipes1 +
-             "</Network></Networks></Site></Quenlow>",
+         "<Quenlow><Site><Networks><Network Name=\"A\"/><Network Name=\"B\" PipePrefix=\"P\">" +
+             pipes1 + "</Network></Networks></Site></Quenlow>",
          0, u"A", u""},
         {"only the first Pipes is read",
          "<Quenlow><Site><Networks><Network Name=\"A\" PipePrefix=\"P\">" + pipes1 + pipes2 +
              "</Network></Networks></Site></Quenlow>",
          1, u"A", u"P"},
         {"a first Networks without Network ends the descent",
-         "<quenlow><site><networks/><networks><network Name=\"B\">" + pipes2 + "</network></networks></site></quenlow>",
+         "<quenlow><site><networks/><networks><network Name=\"B\">" + pipes2 +
+             "</network></networks></site></quenlow>",
          0, u"before", u"before"},
         {"neither a CDATA section in Pipes nor text between pipes is a pipe",
          "<Quenlow><Site><Networks><Network Name=\"A\"><Pipes> text <![CDATA[x]]> <Pipe/> </Pipes>"
@@ -355,8 +335,7 @@ TEST(ExchangeReader, DescentTakesTheFirstChildOfEachName)
     }
 }
 
-TEST(ExchangeReader, ContentNotSuffixChoosesTheFormat)
-{
+TEST(ExchangeReader, ContentNotSuffixChoosesTheFormat) {
     TempDir dir;
     struct {
         const char* fixture;
@@ -379,8 +358,7 @@ TEST(ExchangeReader, ContentNotSuffixChoosesTheFormat)
     }
 }
 
-TEST(ExchangeReader, SecondReadStartsFromEmptyArrays)
-{
+TEST(ExchangeReader, SecondReadStartsFromEmptyArrays) {
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
     ASSERT_EQ(model.ReadExchangeFile(Fixture("case_names.qlx")).pipeCount, 2);
@@ -393,8 +371,7 @@ TEST(ExchangeReader, SecondReadStartsFromEmptyArrays)
     EXPECT_EQ(model.pipePrefix, u"C");
 }
 
-TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
-{
+TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing) {
     TempDir dir;
     std::u16string good = dir.Copy("network.qlx", "good.qlx");
     std::u16string goodText = dir.Copy("network.txt", "good.txt");
@@ -419,8 +396,7 @@ TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         standin::ClearFaults();
-        if (c.fault)
-            standin::SetFault(c.fault);
+        if (c.fault) standin::SetFault(c.fault);
         ExchangeModel model;
         EXPECT_EQ(model.ReadExchangeFile(c.path).pipeCount, 0);
         EXPECT_EQ(model.pipes.GetCount(), 0);
@@ -428,12 +404,12 @@ TEST(ExchangeReader, FilesThatCannotBeReadGiveNothing)
     }
     standin::ClearFaults();
     ExchangeModel model;
-    EXPECT_EQ(model.ReadExchangeFile(good).pipeCount, 12);  // the same files read once nothing fails
+    EXPECT_EQ(model.ReadExchangeFile(good).pipeCount,
+              12);  // the same files read once nothing fails
     EXPECT_EQ(model.ReadExchangeFile(goodText).pipeCount, 12);
 }
 
-TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading)
-{
+TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading) {
     TempDir dir;
     fs::path huge = dir.path() / "huge.qlx";
     {
@@ -448,12 +424,11 @@ TEST(ExchangeReader, FileLargerThanTheLimitIsRefusedWithoutReading)
     EXPECT_EQ(model.ReadExchangeFile(Wide(huge.string())).pipeCount, 1);
 }
 
-TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly)
-{
+TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly) {
     TempDir dir;
-    std::string text = "<Quenlow><Site><Networks><Network Name=\"Deep\"><Pipes><Pipe PipeNumber=\"1\">";
-    for (int i = 0; i < 1'000'000; ++i)
-        text += "<x>";
+    std::string text =
+        "<Quenlow><Site><Networks><Network Name=\"Deep\"><Pipes><Pipe PipeNumber=\"1\">";
+    for (int i = 0; i < 1'000'000; ++i) text += "<x>";
     ExchangeModel model;
     EXPECT_EQ(model.ReadExchangeFile(dir.Write("deep.qlx", text)).pipeCount, 1);
     EXPECT_EQ(model.networkName, u"Deep");
@@ -461,16 +436,14 @@ TEST(ExchangeReader, DeeplyNestedXmlFailsCleanly)
 }
 
 // Parses one Pipe element and runs ReadXmlPipe on it.
-void ReadPipe(const char16_t* xml, QlStructArray& structs, QlPipe& pipe)
-{
+void ReadPipe(const char16_t* xml, QlStructArray& structs, QlPipe& pipe) {
     XmlNode root;
     XmlParseInfo info;
     ASSERT_NE(root.Load(xml, info), nullptr) << Shown(xml);
     ReadXmlPipe(pipe, root, structs);
 }
 
-TEST(ExchangeReader, PipeNumbers)
-{
+TEST(ExchangeReader, PipeNumbers) {
     struct {
         const char16_t* xml;
         const char16_t* name;
@@ -503,14 +476,13 @@ TEST(ExchangeReader, PipeNumbers)
     }
 }
 
-TEST(ExchangeReader, PipeLevelsAndSize)
-{
+TEST(ExchangeReader, PipeLevelsAndSize) {
     struct {
         const char16_t* xml;
         double usInvert, dsInvert, diameter;
     } cases[] = {
         {u"<Pipe USIL=\"10.5\" Fall=\"0.5\" Diameter=\"300\"/>", 10.5, 10.0, 300},
-        {u"<Pipe USIL=\"10.5\"/>", 10.5, 0, 0},      // no Fall: the downstream invert stays 0
+        {u"<Pipe USIL=\"10.5\"/>", 10.5, 0, 0},  // no Fall: the downstream invert stays 0
         {u"<Pipe Fall=\"0.25\"/>", 0, -0.25, 0},
         {u"<Pipe USIL=\" 7.25m\" Diameter=\"x\"/>", 7.25, 0, 0},
     };
@@ -527,15 +499,18 @@ TEST(ExchangeReader, PipeLevelsAndSize)
     }
 }
 
-TEST(ExchangeReader, ManholeEnds)
-{
+TEST(ExchangeReader, ManholeEnds) {
     QlStructArray structs;
     QlPipe a, b, c, d, e;
     // Named ends: created with the manhole's data, shared by name.
-    ReadPipe(u"<Pipe USIL=\"10\" Fall=\"1\"><USManhole Name=\"M\" Diameter=\"1000\" Easting=\"5\" "
-             u"Northing=\"6\" CoverLevel=\"12\"/><DSManhole Name=\"N\"/></Pipe>", structs, a);
-    ReadPipe(u"<Pipe USIL=\"9.5\" Fall=\"1\"><usmanhole Name=\"M\" Diameter=\"2000\" Easting=\"50\"/>"
-             u"<DSMANHOLE Name=\"N\"/></Pipe>", structs, b);
+    ReadPipe(
+        u"<Pipe USIL=\"10\" Fall=\"1\"><USManhole Name=\"M\" Diameter=\"1000\" Easting=\"5\" "
+        u"Northing=\"6\" CoverLevel=\"12\"/><DSManhole Name=\"N\"/></Pipe>",
+        structs, a);
+    ReadPipe(
+        u"<Pipe USIL=\"9.5\" Fall=\"1\"><usmanhole Name=\"M\" Diameter=\"2000\" Easting=\"50\"/>"
+        u"<DSMANHOLE Name=\"N\"/></Pipe>",
+        structs, b);
     ReadPipe(u"<Pipe USIL=\"11\" Fall=\"3\"><DSManhole Name=\"N\"/></Pipe>", structs, c);
     ASSERT_EQ(structs.GetCount(), 2);
     QlStruct* m = structs.FindStruct(u"M");
@@ -555,7 +530,8 @@ TEST(ExchangeReader, ManholeEnds)
     EXPECT_EQ(n->invertLevel, 8);    // lowered by the second and the third pipe
     // Several upstream ends: each is processed, the last one is linked; an
     // empty Name is a name.
-    ReadPipe(u"<Pipe USIL=\"1\"><USManhole Name=\"P\"/><!--x--><USManhole Name=\"\"/></Pipe>", structs, d);
+    ReadPipe(u"<Pipe USIL=\"1\"><USManhole Name=\"P\"/><!--x--><USManhole Name=\"\"/></Pipe>",
+             structs, d);
     ASSERT_EQ(structs.GetCount(), 4);
     EXPECT_EQ(d.usStruct, structs.FindStruct(u""));
     EXPECT_NE(structs.FindStruct(u"P"), nullptr);
@@ -566,8 +542,7 @@ TEST(ExchangeReader, ManholeEnds)
     EXPECT_EQ(structs.FindStruct(u"P")->invertLevel, 0.5);
 }
 
-TEST(ExchangeReader, GeneratedNamesForUnnamedEnds)
-{
+TEST(ExchangeReader, GeneratedNamesForUnnamedEnds) {
     QlStructArray structs;
     QlPipe a, b, c, d;
     ReadPipe(u"<Pipe USIL=\"3\"><USManhole Diameter=\"900\"/><DSManhole/></Pipe>", structs, a);
@@ -579,7 +554,8 @@ TEST(ExchangeReader, GeneratedNamesForUnnamedEnds)
     EXPECT_EQ(a.usStruct->invertLevel, 3);
     EXPECT_EQ(a.dsStruct->name, DownstreamName(1));
     EXPECT_EQ(b.usStruct->name, u"NoName_2");
-    EXPECT_EQ(c.usStruct->name, u"NoName_5");  // NoName_3 went to the first of its two ends; 4 is taken
+    EXPECT_EQ(c.usStruct->name,
+              u"NoName_5");  // NoName_3 went to the first of its two ends; 4 is taken
     EXPECT_NE(structs.FindStruct(u"NoName_3"), nullptr);
     EXPECT_EQ(c.dsStruct->name, DownstreamName(2));
     // A structure that already carries the first number pushes the first
@@ -591,22 +567,20 @@ TEST(ExchangeReader, GeneratedNamesForUnnamedEnds)
     EXPECT_EQ(f.usStruct->name, u"NoName_2");
 }
 
-QlTextRecord Record()
-{
+QlTextRecord Record() {
     QlTextRecord record;
     for (int i = 0; i < kTextRecordLines; ++i)
         record[static_cast<std::size_t>(i)] = Wide(std::to_string(i + 1) + ".5\n");
     return record;
 }
 
-TEST(ExchangeReader, TextRecordShapesAndEnds)
-{
+TEST(ExchangeReader, TextRecordShapesAndEnds) {
     struct {
         const char16_t* shapeLine;
         int shapeCode;
         double height;
-    } shapes[] = {{u"0\n", 0, 0}, {u"9\n", 9, 0}, {u"10\n", 10, 600}, {u" 13 \n", 13, 1200},
-                  {u"16\n", 16, 2000}, {u"17\n", 17, 0}, {u"x\n", 0, 0}, {u"", 0, 0}};
+    } shapes[] = {{u"0\n", 0, 0},      {u"9\n", 9, 0},   {u"10\n", 10, 600}, {u" 13 \n", 13, 1200},
+                  {u"16\n", 16, 2000}, {u"17\n", 17, 0}, {u"x\n", 0, 0},     {u"", 0, 0}};
     for (const auto& s : shapes) {
         QlTextRecord record = Record();
         record[97] = s.shapeLine;
@@ -634,11 +608,11 @@ TEST(ExchangeReader, TextRecordShapesAndEnds)
     const QlStruct* down = pipe.dsStruct;
     EXPECT_EQ(up->name, u"Up");
     EXPECT_EQ(down->name, u"Down");
-    EXPECT_EQ(std::vector<double>({up->coverLevel, up->diameter, up->width, up->easting, up->northing,
-                                   up->invertLevel}),
+    EXPECT_EQ(std::vector<double>({up->coverLevel, up->diameter, up->width, up->easting,
+                                   up->northing, up->invertLevel}),
               std::vector<double>({23.5, 32.5, 34.5, 43.5, 44.5, 19.5}));
-    EXPECT_EQ(std::vector<double>({down->coverLevel, down->diameter, down->width, down->easting, down->northing,
-                                   down->invertLevel}),
+    EXPECT_EQ(std::vector<double>({down->coverLevel, down->diameter, down->width, down->easting,
+                                   down->northing, down->invertLevel}),
               std::vector<double>({27.5, 33.5, 35.5, 45.5, 46.5, 26.5}));
     // A second record naming the same structures lowers only where its invert is lower.
     QlTextRecord next = Record();
@@ -654,30 +628,29 @@ TEST(ExchangeReader, TextRecordShapesAndEnds)
     EXPECT_EQ(down->invertLevel, 1);
 }
 
-std::string TextFile(int records, int extraLines, const std::string& header = "INTERNATIONAL SWS-FWS")
-{
+std::string TextFile(int records, int extraLines,
+                     const std::string& header = "INTERNATIONAL SWS-FWS") {
     std::string text = header + "\n";
-    for (int i = 2; i <= 30; ++i)
-        text += "h" + std::to_string(i) + "\n";
+    for (int i = 2; i <= 30; ++i) text += "h" + std::to_string(i) + "\n";
     for (int r = 0; r < records; ++r)
         for (int line = 1; line <= kTextRecordLines; ++line)
             text += line == 3 ? "pipe" + std::to_string(r) + "\n" : std::to_string(line) + ".5\n";
-    for (int i = 0; i < extraLines; ++i)
-        text += "x\n";
+    for (int i = 0; i < extraLines; ++i) text += "x\n";
     return text;
 }
 
-TEST(ExchangeReader, TextRecordCounts)
-{
+TEST(ExchangeReader, TextRecordCounts) {
     TempDir dir;
     std::string noFinalLineFeed = TextFile(2, 0);
     noFinalLineFeed.pop_back();
     // Record lines over 255 bytes whose NUL bytes hide their length: the
     // rest of each is still dropped, up to and including its line feed.
     std::string nulBeforeCut = TextFile(3, 0);
-    nulBeforeCut.replace(nulBeforeCut.find("pipe0\n"), 5, std::string("AB\0", 3) + std::string(300, 'x'));
+    nulBeforeCut.replace(nulBeforeCut.find("pipe0\n"), 5,
+                         std::string("AB\0", 3) + std::string(300, 'x'));
     std::string nulAfterCut = TextFile(3, 0);
-    nulAfterCut.replace(nulAfterCut.find("pipe1\n"), 5, std::string(300, 'x') + std::string("\0y", 2));
+    nulAfterCut.replace(nulAfterCut.find("pipe1\n"), 5,
+                        std::string(300, 'x') + std::string("\0y", 2));
     // Record lines that just fill the buffer, with and without their line feed.
     std::string line254 = TextFile(3, 0);
     line254.replace(line254.find("pipe0\n"), 5, std::string(254, 'p'));
@@ -709,7 +682,8 @@ TEST(ExchangeReader, TextRecordCounts)
     // The pipes read, with their names and lines.
     const auto read = [&dir](const std::string& text) {
         ExchangeModel model;
-        std::string out = std::to_string(model.ReadExchangeFile(dir.Write("t.txt", text)).pipeCount);
+        std::string out =
+            std::to_string(model.ReadExchangeFile(dir.Write("t.txt", text)).pipeCount);
         for (const auto& pipe : model.pipes)
             out += " " + Shown(pipe->name) + ":" + std::to_string(pipe->line);
         return out;
@@ -718,8 +692,7 @@ TEST(ExchangeReader, TextRecordCounts)
     // line feed, at the cut of a long line too.
     const auto withLineEnds = [](const std::string& text, const std::string& end) {
         std::string out;
-        for (char c : text)
-            out += c == '\n' ? end : std::string(1, c);
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
         return out;
     };
     for (const auto& c : cases) {
@@ -732,15 +705,15 @@ TEST(ExchangeReader, TextRecordCounts)
     }
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", longHeaderLine)).pipeCount, 3);
-    EXPECT_EQ(model.pipes.GetAt(0)->name, u"2.5");  // record line 3 holds the file's line 2 of the record
+    EXPECT_EQ(model.pipes.GetAt(0)->name,
+              u"2.5");  // record line 3 holds the file's line 2 of the record
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", nulBeforeCut)).pipeCount, 3);
     EXPECT_EQ(model.pipes.GetAt(0)->name, u"AB");
     EXPECT_EQ(model.pipes.GetAt(0)->diameter, 7.5);
     EXPECT_EQ(model.pipes.GetAt(2)->name, u"pipe2");
 }
 
-TEST(ExchangeReader, TextRecordLinesBecomeWideTextByteForByte)
-{
+TEST(ExchangeReader, TextRecordLinesBecomeWideTextByteForByte) {
     const struct {
         const char* desc;
         std::string line;
@@ -761,7 +734,9 @@ TEST(ExchangeReader, TextRecordLinesBecomeWideTextByteForByte)
         text.replace(text.find(placeholder), placeholder.size(), "\n" + cases[r].line + "\n");
     }
     // A number ends at the first byte above 127.
-    text.replace(text.find("\n7.5\n"), 5, "\n12\xE9" "5\n");
+    text.replace(text.find("\n7.5\n"), 5,
+                 "\n12\xE9"
+                 "5\n");
     TempDir dir;
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("t.txt", text)).pipeCount, records);
@@ -773,23 +748,21 @@ TEST(ExchangeReader, TextRecordLinesBecomeWideTextByteForByte)
     EXPECT_EQ(model.pipes.GetAt(1)->diameter, 7.5);
 }
 
-std::string WithCrLf(const std::string& text)
-{
+std::string WithCrLf(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\n')
-            out += '\r';
+        if (c == '\n') out += '\r';
         out += c;
     }
     return out;
 }
 
-TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
-{
+TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped) {
     TempDir dir;
     fs::create_directories(dir.path() / "folder.txt");
     const std::string mismatch =
-        "<Quenlow>\n<Site>\n<Networks>\n<Network Name=\"A\">\n<Pipes>\n<Pipe PipeNumber=\"1\"/>\n</Pipe>\n";
+        "<Quenlow>\n<Site>\n<Networks>\n<Network Name=\"A\">\n<Pipes>\n<Pipe "
+        "PipeNumber=\"1\"/>\n</Pipe>\n";
     std::string longHeaderLine = TextFile(3, 0);
     longHeaderLine.replace(longHeaderLine.find("h5\n"), 2, std::string(1500, 'h'));
     using S = ExchangeReadStatus;
@@ -806,21 +779,25 @@ TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
         // Cut off after a blank in a start tag: the parser takes the end as an attribute name.
         {"XML cut off inside a start tag", Fixture("cut_off.qlx"), S::XmlError, 8, 36, 42,
          "<Pipe> attribute has error "},
-        {"XML cut off inside a value", dir.Write("v.qlx", "<Quenlow><Site><Networks>\n<Network Name=\"A"),
-         S::XmlError, 0, 2, 17, "The text ends inside a start tag."},
+        {"XML cut off inside a value",
+         dir.Write("v.qlx", "<Quenlow><Site><Networks>\n<Network Name=\"A"), S::XmlError, 0, 2, 17,
+         "The text ends inside a start tag."},
         {"XML end tag of another element", dir.Write("m.qlx", mismatch), S::XmlError, 1, 7, 8,
          "'<Pipes> ... </Pipe>' is not wel-formed."},
         {"the same with CR LF", dir.Write("m2.qlx", WithCrLf(mismatch)), S::XmlError, 1, 7, 8,
          "'<Pipes> ... </Pipe>' is not wel-formed."},
-        {"XML open at the end", dir.Write("o.qlx", "<Quenlow><Site><Networks><Network><Pipes><Pipe/>\n"),
-         S::XmlError, 1, 2, 1, "The text ends inside element <Pipes>."},
+        {"XML open at the end",
+         dir.Write("o.qlx", "<Quenlow><Site><Networks><Network><Pipes><Pipe/>\n"), S::XmlError, 1,
+         2, 1, "The text ends inside element <Pipes>."},
         {"UTF-16 XML with a byte-order mark", Fixture("utf16.qlx"), S::Ok, 12, 0, 0, ""},
-        {"a text that is neither format", dir.Write("t.qlx", "just text\n"), S::NotExchangeFile, 0, 0,
-         0, "The first line is not \"INTERNATIONAL SWS-FWS\"."},
+        {"a text that is neither format", dir.Write("t.qlx", "just text\n"), S::NotExchangeFile, 0,
+         0, 0, "The first line is not \"INTERNATIONAL SWS-FWS\"."},
         {"wrong root", Fixture("wrong_root.qlx"), S::NotExchangeFile, 0, 0, 0,
          "The root element is <Drainage>, not <Quenlow> or <LandXML>."},
-        {"no Site", Fixture("no_site.qlx"), S::MissingElement, 0, 0, 0, "No <Site> element in <Quenlow>."},
-        {"no Pipes", Fixture("no_pipes.qlx"), S::MissingElement, 0, 0, 0, "No <Pipes> element in <Network>."},
+        {"no Site", Fixture("no_site.qlx"), S::MissingElement, 0, 0, 0,
+         "No <Site> element in <Quenlow>."},
+        {"no Pipes", Fixture("no_pipes.qlx"), S::MissingElement, 0, 0, 0,
+         "No <Pipes> element in <Network>."},
         {"empty XML", dir.Write("e.qlx", ""), S::EmptyFile, 0, 0, 0, "The file holds no text."},
         {"empty text", dir.Write("e.txt", ""), S::EmptyFile, 0, 0, 0, "The file holds no text."},
         {"missing XML", Wide((dir.path() / "missing.qlx").string()), S::FileError, 0, 0, 0,
@@ -833,8 +810,8 @@ TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
          "The file ends inside its header of 30 lines."},
         {"partial last record", Fixture("partial_record.txt"), S::CutOff, 12, 1255, 0,
          "The record at line 1255 ends after 60 of its 102 lines."},
-        {"partial record with CR LF", dir.Write("p.txt", WithCrLf(TextFile(1, 5))), S::CutOff, 1, 133, 0,
-         "The record at line 133 ends after 5 of its 102 lines."},
+        {"partial record with CR LF", dir.Write("p.txt", WithCrLf(TextFile(1, 5))), S::CutOff, 1,
+         133, 0, "The record at line 133 ends after 5 of its 102 lines."},
         // The header counts its long line twice, so the records start one
         // file line early and the last file line is a record of its own.
         {"long header line", dir.Write("l.txt", longHeaderLine), S::CutOff, 3, 336, 0,
@@ -853,8 +830,7 @@ TEST(ExchangeReader, ResultsSayWhyAndWhereReadingStopped)
     }
 }
 
-TEST(ExchangeReader, FileFailuresAreNamed)
-{
+TEST(ExchangeReader, FileFailuresAreNamed) {
     TempDir dir;
     std::u16string good = dir.Copy("network.qlx", "good.qlx");
     fs::path huge = dir.path() / "huge.qlx";
@@ -869,13 +845,13 @@ TEST(ExchangeReader, FileFailuresAreNamed)
         {"open refused", good, "TvFileOpen", "The file cannot be opened."},
         {"size unknown", good, "TvFileSize", "The file cannot be read."},
         {"read failing", good, "TvFileRead", "The file cannot be read."},
-        {"larger than the limit", Wide(huge.string()), nullptr, "The file is larger than 268435456 bytes."},
+        {"larger than the limit", Wide(huge.string()), nullptr,
+         "The file is larger than 268435456 bytes."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         standin::ClearFaults();
-        if (c.fault)
-            standin::SetFault(c.fault);
+        if (c.fault) standin::SetFault(c.fault);
         ExchangeModel model;
         ExchangeReadResult result = model.ReadExchangeFile(c.path);
         EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(ExchangeReadStatus::FileError));
@@ -889,13 +865,13 @@ TEST(ExchangeReader, FileFailuresAreNamed)
 
 namespace {
 
-TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead)
-{
+TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead) {
     TempDir dir;
     const std::string xml =
         "<Quenlow><Site><Networks>"
         "<Network Name=\"East\" PipePrefix=\"E\"><Pipes><Pipe PipeNumber=\"1\"/></Pipes></Network>"
-        "<network Name=\"West\" PipePrefix=\"W\"><Pipes><Pipe PipeNumber=\"1\"/><Pipe PipeNumber=\"2\"/>"
+        "<network Name=\"West\" PipePrefix=\"W\"><Pipes><Pipe PipeNumber=\"1\"/><Pipe "
+        "PipeNumber=\"2\"/>"
         "</Pipes></network></Networks></Site></Quenlow>";
     const std::u16string path = dir.Write("two.qlx", xml);
     struct {
@@ -916,7 +892,8 @@ TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead)
     }
     ExchangeModel model;
     const ExchangeReadResult missing = model.ReadExchangeFile(path, {5, u"", false});
-    EXPECT_EQ(static_cast<int>(missing.status), static_cast<int>(ExchangeReadStatus::MissingElement));
+    EXPECT_EQ(static_cast<int>(missing.status),
+              static_cast<int>(ExchangeReadStatus::MissingElement));
     EXPECT_EQ(model.networkIndex, -1);
 }
 
@@ -924,18 +901,19 @@ TEST(ExchangeReader, EveryNetworkIsListedAndTheChosenOneRead)
 
 namespace {
 
-TEST(ExchangeReader, ALongCommentBeforeTheRootStillShowsTheFormat)
-{
+TEST(ExchangeReader, ALongCommentBeforeTheRootStillShowsTheFormat) {
     TempDir dir;
-    const std::string xml = "<!-- " + std::string(40000, 'c') +
-                            " -->\n<Quenlow><Site><Networks><Network Name=\"N\"><Pipes>"
-                            "<Pipe PipeNumber=\"1\"/></Pipes></Network></Networks></Site></Quenlow>";
+    const std::string xml =
+        "<!-- " + std::string(40000, 'c') +
+        " -->\n<Quenlow><Site><Networks><Network Name=\"N\"><Pipes>"
+        "<Pipe PipeNumber=\"1\"/></Pipes></Network></Networks></Site></Quenlow>";
     ExchangeModel model;
     EXPECT_EQ(model.ReadExchangeFile(dir.Write("long.qlx", xml)).pipeCount, 1);
     // Text before the first '<' was always ignored by the exchange XML reader.
-    EXPECT_EQ(model.ReadExchangeFile(dir.Write("junk.qlx", "junk " + xml.substr(xml.find("<Quenlow"))))
-                  .pipeCount,
-              1);
+    EXPECT_EQ(
+        model.ReadExchangeFile(dir.Write("junk.qlx", "junk " + xml.substr(xml.find("<Quenlow"))))
+            .pipeCount,
+        1);
 }
 
 }  // namespace

@@ -17,14 +17,12 @@ using exchangetest::Wide;
 
 const LandXmlOrigin kOrigin{u"Halvorn", u"1.0", u"2027-01-04", u"12:00:00"};
 
-std::u16string Fixture(const char* name)
-{
+std::u16string Fixture(const char* name) {
     return Wide(std::string(EXCHANGE_TEST_DATA) + "/" + name);
 }
 
 // Names, positions, levels, sizes and connections of the two models agree.
-void ExpectSameNetwork(const ExchangeModel& a, const ExchangeModel& b)
-{
+void ExpectSameNetwork(const ExchangeModel& a, const ExchangeModel& b) {
     EXPECT_EQ(a.networkName, b.networkName);
     EXPECT_EQ(a.pipePrefix, b.pipePrefix);
     ASSERT_EQ(a.structs.GetCount(), b.structs.GetCount());
@@ -58,8 +56,7 @@ void ExpectSameNetwork(const ExchangeModel& a, const ExchangeModel& b)
     }
 }
 
-TEST(ExchangeWriter, BothFormatsReadBackAsWritten)
-{
+TEST(ExchangeWriter, BothFormatsReadBackAsWritten) {
     ExchangeModel original;
     ASSERT_EQ(original.ReadExchangeFile(Fixture("network.qlx")).pipeCount, 12);
     ScratchFiles dir;
@@ -85,8 +82,7 @@ TEST(ExchangeWriter, BothFormatsReadBackAsWritten)
     }
 }
 
-TEST(ExchangeWriter, LandXmlHasTheSchemasForm)
-{
+TEST(ExchangeWriter, LandXmlHasTheSchemasForm) {
     ExchangeModel model;
     model.networkName = u"R&D <1>";
     model.pipePrefix = u"NF";
@@ -118,7 +114,8 @@ TEST(ExchangeWriter, LandXmlHasTheSchemasForm)
              "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\"",
              "version=\"1.2\" date=\"2027-01-04\" time=\"12:00:00\"",
              "<Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
-             "temperatureUnit=\"celsius\" pressureUnit=\"HPA\" diameterUnit=\"meter\" widthUnit=\"meter\" "
+             "temperatureUnit=\"celsius\" pressureUnit=\"HPA\" diameterUnit=\"meter\" "
+             "widthUnit=\"meter\" "
              "heightUnit=\"meter\" elevationUnit=\"meter\"/>",
              "<Application name=\"Halvorn\"",
              "<PipeNetwork name=\"R&amp;D &lt;1&gt;\" pipeNetType=\"storm\">",
@@ -145,8 +142,7 @@ TEST(ExchangeWriter, LandXmlHasTheSchemasForm)
     ExpectSameNetwork(model, back);
 }
 
-TEST(ExchangeWriter, RecordsAFormatCannotHoldAreNamed)
-{
+TEST(ExchangeWriter, RecordsAFormatCannotHoldAreNamed) {
     ExchangeModel model;
     model.networkName = u"N";
     auto add = [&](const char16_t* name, double width) {
@@ -198,8 +194,7 @@ TEST(ExchangeWriter, RecordsAFormatCannotHoldAreNamed)
     EXPECT_EQ(none.problems[0].kind, K::StructureAlone);
 }
 
-TEST(ExchangeWriter, ExchangeXmlEscapesWhatItsReaderDecodes)
-{
+TEST(ExchangeWriter, ExchangeXmlEscapesWhatItsReaderDecodes) {
     ExchangeModel model;
     model.networkName = u"C:\\drain & \"east\" <1>";
     auto s = std::make_unique<QlStruct>();
@@ -215,7 +210,8 @@ TEST(ExchangeWriter, ExchangeXmlEscapesWhatItsReaderDecodes)
     model.pipes.Add(std::move(p));
     ScratchFiles dir;
     ExchangeModel back;
-    ASSERT_EQ(back.ReadExchangeFile(dir.Write("e.qlx", WriteExchangeXml(model).bytes)).pipeCount, 1);
+    ASSERT_EQ(back.ReadExchangeFile(dir.Write("e.qlx", WriteExchangeXml(model).bytes)).pipeCount,
+              1);
     EXPECT_EQ(back.networkName, model.networkName);
     EXPECT_EQ(back.structs.GetAt(0)->name, u"A\\B");
 }

@@ -15,14 +15,13 @@ namespace {
 using exchangetest::ScratchFiles;
 using exchangetest::Wide;
 
-std::u16string Example(const char* name)
-{
+std::u16string Example(const char* name) {
     return Wide(std::string(HALVORN_EXAMPLES) + "/exchange/" + name);
 }
 
 // A LandXML file around one network's Structs and Pipes.
-std::string LandXml(const std::string& units, const std::string& structs, const std::string& pipes)
-{
+std::string LandXml(const std::string& units, const std::string& structs,
+                    const std::string& pipes) {
     return "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\">\n" + units +
            "<PipeNetworks><PipeNetwork name=\"N\" pipeNetType=\"storm\">\n<Structs>\n" + structs +
            "</Structs>\n<Pipes>\n" + pipes + "</Pipes>\n</PipeNetwork></PipeNetworks></LandXML>\n";
@@ -33,27 +32,23 @@ const std::string kMetric =
     "temperatureUnit=\"celsius\" pressureUnit=\"HPA\" diameterUnit=\"millimeter\"/></Units>\n";
 
 std::string Struct(const std::string& name, const std::string& center, const std::string& inverts,
-                   const std::string& extra = "elevRim=\"10\"")
-{
+                   const std::string& extra = "elevRim=\"10\"") {
     return "<Struct name=\"" + name + "\" " + extra + "><Center>" + center +
            "</Center><CircStruct diameter=\"1200\"/>" + inverts + "</Struct>\n";
 }
 
-std::string Invert(const std::string& pipe, const std::string& elev, const std::string& dir)
-{
+std::string Invert(const std::string& pipe, const std::string& elev, const std::string& dir) {
     return "<Invert elev=\"" + elev + "\" refPipe=\"" + pipe + "\"" +
            (dir.empty() ? "" : " flowDir=\"" + dir + "\"") + "/>";
 }
 
 std::string Pipe(const std::string& name, const std::string& start, const std::string& end,
-                 const std::string& section = "<CircPipe diameter=\"300\"/>")
-{
+                 const std::string& section = "<CircPipe diameter=\"300\"/>") {
     return "<Pipe name=\"" + name + "\" refStart=\"" + start + "\" refEnd=\"" + end + "\">" +
            section + "</Pipe>\n";
 }
 
-TEST(LandXmlReader, ReadsTheExampleNetworkByNetwork)
-{
+TEST(LandXmlReader, ReadsTheExampleNetworkByNetwork) {
     ExchangeModel model;
     ExchangeReadResult result = model.ReadExchangeFile(Example("brook-lane.xml"));
     ASSERT_EQ(static_cast<int>(result.status), static_cast<int>(ExchangeReadStatus::Ok));
@@ -85,7 +80,8 @@ TEST(LandXmlReader, ReadsTheExampleNetworkByNetwork)
     EXPECT_EQ(model.unitsNote, QlUnitsNote::None);
 
     for (const ExchangeNetworkChoice& choice :
-         {ExchangeNetworkChoice{1, u"", false}, ExchangeNetworkChoice{0, u"Brook Lane Spur", true}}) {
+         {ExchangeNetworkChoice{1, u"", false},
+          ExchangeNetworkChoice{0, u"Brook Lane Spur", true}}) {
         ASSERT_EQ(model.ReadExchangeFile(Example("brook-lane.xml"), choice).pipeCount, 1);
         EXPECT_EQ(model.networkName, u"Brook Lane Spur");
         EXPECT_EQ(model.networkIndex, 1);
@@ -96,14 +92,13 @@ TEST(LandXmlReader, ReadsTheExampleNetworkByNetwork)
     EXPECT_EQ(model.networkNames.size(), 2u);
 }
 
-TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
-{
+TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres) {
     const std::string pipeIn = Invert("1", "100", "out");
     const std::string pipeOut = Invert("1", "99", "in");
     struct {
         const char* desc;
-        std::string units;       // at the root
-        std::string structUnits; // inside Structs
+        std::string units;        // at the root
+        std::string structUnits;  // inside Structs
         double easting, cover, structDiameter, pipeDiameter;
         bool noUnitsNote;
         const char16_t* unknownUnit = nullptr;  // the note on a unit that is no length unit
@@ -114,7 +109,8 @@ TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
          "volumeUnit=\"cubicFeet\" temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\"/></Units>",
          "", 20 * 0.3048, 10, 1200 * 25.4, 300 * 25.4, false},
         {"imperial levels in feet",
-         "<Units><Imperial linearUnit=\"foot\" elevationUnit=\"feet\" diameterUnit=\"foot\"/></Units>",
+         "<Units><Imperial linearUnit=\"foot\" elevationUnit=\"feet\" "
+         "diameterUnit=\"foot\"/></Units>",
          "", 20 * 0.3048, 10 * 0.3048, 1200 * 304.8, 300 * 304.8, false},
         {"sizes without a unit take the linear unit",
          "<Units><Metric linearUnit=\"meter\"/></Units>", "", 20, 10, 1200000, 300000, false},
@@ -129,10 +125,9 @@ TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ScratchFiles dir;
-        const std::string text =
-            LandXml(c.units,
-                    c.structUnits + Struct("A", "10 20", pipeIn) + Struct("B", "10 30", pipeOut),
-                    Pipe("1", "A", "B"));
+        const std::string text = LandXml(
+            c.units, c.structUnits + Struct("A", "10 20", pipeIn) + Struct("B", "10 30", pipeOut),
+            Pipe("1", "A", "B"));
         ExchangeModel model;
         ASSERT_EQ(model.ReadExchangeFile(dir.Write("u.xml", text)).pipeCount, 1);
         const QlStruct& a = *model.structs.GetAt(0);
@@ -143,14 +138,14 @@ TEST(LandXmlReader, LengthsBecomeMetresAndSizesMillimetres)
         EXPECT_NEAR(model.pipes.GetAt(0)->diameter, c.pipeDiameter, 1e-6);
         EXPECT_EQ(model.unitsNote == QlUnitsNote::NoUnits, c.noUnitsNote);
         const std::vector<QlReadNote> notes =
-            c.unknownUnit ? std::vector<QlReadNote>{{QlReadNoteKind::UnknownUnit, c.unknownUnit, 0, u""}}
-                          : std::vector<QlReadNote>{};
+            c.unknownUnit
+                ? std::vector<QlReadNote>{{QlReadNoteKind::UnknownUnit, c.unknownUnit, 0, u""}}
+                : std::vector<QlReadNote>{};
         EXPECT_EQ(model.readNotes, notes);
     }
 }
 
-TEST(LandXmlReader, FlowDirectionAndDerivedInverts)
-{
+TEST(LandXmlReader, FlowDirectionAndDerivedInverts) {
     struct {
         const char* desc;
         std::string a, b;  // the inverts of structures A and B
@@ -160,8 +155,8 @@ TEST(LandXmlReader, FlowDirectionAndDerivedInverts)
         bool usGiven, dsGiven;
         int derivedNotes;
     } cases[] = {
-        {"out at the start, in at the end", Invert("1", "5", "out"), Invert("1", "4", "in"), "", "A",
-         5, 4, true, true, 0},
+        {"out at the start, in at the end", Invert("1", "5", "out"), Invert("1", "4", "in"), "",
+         "A", 5, 4, true, true, 0},
         {"flowDir against the refs reverses the pipe", Invert("1", "4", "in"),
          Invert("1", "5", "out"), "", "B", 5, 4, true, true, 0},
         {"no flowDir: refStart is upstream", Invert("1", "4", ""), Invert("1", "5", ""), "", "A", 4,
@@ -176,11 +171,11 @@ TEST(LandXmlReader, FlowDirectionAndDerivedInverts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
         ScratchFiles dir;
-        const std::string text = LandXml(
-            kMetric,
-            Struct("A", "0 0", c.a, c.extraA.empty() ? "elevRim=\"10\"" : c.extraA) +
-                Struct("B", "0 10", c.b),
-            Pipe("1", "A", "B"));
+        const std::string text =
+            LandXml(kMetric,
+                    Struct("A", "0 0", c.a, c.extraA.empty() ? "elevRim=\"10\"" : c.extraA) +
+                        Struct("B", "0 10", c.b),
+                    Pipe("1", "A", "B"));
         ExchangeModel model;
         ASSERT_EQ(model.ReadExchangeFile(dir.Write("d.xml", text)).pipeCount, 1);
         const QlPipe& pipe = *model.pipes.GetAt(0);
@@ -197,8 +192,7 @@ TEST(LandXmlReader, FlowDirectionAndDerivedInverts)
     }
 }
 
-TEST(LandXmlReader, SectionsMapToShapeAndSize)
-{
+TEST(LandXmlReader, SectionsMapToShapeAndSize) {
     struct {
         const char* section;
         int shapeCode;
@@ -216,9 +210,11 @@ TEST(LandXmlReader, SectionsMapToShapeAndSize)
         SCOPED_TRACE(c.section);
         ScratchFiles dir;
         const std::string text = LandXml(
-            "<Units><Metric linearUnit=\"meter\" diameterUnit=\"millimeter\" widthUnit=\"millimeter\" "
+            "<Units><Metric linearUnit=\"meter\" diameterUnit=\"millimeter\" "
+            "widthUnit=\"millimeter\" "
             "heightUnit=\"millimeter\"/></Units>",
-            Struct("A", "0 0", Invert("1", "5", "out")) + Struct("B", "0 10", Invert("1", "4", "in")),
+            Struct("A", "0 0", Invert("1", "5", "out")) +
+                Struct("B", "0 10", Invert("1", "4", "in")),
             Pipe("1", "A", "B", c.section));
         ExchangeModel model;
         ASSERT_EQ(model.ReadExchangeFile(dir.Write("s.xml", text)).pipeCount, 1);
@@ -231,18 +227,19 @@ TEST(LandXmlReader, SectionsMapToShapeAndSize)
     }
 }
 
-TEST(LandXmlReader, BadReferencesAreReportedPerItemAndLeftOut)
-{
+TEST(LandXmlReader, BadReferencesAreReportedPerItemAndLeftOut) {
     ScratchFiles dir;
     const std::string structs =
         Struct("A", "0 0", Invert("1", "5", "out") + Invert("ghost", "5", "out")) +
         Struct("B", "0 10", Invert("1", "4", "in")) + Struct("A", "0 20", Invert("1", "4", "in"));
-    const std::string pipes = Pipe("1", "A", "B") + Pipe("1", "B", "A") + Pipe("2", "A", "Nowhere") +
-                              Pipe("3", "B", "B") + Pipe("4", "A", "B", "") +
-                              "<Pipe name=\"5\" refStart=\"A\" refEnd=\"B\"><CircPipe diameter=\"300\"/>"
-                              "<Center>1 1</Center></Pipe>\n";
+    const std::string pipes =
+        Pipe("1", "A", "B") + Pipe("1", "B", "A") + Pipe("2", "A", "Nowhere") +
+        Pipe("3", "B", "B") + Pipe("4", "A", "B", "") +
+        "<Pipe name=\"5\" refStart=\"A\" refEnd=\"B\"><CircPipe diameter=\"300\"/>"
+        "<Center>1 1</Center></Pipe>\n";
     ExchangeModel model;
-    ASSERT_EQ(model.ReadExchangeFile(dir.Write("b.xml", LandXml(kMetric, structs, pipes))).pipeCount, 2);
+    ASSERT_EQ(
+        model.ReadExchangeFile(dir.Write("b.xml", LandXml(kMetric, structs, pipes))).pipeCount, 2);
     EXPECT_EQ(model.structs.GetCount(), 2);
     using K = QlReadNoteKind;
     const std::vector<QlReadNote> expected = {
@@ -260,21 +257,21 @@ TEST(LandXmlReader, BadReferencesAreReportedPerItemAndLeftOut)
     EXPECT_EQ(model.readNotes, expected);
 }
 
-TEST(LandXmlReader, StandardXmlReferencesPrefixesAndDoctype)
-{
+TEST(LandXmlReader, StandardXmlReferencesPrefixesAndDoctype) {
     ScratchFiles dir;
-    const std::string body = LandXml(
-        kMetric,
-        Struct("Caf&#233; &#xE9;&amp;#65; C:\\d", "0 0", Invert("1", "5", "out")) +
-            Struct("B", "0 10", Invert("1", "4", "in")),
-        Pipe("1", "Caf&#233; &#xE9;&amp;#65; C:\\d", "B"));
+    const std::string body =
+        LandXml(kMetric,
+                Struct("Caf&#233; &#xE9;&amp;#65; C:\\d", "0 0", Invert("1", "5", "out")) +
+                    Struct("B", "0 10", Invert("1", "4", "in")),
+                Pipe("1", "Caf&#233; &#xE9;&amp;#65; C:\\d", "B"));
     ExchangeModel model;
     ASSERT_EQ(model.ReadExchangeFile(dir.Write("r.xml", body)).pipeCount, 1);
     EXPECT_EQ(model.structs.GetAt(0)->name, u"Caf\u00e9 \u00e9&#65; C:\\d");
 
     std::string prefixed = body;
-    for (const char* tag : {"LandXML", "Units", "Metric", "PipeNetworks", "PipeNetwork", "Structs",
-                            "Struct", "Center", "CircStruct", "Invert", "Pipes", "Pipe", "CircPipe"}) {
+    for (const char* tag :
+         {"LandXML", "Units", "Metric", "PipeNetworks", "PipeNetwork", "Structs", "Struct",
+          "Center", "CircStruct", "Invert", "Pipes", "Pipe", "CircPipe"}) {
         for (const std::string open : {"<", "</"}) {
             const std::string from = open + tag, to = open + "lx:" + tag;
             for (std::size_t at = prefixed.find(from); at != std::string::npos;

@@ -119,8 +119,7 @@ TEST(RecordPresence, TextRecordsSayWhichValuesTheFileGaveAndWhere) {
         files.Write("t.txt", TextExchangeFile({TextPipe("U", 0, 0, "D", 10, 0), second})));
     ASSERT_EQ(read.status, ExchangeReadStatus::Ok);
     EXPECT_EQ(read.format, ExchangeFormat::Text);
-    ExpectPipes(model,
-                {{31, true, true, true, true}, {133, true, false, true, false}});
+    ExpectPipes(model, {{31, true, true, true, true}, {133, true, false, true, false}});
     ExpectStructs(model, {
                              {u"U", 31, true, true, true, true, true, 9},
                              {u"D", 31, true, true, true, true, true, 8},
@@ -143,7 +142,11 @@ TEST(RecordPresence, BlankLinesAfterTheLastTextRecordEndTheFile) {
         {"a line with a value", "\n7\n", ExchangeReadStatus::CutOff},
         {"a value on a line that records name", "\n\nP1\n", ExchangeReadStatus::CutOff},
         {"a byte above 127", "\n\xE9\n", ExchangeReadStatus::CutOff},
-        {"a value after a zero byte", std::string("\n\0" "7\n", 4), ExchangeReadStatus::Ok},
+        {"a value after a zero byte",
+         std::string("\n\0"
+                     "7\n",
+                     4),
+         ExchangeReadStatus::Ok},
         {"a value after a zero byte on a line that records name", std::string("\n\n \0P1\n", 7),
          ExchangeReadStatus::Ok},
     };

@@ -34,9 +34,9 @@ struct PipeCase {
     const char16_t* prefix;          // as typed
     const char16_t* target;          // the existing network chosen; empty: a new network
     MatchedBy matchedBy;
-    const char16_t* foundName;     // name of the pipe found; null when none
-    const char16_t* foundIn;       // its network
-    const char16_t* plannedName;   // the name the import gives the pipe
+    const char16_t* foundName;    // name of the pipe found; null when none
+    const char16_t* foundIn;      // its network
+    const char16_t* plannedName;  // the name the import gives the pipe
 };
 
 // The model pipe "P" from A at (0, 0) to B at (10, 0).
@@ -213,10 +213,9 @@ TEST_F(DrawingMatchTest, PipeFoundByNameWithBothEndsInPlaceIsComparedNotNew) {
     const ImportPlan plan = PlanFor(importer, model, IntoNetwork(u"N", u"SW"));
 
     // The pipe agrees in size, inverts and slope: only its new name is told.
-    const std::vector<Finding> expected = {
-        {FindingKind::PipeNameRenamed, u"P", {u"P", u"SW P"}},
-        {FindingKind::StructureNew, u"A", {}},
-        {FindingKind::StructureNew, u"B", {}}};
+    const std::vector<Finding> expected = {{FindingKind::PipeNameRenamed, u"P", {u"P", u"SW P"}},
+                                           {FindingKind::StructureNew, u"A", {}},
+                                           {FindingKind::StructureNew, u"B", {}}};
     EXPECT_EQ(plan.overview, expected);
 
     FinishImport(RunImport(importer, model, plan));

@@ -5,6 +5,7 @@
 // of each kind; no faults; empty records; a private current directory for
 // the log file.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -62,24 +63,24 @@ inline const double kStructureDiameters[] = {1200, 1500, 1800};
 // structures whose part ids are those of the test catalogs.
 inline sc::PartsList* AddStandardPartsList(const std::u16string& name = u"Standard") {
     sc::PartsList* list = Doc().addPartsList(name);
-    sc::PartFamily* pipes = list->addFamily(u"Concrete Pipe", sc::PartDomain::Pipe,
-                                            sc::kShapeCircularPipe);
+    sc::PartFamily* pipes =
+        list->addFamily(u"Concrete Pipe", sc::PartDomain::Pipe, sc::kShapeCircularPipe);
     for (double d : kPipeDiameters)
         pipes->addSize(u"Pipe " + standin::FromUtf8(std::to_string(int(d))),
                        {{sc::kFieldPipeInnerDiameter, d}});
-    sc::PartFamily* culverts = list->addFamily(u"Box Culvert", sc::PartDomain::Pipe,
-                                               sc::kShapeRectangularPipe);
+    sc::PartFamily* culverts =
+        list->addFamily(u"Box Culvert", sc::PartDomain::Pipe, sc::kShapeRectangularPipe);
     culverts->addSize(u"Culvert 1200x600",
                       {{sc::kFieldPipeInnerWidth, 1200.0}, {sc::kFieldPipeInnerHeight, 600.0}});
     culverts->addSize(u"Culvert 1500x800",
                       {{sc::kFieldPipeInnerWidth, 1500.0}, {sc::kFieldPipeInnerHeight, 800.0}});
-    sc::PartFamily* manholes = list->addFamily(u"Round Manhole", sc::PartDomain::Structure,
-                                               sc::kShapeCylinderStructure);
+    sc::PartFamily* manholes =
+        list->addFamily(u"Round Manhole", sc::PartDomain::Structure, sc::kShapeCylinderStructure);
     for (double d : kStructureDiameters)
         manholes->addSize(u"Manhole " + standin::FromUtf8(std::to_string(int(d))),
                           {{sc::kFieldStructureInnerDiameter, d}});
-    sc::PartFamily* chambers = list->addFamily(u"Box Chamber", sc::PartDomain::Structure,
-                                               sc::kShapeBoxStructure);
+    sc::PartFamily* chambers =
+        list->addFamily(u"Box Chamber", sc::PartDomain::Structure, sc::kShapeBoxStructure);
     chambers->addSize(u"Chamber 1500x1500", {{sc::kFieldStructureInnerWidth, 1500.0},
                                              {sc::kFieldStructureInnerLength, 1500.0}});
     chambers->addSize(u"Chamber 2000x2500", {{sc::kFieldStructureInnerWidth, 2000.0},

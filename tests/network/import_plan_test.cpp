@@ -51,18 +51,17 @@ protected:
             if (!net) net = Doc().addNetwork(d.network);
             if (d.kind == ItemKind::Pipe)
                 ASSERT_NE(net->addPipe(pipe, {d.x0, d.y0, 9}, {d.x1, d.y1, 8.9}, d.name), nullptr);
-            else
-                ASSERT_NE(net->addStructure(manhole, {d.x0, d.y0, 10}, 0, d.name), nullptr);
+            else ASSERT_NE(net->addStructure(manhole, {d.x0, d.y0, 10}, 0, d.name), nullptr);
         }
     }
 
     // The file: pipe 1.000 (300 mm) from A at (0, 0) to B at (10, 0).
     static ExchangeModel OnePipeFile(double pipeDiameter = 300, double structureDiameter = 1200) {
         ExchangeModel model;
-        QlStruct* a = model.structs.Add(std::make_unique<QlStruct>(
-            QlStruct{u"A", structureDiameter, 0, 0, 0, 10, 8}));
-        QlStruct* b = model.structs.Add(std::make_unique<QlStruct>(
-            QlStruct{u"B", structureDiameter, 0, 10, 0, 10, 7.9}));
+        QlStruct* a = model.structs.Add(
+            std::make_unique<QlStruct>(QlStruct{u"A", structureDiameter, 0, 0, 0, 10, 8}));
+        QlStruct* b = model.structs.Add(
+            std::make_unique<QlStruct>(QlStruct{u"B", structureDiameter, 0, 10, 0, 10, 7.9}));
         auto p = std::make_unique<QlPipe>();
         p->name = u"1.000";
         p->diameter = pipeDiameter;
@@ -172,9 +171,8 @@ TEST_F(ImportPlanTest, EachItemIsMatchedNamedAndGivenItsAction) {
         const std::u16string target = plan.targetExists ? plan.target : u"";
         EXPECT_EQ(Has(plan, {FindingKind::PipeInOtherNetwork, u"1.000", {c.pipe.network}}),
                   c.pipe.matchedBy != M::None && c.pipe.network != target);
-        EXPECT_EQ(
-            Has(plan, {FindingKind::StructureInOtherNetwork, u"A", {c.structure.network}}),
-            c.structure.matchedBy != M::None && c.structure.network != target);
+        EXPECT_EQ(Has(plan, {FindingKind::StructureInOtherNetwork, u"A", {c.structure.network}}),
+                  c.structure.matchedBy != M::None && c.structure.network != target);
     }
 }
 
@@ -204,12 +202,11 @@ TEST_F(ImportPlanTest, APipeFoundByItsEndsIsToldRenamedToTheNameItWillHave) {
             if (f.kind == FindingKind::PipeRenamed || f.kind == FindingKind::PipeNameRenamed)
                 renames.push_back(f);
         if (c.renamedTo)
-            EXPECT_EQ(renames, (std::vector<Finding>{{FindingKind::PipeRenamed,
-                                                      u"1.000",
-                                                      {std::u16string(c.drawingName),
-                                                       *c.renamedTo}}}));
-        else
-            EXPECT_TRUE(renames.empty());
+            EXPECT_EQ(renames,
+                      (std::vector<Finding>{{FindingKind::PipeRenamed,
+                                             u"1.000",
+                                             {std::u16string(c.drawingName), *c.renamedTo}}}));
+        else EXPECT_TRUE(renames.empty());
     }
 }
 
@@ -228,7 +225,9 @@ TEST_F(ImportPlanTest, NotInFileListsTheTargetsItemsTheFileLacks) {
         std::vector<DrawingItem> notInFile;
     };
     const Case cases[] = {
-        {"into the target", IntoNetwork(u"Target"), true,
+        {"into the target",
+         IntoNetwork(u"Target"),
+         true,
          {{ItemKind::Structure, u"Stray"}, {ItemKind::Pipe, u"Old pipe"}}},
         {"into the other network", IntoNetwork(u"Other"), true, {}},
         {"into a new network", NewNetwork(u"Fresh"), false, {}},
@@ -255,8 +254,9 @@ TEST_F(ImportPlanTest, NotInFileListsTheTargetsItemsTheFileLacks) {
     NetworkImporter importer;
     const Lines lines = OverviewLines(PlanFor(importer, model, IntoNetwork(u"Target")));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back(), u"Pipe Old pipe: in network Target but not in the file; it stays in "
-                            u"the drawing as it is");
+    EXPECT_EQ(lines.back(),
+              u"Pipe Old pipe: in network Target but not in the file; it stays in "
+              u"the drawing as it is");
 }
 
 TEST_F(ImportPlanTest, ASizeSmallerThanWantedIsToldAfterTheOtherFindings) {

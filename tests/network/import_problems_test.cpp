@@ -219,7 +219,8 @@ TEST_F(ImportProblemsTest, ProblemsFollowEveryOtherOverviewLineWhichStaysAsItWas
     NetworkImporter importer;
     const ExchangeModel model = importtest::ReadModel("harbour.qlx");
 
-    const ImportPlan plan = importtest::PlanFor(importer, model, importtest::NewNetwork(u"Harbour"));
+    const ImportPlan plan =
+        importtest::PlanFor(importer, model, importtest::NewNetwork(u"Harbour"));
     const Lines lines = OverviewLines(plan);
 
     // MH2 lies 1.5 m deep, MH3 1.7 m, MH1 2.0 m; the size chosen for MH1's

@@ -177,12 +177,12 @@ TEST_F(ImportReportTest, MessagesAreTheirCatalogTextsFilledWithTheirValues) {
     } cases[] = {
         {{1451, {u"MH1", 1000.0, 1200.0}}, u"structure MH1: 1000 wanted, 1200 used\n"},
         {{1453, {u"MH1", 10.5, 9.0}}, u"structure MH1: invert 10.500 refused, bottom 9.000\n"},
-        {{1353, {u"P1", u"MH1", 0.25, -1.5}}, u"pipe P1: start not connected to MH1 at 0.25 -1.50\n"},
+        {{1353, {u"P1", u"MH1", 0.25, -1.5}},
+         u"pipe P1: start not connected to MH1 at 0.25 -1.50\n"},
         {{1084, {u"1.000", 3LL, 2LL}}, u"pipe 1.000 line 3 merged by number into line 2\n"},
         {{1510, {u"MH2", u"Harbour"}}, u"MH2: not placed, network Harbour missing\n"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MessageText(c.message), c.text) << c.message.number;
+    for (const auto& c : cases) EXPECT_EQ(MessageText(c.message), c.text) << c.message.number;
 }
 
 TEST(LocalTimeTest, IsoDateAndTimeWithTheOffsetFromUtc) {

@@ -129,9 +129,9 @@ TEST_F(ImportRunTest, NewNetworkReceivesEveryItemWithPrefixLevelsAndConnections)
     EXPECT_EQ(record.partsList, u"Standard");
     EXPECT_EQ(scratch.Read("qlimport.log"),
               LogFile(record, {"structure MH1: 1000 wanted, 1200 used",
-                                  "pipe SW 2.000: 250 wanted, 300 used",
-                                  "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
-                                  "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
+                               "pipe SW 2.000: 250 wanted, 300 used",
+                               "structures 3 created, 0 updated, 0 unchanged, 0 not imported",
+                               "pipes 3 created, 0 updated, 0 unchanged, 1 not imported"}));
 
     const auto& meters = standin::ProgressMetersShown();
     ASSERT_EQ(meters.size(), 2u);
@@ -304,7 +304,7 @@ TEST_F(ImportRunTest, SingleStructureWithoutPipesIsPlacedAndFramedWithZeroSize) 
     EXPECT_EQ(meters[1].maxPos, 0);
     EXPECT_EQ(scratch.Read("qlimport.log"),
               LogFile(record, {"structures 1 created, 0 updated, 0 unchanged, 0 not imported",
-                                 "pipes 0 created, 0 updated, 0 unchanged, 0 not imported"}));
+                               "pipes 0 created, 0 updated, 0 unchanged, 0 not imported"}));
     const standin::view::ViewportView v = standin::view::CurrentView();
     EXPECT_NEAR(v.center.x, 7, 1e-9);
     EXPECT_NEAR(v.center.y, 3, 1e-9);
@@ -375,9 +375,9 @@ TEST_F(ImportRunTest, TextFileGivesRectangularSectionsAndBoxStructures) {
         const char16_t* name;
         const char16_t* size;
     };
-    for (const StructureCase& c : {StructureCase{u"CH1", u"Chamber 1500x1500"},
-                                   StructureCase{u"CH2", u"Chamber 2000x2500"},
-                                   StructureCase{u"CH3", u"Chamber 2000x2500"}}) {
+    for (const StructureCase& c :
+         {StructureCase{u"CH1", u"Chamber 1500x1500"}, StructureCase{u"CH2", u"Chamber 2000x2500"},
+          StructureCase{u"CH3", u"Chamber 2000x2500"}}) {
         const sc::Structure* s = net->findStructure(c.name);
         ASSERT_NE(s, nullptr) << standin::ToUtf8(c.name);
         EXPECT_EQ(s->size()->name(), c.size);

@@ -45,7 +45,9 @@ std::string Pipe(int line, int index, double usil, double diameter, const std::s
 void WriteLargeNetwork(const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out << "<Quenlow><Site><Networks><Network Name=\"Large\" PipePrefix=\"L\"><Pipes>\n";
-    auto branchName = [](int b, int i) { return "B" + std::to_string(b) + "-" + std::to_string(i); };
+    auto branchName = [](int b, int i) {
+        return "B" + std::to_string(b) + "-" + std::to_string(i);
+    };
     auto trunkName = [](int b) { return "T" + std::to_string(b); };
     const double trunkX = 20.0 * kBranchPipes;
     for (int b = 0; b < kBranches; ++b) {

@@ -79,8 +79,9 @@ void Drawing(Scenario& s, const ExchangeModel& model) {
         const auto up = placed.find(p->usStruct);
         const auto down = placed.find(p->dsStruct);
         sc::Network* n = up != placed.end() ? up->second.first : networks[s.Below(3)];
-        TvGePoint3d a = up != placed.end() ? up->second.second
-                                           : TvGePoint3d{p->usStruct->easting, p->usStruct->northing, 0};
+        TvGePoint3d a = up != placed.end()
+                            ? up->second.second
+                            : TvGePoint3d{p->usStruct->easting, p->usStruct->northing, 0};
         TvGePoint3d b = down != placed.end()
                             ? down->second.second
                             : TvGePoint3d{p->dsStruct->easting, p->dsStruct->northing, 0};
@@ -145,8 +146,7 @@ const std::set<FindingKind> kStructureMoved = {FindingKind::StructureElsewhere,
                                                FindingKind::StructurePosition};
 const std::set<FindingKind> kPipeMoved = {FindingKind::PipeStartMoved, FindingKind::PipeEndMoved};
 const std::set<FindingKind> kStructureRenamed = {FindingKind::StructureRenamed};
-const std::set<FindingKind> kPipeRenamed = {FindingKind::PipeRenamed,
-                                            FindingKind::PipeNameRenamed};
+const std::set<FindingKind> kPipeRenamed = {FindingKind::PipeRenamed, FindingKind::PipeNameRenamed};
 
 // The network a found item is in after the run.
 std::u16string NetworkAfter(const std::u16string& found, const ImportPlan& plan,

@@ -114,21 +114,45 @@ TEST_F(UpdateAnalysisTest, PipeFoundOnlyByNameIsReportedByTheEndThatMoved) {
     };
     const Case cases[] = {
         {"no pipe of that name", {50, 50, 9}, {60, 60, 9}, u"Other", nullptr, u"new pipe P"},
-        {"start 0.5 away, end too", {0.5, 0, 9}, {20, 0, 9}, u"P", nullptr,
+        {"start 0.5 away, end too",
+         {0.5, 0, 9},
+         {20, 0, 9},
+         u"P",
+         nullptr,
          u"pipe P starts at 0.00 0.00, drawing 0.50 0.00"},
-        {"start agrees, end moved", {0, 0, 9}, {10, 5, 9}, u"P", nullptr,
+        {"start agrees, end moved",
+         {0, 0, 9},
+         {10, 5, 9},
+         u"P",
+         nullptr,
          u"pipe P ends at 10.00 0.00, drawing 10.00 5.00"},
-        {"start within 0.0001", {0.00005, 0, 9}, {10, 3, 9}, u"P", nullptr,
+        {"start within 0.0001",
+         {0.00005, 0, 9},
+         {10, 3, 9},
+         u"P",
+         nullptr,
          u"pipe P ends at 10.00 0.00, drawing 10.00 3.00"},
-        {"start exactly 0.0001 away has not moved", {0.0001, 0, 9}, {10, 3, 9}, u"P", nullptr,
+        {"start exactly 0.0001 away has not moved",
+         {0.0001, 0, 9},
+         {10, 3, 9},
+         u"P",
+         nullptr,
          u"pipe P ends at 10.00 0.00, drawing 10.00 3.00"},
         {"ends cannot be read", {0, 0, 9}, {10, 0, 9}, u"P", "PipeEndPoint", u"new pipe P"},
         // The import gives a pipe that its ends do not find the prefixed
         // name, and updates the pipe that already has it.
-        {"name searched with the prefix first", {0.5, 0, 9}, {20, 0, 9}, u"SW P", nullptr,
+        {"name searched with the prefix first",
+         {0.5, 0, 9},
+         {20, 0, 9},
+         u"SW P",
+         nullptr,
          u"pipe P starts at 0.00 0.00, drawing 0.50 0.00"},
-        {"a name that only ends like the prefixed one", {0.5, 0, 9}, {20, 0, 9}, u"XSW P",
-         nullptr, u"new pipe P"},
+        {"a name that only ends like the prefixed one",
+         {0.5, 0, 9},
+         {20, 0, 9},
+         u"XSW P",
+         nullptr,
+         u"new pipe P"},
     };
     // What the plan adds: right after the pipe's own line the rename of a
     // pipe found by its plain name, and at the end the target's pipe that
@@ -142,8 +166,9 @@ TEST_F(UpdateAnalysisTest, PipeFoundOnlyByNameIsReportedByTheEndThatMoved) {
         lines.push_back(u"new structure A");
         lines.push_back(u"new structure B");
         if (name == u"Other" || name == u"XSW P")
-            lines.push_back(u"Pipe " + name +
-                            u": in network N but not in the file; it stays in the drawing as it is");
+            lines.push_back(
+                u"Pipe " + name +
+                u": in network N but not in the file; it stays in the drawing as it is");
         return lines;
     };
     for (const Case& c : cases) {
@@ -198,17 +223,29 @@ TEST_F(UpdateAnalysisTest, StructureFoundOnlyByNameIsReportedWithBothPositions) 
     };
     const Case cases[] = {
         // The target's structure the file does not hold is listed after.
-        {"none", {50, 50, 10}, u"Other", false,
-         {u"new structure S", u"Structure Other: in network N but not in the file; it stays in "
-                              u"the drawing as it is"},
+        {"none",
+         {50, 50, 10},
+         u"Other",
+         false,
+         {u"new structure S",
+          u"Structure Other: in network N but not in the file; it stays in "
+          u"the drawing as it is"},
          {0}},
-        {"0.02 away in x", {5.02, 5, 10}, u"S", false,
-         {u"structure S at 5.00 5.00 is at 5.02 5.00"}, {0}},
+        {"0.02 away in x",
+         {5.02, 5, 10},
+         u"S",
+         false,
+         {u"structure S at 5.00 5.00 is at 5.02 5.00"},
+         {0}},
         // The position of the structure cannot be read: reported as new.
         {"position unreadable", {5.02, 5, 10}, u"S", true, {u"new structure S"}, {0}},
         // The comparison's own lines follow the name line.
-        {"at its position under another name", {5.005, 5, 10}, u"T", false,
-         {u"structure S named T, becomes S"}, {1}},
+        {"at its position under another name",
+         {5.005, 5, 10},
+         u"T",
+         false,
+         {u"structure S named T, becomes S"},
+         {1}},
     };
     for (const Case& c : cases) {
         ResetHost();
@@ -240,7 +277,8 @@ TEST_F(UpdateAnalysisTest, EmptyModelGivesNoLinesAndTheDrawingsNamesWithZeroCoun
     NetworkImporter importer;
     const ExchangeModel model;
 
-    const Lines lines = OverviewLines(PlanFor(importer, model, NewNetwork(u"C"), PlanProgress::Shown));
+    const Lines lines =
+        OverviewLines(PlanFor(importer, model, NewNetwork(u"C"), PlanProgress::Shown));
     const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     EXPECT_TRUE(lines.empty());
@@ -263,7 +301,8 @@ TEST_F(UpdateAnalysisTest, PipesWithoutEndStructuresGiveNoLineButAdvanceTheMeter
         model.pipes.Add(std::move(p));
     }
 
-    const Lines lines = OverviewLines(PlanFor(importer, model, NewNetwork(u"M"), PlanProgress::Shown));
+    const Lines lines =
+        OverviewLines(PlanFor(importer, model, NewNetwork(u"M"), PlanProgress::Shown));
     const UsageTally tally = TallyDrawingUsage(importer.session, model);
 
     EXPECT_TRUE(lines.empty());

@@ -2,6 +2,7 @@
 // parts: which registry values and files are candidates, which file wins,
 // and which parts are collected in which order.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,9 +121,8 @@ TEST(PartCatalogCollect, WithoutPartTypeEveryPartWithAnIdIsCollected) {
 }
 
 TEST(PartCatalogCollect, DeeplyNestedChaptersAreWalked) {
-    const std::filesystem::path dir =
-        std::filesystem::path(testing::TempDir()) /
-        ("Pipes Catalog deep " + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                      ("Pipes Catalog deep " + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "deep.xml";
     {
@@ -145,9 +145,8 @@ TEST(PartCatalogCollect, DeeplyNestedChaptersAreWalked) {
 }
 
 TEST(PartCatalogLookup, FileIsReadInTextMode) {
-    const std::filesystem::path dir =
-        std::filesystem::path(testing::TempDir()) /
-        ("Pipes Catalog text " + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                      ("Pipes Catalog text " + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "crlf.xml";
     {
@@ -167,7 +166,6 @@ TEST(PartCatalogLookup, FileIsReadInTextMode) {
     testhost::ResetHost(testhost::ProfileRegistry({{"A", file.string()}}));
     PartCatalog catalog = PipeCatalog();
     EXPECT_EQ(catalog.PartIds(), (Strings{u"Two-Lines", u"Long"}));
-    EXPECT_EQ(catalog.PartDescriptions(),
-              (Strings{u"first\nsecond", std::u16string(5000, u'x')}));
+    EXPECT_EQ(catalog.PartDescriptions(), (Strings{u"first\nsecond", std::u16string(5000, u'x')}));
     std::filesystem::remove_all(dir);
 }

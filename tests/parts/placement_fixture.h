@@ -87,10 +87,8 @@ inline void PrintTo(const ReportedMessage& message, std::ostream* os) {
         *os << ", ";
         if (const auto* text = std::get_if<std::u16string>(&arg))
             *os << ::testing::PrintToString(*text);
-        else if (const auto* number = std::get_if<double>(&arg))
-            *os << *number;
-        else
-            *os << std::get<long long>(arg) << "LL";
+        else if (const auto* number = std::get_if<double>(&arg)) *os << *number;
+        else *os << std::get<long long>(arg) << "LL";
     }
     *os << "}";
 }

@@ -50,8 +50,7 @@ protected:
     PlacementOutcome Place(const QlPipe& record, IPipe* existing = nullptr) {
         auto session = Session();
         return PlacePipe(record, record.name, *session, *pipeCatalog, NetTarget(*session),
-                         {network->findStructure(u"MH1"), network->findStructure(u"MH2")},
-                         existing)
+                         {network->findStructure(u"MH1"), network->findStructure(u"MH2")}, existing)
             .outcome;
     }
 

@@ -195,7 +195,8 @@ TEST_F(PlacementReasonTest, NoSizeWithoutACatalogSaysSo) {
         down.easting = 50;
         Messages messages;
         if (c.structure) {
-            messages = PlaceStructure(up, *session, *structCatalog, Target(), nullptr).outcome.messages;
+            messages =
+                PlaceStructure(up, *session, *structCatalog, Target(), nullptr).outcome.messages;
             EXPECT_TRUE(network->structures().empty());
         } else {
             QlPipe pipe;

@@ -268,8 +268,8 @@ TEST_F(PipePlacementTest, PipeGetsTheNameGivenAndItsMessagesUseIt) {
 TEST_F(PipePlacementTest, WithoutTargetCollectionsNothingIsCreatedAndItIsReported) {
     AddSize(u"Circ-A", sc::kShapeCircularPipe, {{u"PID", 300.0}});
     auto session = Session();
-    const Placed<IPipe> pipe =
-        PlacePipe(scene.pipe, u"P1", *session, *pipeCatalog, PlacementTarget{}, {mh1, mh2}, nullptr);
+    const Placed<IPipe> pipe = PlacePipe(scene.pipe, u"P1", *session, *pipeCatalog,
+                                         PlacementTarget{}, {mh1, mh2}, nullptr);
     const Placed<IStructure> structure = PlaceStructure(
         PipeScene::MakeStruct(u"MH9", 70, 0), *session, *structCatalog, PlacementTarget{}, nullptr);
     EXPECT_EQ(pipe.outcome.result, PlacementResult::NotImported);
@@ -346,8 +346,9 @@ TEST_F(PipePlacementTest, StartOnNoStructureIsReportedAndTheEndStillConnected) {
     auto session = Session();
     // No drawing structure became the file's MH1; MH1 of the drawing stands
     // elsewhere and is not taken.
-    EXPECT_EQ(Place(*session, scene.pipe, nullptr, PipeEndStructures{nullptr, mh2}).outcome.messages,
-              (Messages{{1353, {u"P1", u"MH1", 0.25, -1.5}}}));
+    EXPECT_EQ(
+        Place(*session, scene.pipe, nullptr, PipeEndStructures{nullptr, mh2}).outcome.messages,
+        (Messages{{1353, {u"P1", u"MH1", 0.25, -1.5}}}));
     sc::Pipe* pipe = OnlyPipe();
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(pipe->connection(0), nullptr);
@@ -432,7 +433,7 @@ TEST_F(PipePlacementTest, ShapeCodeDecidesTheSectionSearchedFor) {
         const char16_t* partId;  // null: not placed, message 1302
     };
     const Case cases[] = {
-        {-1, 0, nullptr}, {0, 0, u"Circ-A"}, {1, 200, nullptr},
+        {-1, 0, nullptr},  {0, 0, u"Circ-A"},   {1, 200, nullptr},
         {8, 200, nullptr}, {9, 200, u"Rect-A"}, {40, 200, u"Rect-A"},
     };
     for (const Case& c : cases) {

@@ -44,7 +44,8 @@ DxfInResult FileIn(const char* data, std::int32_t start) {
     setup.writeInt32(90, start);
     r.dxfInFields(&setup);
     std::vector<db::DxfItem> items;
-    if (!db::ItemsFromJson(json::parse(data), &items, nullptr)) return {Telv::eGeneralFailure, 0, -1};
+    if (!db::ItemsFromJson(json::parse(data), &items, nullptr))
+        return {Telv::eGeneralFailure, 0, -1};
     db::ItemDxfFiler filer(items);
     DxfInResult result{r.dxfInFields(&filer), r.count(), -1};
     resbuf next;
@@ -100,7 +101,8 @@ TEST_F(NetReactorClass, AForeignClassOfTheSameNameEndsTheHost) {
     EXPECT_EXIT(
         {
             tvrxEntryPoint(kUnload, nullptr);
-            newTvRxClass(u"IVRASVK_NetReactor", u"TvDbObject", 1, 1, 0, nullptr, u"X", u"Other", nullptr);
+            newTvRxClass(u"IVRASVK_NetReactor", u"TvDbObject", 1, 1, 0, nullptr, u"X", u"Other",
+                         nullptr);
             tvrxEntryPoint(kLoad, nullptr);
         },
         [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "Class mismatch");
@@ -147,7 +149,8 @@ TEST_F(NetReactorClass, DxfRecordRoundTrip) {
     ASSERT_EQ(r.dxfInFields(&setup), Telv::eOk);
     db::ItemDxfFiler out;
     ASSERT_EQ(r.dxfOutFields(&out), Telv::eOk);
-    EXPECT_EQ(db::ItemsToJson(out.items()), json::parse(R"([[5,"2A"],[330,"1"],[100,"IVRASVK_NetReactor"],[90,12]])"));
+    EXPECT_EQ(db::ItemsToJson(out.items()),
+              json::parse(R"([[5,"2A"],[330,"1"],[100,"IVRASVK_NetReactor"],[90,12]])"));
     IVRASVK_NetReactor back;
     db::ItemDxfFiler in(out.items());
     EXPECT_EQ(back.dxfInFields(&in), Telv::eOk);
@@ -162,14 +165,18 @@ TEST_F(NetReactorClass, DxfInReadsTheCountAndRefusesOtherGroups) {
         std::int32_t count;
         int nextGroup;
     } cases[] = {
-        {"two group-90 items: the last wins", R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[90,4],[90,9]])",
-         Telv::eOk, 9, -1},
-        {"no group 90: the count stays", R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"]])", Telv::eOk, 3, -1},
+        {"two group-90 items: the last wins",
+         R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[90,4],[90,9]])", Telv::eOk, 9, -1},
+        {"no group 90: the count stays", R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"]])",
+         Telv::eOk, 3, -1},
         {"group 91 after the marker: pushed back, 51",
-         R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[90,4],[91,2]])", Telv::eUnexpectedDxfGroup, 4, 91},
-        {"group 91 right after the marker", R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[91,2],[90,8]])",
+         R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[90,4],[91,2]])",
+         Telv::eUnexpectedDxfGroup, 4, 91},
+        {"group 91 right after the marker",
+         R"([[5,"1"],[330,"0"],[100,"IVRASVK_NetReactor"],[91,2],[90,8]])",
          Telv::eUnexpectedDxfGroup, 3, 91},
-        {"another subclass marker: nothing read", R"([[5,"1"],[330,"0"],[100,"Other"],[90,4]])", Telv::eOk, 3, 100},
+        {"another subclass marker: nothing read", R"([[5,"1"],[330,"0"],[100,"Other"],[90,4]])",
+         Telv::eOk, 3, 100},
         {"base data cut off: the filer's status", R"([[5,"1"]])", Telv::eOk, 3, -1},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The reactor's count at the ends of its 32 bits: erasing and un-erasing a
 // watched object wrap it around, as the filed value allows.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -48,7 +49,8 @@ protected:
     // The count filed in the reactor object 2.
     std::int64_t Count() {
         db::ObjectInfo info;
-        if (!db::DescribeObject(0x2, &info) || info.data.empty() || info.data.back()[0] != 90) return -999;
+        if (!db::DescribeObject(0x2, &info) || info.data.empty() || info.data.back()[0] != 90)
+            return -999;
         return info.data.back()[1].get<std::int64_t>();
     }
     std::string path_;

@@ -1,6 +1,7 @@
 // The reactor class in the stand-in's drawing database: notifications,
 // undo, module unload, and drawing files.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,7 +30,8 @@ protected:
         standin::NewDrawing();
         ASSERT_EQ(tvrxEntryPoint(kLoad, nullptr), 0);
         ASSERT_EQ(db::AddPoint(u"S1", {1, 1, 0}, &point), Telv::eOk);
-        ASSERT_EQ(db::CreateReactor(u"IVRASVK_NetReactor", point, &reactor), Telv::eOk) << db::LastError();
+        ASSERT_EQ(db::CreateReactor(u"IVRASVK_NetReactor", point, &reactor), Telv::eOk)
+            << db::LastError();
         standin::ClearMessageBoxRecord();
     }
     void TearDown() override {
@@ -206,7 +208,8 @@ TEST_F(ReactorInDrawing, AProxyIsSavedByteForByteWithoutTheModule) {
 
 TEST_F(ReactorInDrawing, ADrawingFileWithReactorObjects) {
     std::string error;
-    ASSERT_TRUE(standin::OpenDrawing(std::string(TEST_DATA) + "/watched_point.json", &error)) << error;
+    ASSERT_TRUE(standin::OpenDrawing(std::string(TEST_DATA) + "/watched_point.json", &error))
+        << error;
     db::ObjectInfo info;
     ASSERT_TRUE(db::DescribeObject(0x2, &info));
     EXPECT_FALSE(info.proxy);

@@ -393,8 +393,12 @@ TEST_F(CivilSessionTest, PipeJoiningMatchesEitherDirection) {
         {"within tolerance", {10.005, 19.995}, {29.995, 20.005}, a, b, true},
         {"end 0.02 from b", a, {30.02, 20}, a, b, false},
         {"both ends near a, b near a", {10, 20}, {10.008, 20}, a, {10.004, 20}, false},
-        {"ends near both points: the start takes a, the end b", {10.007, 20}, {10.008, 20}, a,
-         {10.015, 20}, true},
+        {"ends near both points: the start takes a, the end b",
+         {10.007, 20},
+         {10.008, 20},
+         a,
+         {10.015, 20},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);

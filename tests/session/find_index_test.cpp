@@ -25,10 +25,9 @@ namespace {
 
 constexpr double kOffsets[] = {0.0,   0.004,  -0.006,  0.0099, -0.0099, 0.01,
                                -0.01, 0.0101, -0.0101, 0.015,  -0.02,   0.0};
-const std::u16string kNames[] = {u"S1",          u"S2",      u"S3",          u"MH 4",
-                                 u"Stra\u00DFe", u"S1 ",     u"s1",          u"X",
-                                 u"B\u00C9 1",   u"\u00C91", u"E\u03011",    u"\u00E91",
-                                 u"\u00C9",      u"\U0001F6B0", u"N\u200B1"};
+const std::u16string kNames[] = {u"S1",       u"S2",      u"S3",     u"MH 4",       u"Stra\u00DFe",
+                                 u"S1 ",      u"s1",      u"X",      u"B\u00C9 1",  u"\u00C91",
+                                 u"E\u03011", u"\u00E91", u"\u00C9", u"\U0001F6B0", u"N\u200B1"};
 const std::u16string kNetworkNames[] = {u"Storm", u"Foul", u"storm", u"Combined"};
 
 struct RandomDrawing : testhost::StandardParts {
@@ -328,7 +327,8 @@ TEST(DrawingIndexTest, ALookupProposesOnlyTheItemsThatMayMatch) {
         for (std::uint32_t i : {0u, 7u, 250u, kCount - 1}) {
             EXPECT_EQ(Drain(structures.NameCandidates(name(i), std::nullopt)),
                       std::vector<std::uint32_t>{i});
-            EXPECT_EQ(Drain(structures.NameCandidates(name(i), i % 2)), std::vector<std::uint32_t>{i});
+            EXPECT_EQ(Drain(structures.NameCandidates(name(i), i % 2)),
+                      std::vector<std::uint32_t>{i});
             EXPECT_TRUE(Drain(structures.NameCandidates(name(i), 1 - i % 2)).empty());
             EXPECT_EQ(Drain(structures.PointCandidates(at(i))), std::vector<std::uint32_t>{i});
             EXPECT_EQ(Drain(pipes.EndCandidates(at(i + 1), at(0))), std::vector<std::uint32_t>{i});
@@ -417,10 +417,10 @@ TEST_F(FindIndexTest, FindsAtTheEdgeOfTheToleranceAtEveryMagnitude) {
     sc::Network* n = parts.doc.addNetwork(u"Edges");
     std::vector<PlanPoint> at;
     for (double magnitude : {0.0, 1e-3, 0.995, 100.005, 7.9999e3, 1e6 + 0.015, 3.3e9, 1e12 + 0.01})
-        for (double sign : {1.0, -1.0})
-            at.push_back({sign * magnitude, -sign * magnitude / 3});
+        for (double sign : {1.0, -1.0}) at.push_back({sign * magnitude, -sign * magnitude / 3});
     int i = 0;
-    for (PlanPoint p : at) n->addStructure(parts.structureSize, {p.x, p.y, 10.0}, 0.0, Numbered(i++));
+    for (PlanPoint p : at)
+        n->addStructure(parts.structureSize, {p.x, p.y, 10.0}, 0.0, Numbered(i++));
     CivilSession indexed;
     CivilSession walked;
     walked.SetIndexedFinds(false);

@@ -165,12 +165,9 @@ TEST_F(FrameViewTest, VariablesAreReadInTheirOrder) {
         double frontZ, backZ, targetX;
     };
     const Case cases[] = {
-        {2, 0, 0, 0, 0, 0, 0, 0},
-        {3, 1, 35, 0, mode, 3, -2, 4},
-        {4, 1, 35, 0.25, 0, 3, -2, 4},
-        {7, 1, 35, 0.25, mode, 0, -2, 4},
-        {8, 1, 35, 0.25, mode, 3, 0, 4},
-        {9, 1, 35, 0.25, mode, 3, -2, 0},
+        {2, 0, 0, 0, 0, 0, 0, 0},        {3, 1, 35, 0, mode, 3, -2, 4},
+        {4, 1, 35, 0.25, 0, 3, -2, 4},   {7, 1, 35, 0.25, mode, 0, -2, 4},
+        {8, 1, 35, 0.25, mode, 3, 0, 4}, {9, 1, 35, 0.25, mode, 3, -2, 0},
     };
     const sv::ViewSnapshot before = sv::TakeSnapshot();
     for (const Case& c : cases) {

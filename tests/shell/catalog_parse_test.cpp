@@ -12,8 +12,8 @@ namespace {
 // occurs anywhere, replace its leftmost occurrence, start again.
 std::u16string ReplaceEscapesByRestarting(std::u16string text) {
     static const std::pair<char16_t, char16_t> kOrder[] = {
-        {u'a', u'\a'}, {u'b', u'\b'}, {u'f', u'\f'}, {u'n', u'\n'},   {u'r', u'\r'}, {u't', u'\t'},
-        {u'v', u'\v'}, {u'\'', u'\''}, {u'"', u'"'}, {u'\\', u'\\'}, {u'?', u'?'},
+        {u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'n', u'\n'},  {u'r', u'\r'}, {u't', u'\t'},
+        {u'v', u'\v'}, {u'\'', u'\''}, {u'"', u'"'},  {u'\\', u'\\'}, {u'?', u'?'},
     };
     for (bool replaced = true; replaced;) {
         replaced = false;

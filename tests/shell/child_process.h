@@ -2,12 +2,12 @@
 // Runs a piece of a test in a child process, for what happens once per
 // process (the catalog build, the first version query). The child reports
 // what it found wrong as text; an empty text means it found nothing wrong.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
 
 inline std::string InChild(const std::function<std::string()>& body) {
     int fds[2];

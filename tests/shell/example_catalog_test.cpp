@@ -17,13 +17,22 @@ std::string Conversions(const std::u16string& text) {
         if (text[i] != u'%') continue;
         ++i;
         if (i < text.size() && text[i] == u'%') continue;
-        while (i < text.size() && std::u16string_view(u"-+ #0123456789.hlL").find(text[i]) != std::u16string_view::npos)
+        while (i < text.size() && std::u16string_view(u"-+ #0123456789.hlL").find(text[i]) !=
+                                      std::u16string_view::npos)
             ++i;
         if (i == text.size()) return kinds + "?";
         switch (text[i]) {
-        case u's': case u'S': kinds += 's'; break;
-        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': kinds += 'f'; break;
-        case u'd': case u'i': case u'u': kinds += 'd'; break;
+        case u's':
+        case u'S': kinds += 's'; break;
+        case u'f':
+        case u'F':
+        case u'e':
+        case u'E':
+        case u'g':
+        case u'G': kinds += 'f'; break;
+        case u'd':
+        case u'i':
+        case u'u': kinds += 'd'; break;
         default: kinds += '?'; break;
         }
     }
@@ -51,27 +60,32 @@ TEST(ExampleCatalog, EveryMessageWithItsPlaceholders) {
         bool lineEnd;
     };
     const Use uses[] = {
-        {1000, "", false}, {1001, "", false}, {1002, "", false}, {1003, "", false},
-        {1010, "", false}, {1011, "", false}, {1012, "", false}, {1013, "", false},
-        {1020, "", false}, {1021, "", false}, {1022, "", false}, {1031, "", false},
-        {1041, "s", false}, {1042, "sss", false}, {1043, "sffff", false}, {1044, "sff", false},
-        {1045, "sss", false}, {1046, "sffffff", false},
-        {1051, "s", false}, {1052, "sss", false}, {1053, "sffff", false}, {1054, "sffff", false},
-        {1055, "sff", false}, {1056, "sff", false}, {1057, "sff", false}, {1058, "sss", false},
-        {1060, "sss", false}, {1061, "sss", false}, {1062, "ss", false}, {1063, "ss", false},
-        {1064, "sss", false}, {1065, "sss", false}, {1066, "s", false}, {1067, "s", false},
-        {1068, "ss", false}, {1069, "ss", false}, {1070, "sf", false}, {1071, "ss", false},
-        {1072, "sssff", false}, {1073, "sssff", false}, {1074, "sff", false},
-        {1101, "", false}, {1102, "s", false},
-        {1201, "", false}, {1202, "d", false}, {1203, "d", false},
-        {1250, "", false}, {1251, "", false}, {1253, "", false}, {1254, "", false}, {1255, "", false},
-        {1300, "s", true}, {1302, "s", true}, {1351, "sff", true}, {1352, "sffff", true},
-        {1353, "ssff", true}, {1354, "ssff", true},
-        {1402, "s", true}, {1451, "sff", true}, {1452, "sffff", true}, {1453, "sff", true},
-        {1460, "sff", true}, {1461, "sff", true}, {1462, "s", true}, {1463, "s", true},
-        {1502, "s", true}, {1506, "ss", true}, {1510, "ss", true},
-        {1600, "s", true}, {1601, "s", true}, {1602, "s", true}, {1603, "s", true},
-        {1604, "dddd", true}, {1605, "dddd", true}, {1606, "s", true}, {1607, "s", true},
+        {1000, "", false},      {1001, "", false},    {1002, "", false},
+        {1003, "", false},      {1010, "", false},    {1011, "", false},
+        {1012, "", false},      {1013, "", false},    {1020, "", false},
+        {1021, "", false},      {1022, "", false},    {1031, "", false},
+        {1041, "s", false},     {1042, "sss", false}, {1043, "sffff", false},
+        {1044, "sff", false},   {1045, "sss", false}, {1046, "sffffff", false},
+        {1051, "s", false},     {1052, "sss", false}, {1053, "sffff", false},
+        {1054, "sffff", false}, {1055, "sff", false}, {1056, "sff", false},
+        {1057, "sff", false},   {1058, "sss", false}, {1060, "sss", false},
+        {1061, "sss", false},   {1062, "ss", false},  {1063, "ss", false},
+        {1064, "sss", false},   {1065, "sss", false}, {1066, "s", false},
+        {1067, "s", false},     {1068, "ss", false},  {1069, "ss", false},
+        {1070, "sf", false},    {1071, "ss", false},  {1072, "sssff", false},
+        {1073, "sssff", false}, {1074, "sff", false}, {1101, "", false},
+        {1102, "s", false},     {1201, "", false},    {1202, "d", false},
+        {1203, "d", false},     {1250, "", false},    {1251, "", false},
+        {1253, "", false},      {1254, "", false},    {1255, "", false},
+        {1300, "s", true},      {1302, "s", true},    {1351, "sff", true},
+        {1352, "sffff", true},  {1353, "ssff", true}, {1354, "ssff", true},
+        {1402, "s", true},      {1451, "sff", true},  {1452, "sffff", true},
+        {1453, "sff", true},    {1460, "sff", true},  {1461, "sff", true},
+        {1462, "s", true},      {1463, "s", true},    {1502, "s", true},
+        {1506, "ss", true},     {1510, "ss", true},   {1600, "s", true},
+        {1601, "s", true},      {1602, "s", true},    {1603, "s", true},
+        {1604, "dddd", true},   {1605, "dddd", true}, {1606, "s", true},
+        {1607, "s", true},
     };
     for (const Use& u : uses) {
         const auto found = texts.find(u.number);

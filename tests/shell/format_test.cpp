@@ -33,7 +33,9 @@ std::string Printf(const NumberCase& t) {
     char buffer[8192];
     switch (t.type) {
     case C::Int: std::snprintf(buffer, sizeof buffer, t.format, static_cast<int>(t.integer)); break;
-    case C::Long: std::snprintf(buffer, sizeof buffer, t.format, static_cast<long>(t.integer)); break;
+    case C::Long:
+        std::snprintf(buffer, sizeof buffer, t.format, static_cast<long>(t.integer));
+        break;
     case C::LongLong: std::snprintf(buffer, sizeof buffer, t.format, t.integer); break;
     case C::Unsigned:
         std::snprintf(buffer, sizeof buffer, t.format, static_cast<unsigned>(t.integer));
@@ -180,7 +182,8 @@ TEST(FormatText, NumbersAsPrintfWritesThem) {
             std::size_t start = 0;
             while (start < format.size()) {
                 std::size_t next = format.find('%', start + 1);
-                const std::string piece = format.substr(start, next == std::string::npos ? std::string::npos : next - start);
+                const std::string piece = format.substr(
+                    start, next == std::string::npos ? std::string::npos : next - start);
                 NumberCase one = t;
                 one.format = piece.c_str();
                 expected += Printf(one);

@@ -2,7 +2,7 @@
 // size limit, lines in pieces with zero bytes kept, wide writes, and the
 // file closed on every path.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "shell/host_file.h"
@@ -47,7 +48,9 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
         return Path(name);
     }
-    std::u16string Path(const std::string& name) const { return standin::FromUtf8((dir_ / name).string()); }
+    std::u16string Path(const std::string& name) const {
+        return standin::FromUtf8((dir_ / name).string());
+    }
     std::string Slurp(const std::string& name) const {
         std::ifstream in(dir_ / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -68,20 +71,20 @@ TEST_F(HostFileTest, OpeningSaysWhyItFailed) {
         const char* text;
     } cases[] = {
         {"a regular file", plain, TvFileMode::ReadBinary, nullptr, HostFileError::None, ""},
-        {"a missing file", Path("missing.txt"), TvFileMode::ReadText, nullptr, HostFileError::CannotOpen,
-         "The file cannot be opened."},
+        {"a missing file", Path("missing.txt"), TvFileMode::ReadText, nullptr,
+         HostFileError::CannotOpen, "The file cannot be opened."},
         {"a missing folder to write in", Path("none/log.txt"), TvFileMode::WriteText, nullptr,
          HostFileError::CannotOpen, "The file cannot be opened."},
-        {"a folder to read", Path("folder"), TvFileMode::ReadBinary, nullptr, HostFileError::NotRegularFile,
-         "The path names no regular file."},
-        {"a folder to write", Path("folder"), TvFileMode::WriteText, nullptr, HostFileError::NotRegularFile,
-         "The path names no regular file."},
+        {"a folder to read", Path("folder"), TvFileMode::ReadBinary, nullptr,
+         HostFileError::NotRegularFile, "The path names no regular file."},
+        {"a folder to write", Path("folder"), TvFileMode::WriteText, nullptr,
+         HostFileError::NotRegularFile, "The path names no regular file."},
         {"a pipe", Path("fifo"), TvFileMode::ReadText, nullptr, HostFileError::NotRegularFile,
          "The path names no regular file."},
         {"an empty path", u"", TvFileMode::ReadBinary, nullptr, HostFileError::CannotOpen,
          "The file cannot be opened."},
-        {"refused by the host", plain, TvFileMode::ReadBinary, "TvFileOpen", HostFileError::CannotOpen,
-         "The file cannot be opened."},
+        {"refused by the host", plain, TvFileMode::ReadBinary, "TvFileOpen",
+         HostFileError::CannotOpen, "The file cannot be opened."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
@@ -134,9 +137,12 @@ TEST_F(HostFileTest, ReadAllRefusesWhatIsTooLargeOrCannotBeRead) {
         const char* text;
     } cases[] = {
         {"exactly the limit", 10, nullptr, true, HostFileError::None, ""},
-        {"one byte over the limit", 9, nullptr, false, HostFileError::TooLarge, "The file is larger than 9 bytes."},
-        {"size unknown", 10, "TvFileSize", false, HostFileError::ReadFailed, "The file cannot be read."},
-        {"read failing", 10, "TvFileRead", false, HostFileError::ReadFailed, "The file cannot be read."},
+        {"one byte over the limit", 9, nullptr, false, HostFileError::TooLarge,
+         "The file is larger than 9 bytes."},
+        {"size unknown", 10, "TvFileSize", false, HostFileError::ReadFailed,
+         "The file cannot be read."},
+        {"read failing", 10, "TvFileRead", false, HostFileError::ReadFailed,
+         "The file cannot be read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);
@@ -169,20 +175,48 @@ TEST_F(HostFileTest, ReadLineGivesPiecesWithTheirZeroBytes) {
         int limit;
         std::vector<std::string> lines;
     } cases[] = {
-        {"lines with and without a final line feed", "ab\ncd", TvFileMode::ReadBinary, 10, {"ab\n", "cd"}},
-        {"a long line in pieces of limit - 1 bytes", "abcdefg\nh\n", TvFileMode::ReadBinary, 4,
+        {"lines with and without a final line feed",
+         "ab\ncd",
+         TvFileMode::ReadBinary,
+         10,
+         {"ab\n", "cd"}},
+        {"a long line in pieces of limit - 1 bytes",
+         "abcdefg\nh\n",
+         TvFileMode::ReadBinary,
+         4,
          {"abc", "def", "g\n", "h\n"}},
-        {"zero bytes stay in the piece", std::string("a\0b\n\0\n", 6), TvFileMode::ReadBinary, 10,
+        {"zero bytes stay in the piece",
+         std::string("a\0b\n\0\n", 6),
+         TvFileMode::ReadBinary,
+         10,
          {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
-        {"a piece that fills the buffer with zero bytes", std::string("\0\0\0\0\0", 5), TvFileMode::ReadBinary, 4,
+        {"a piece that fills the buffer with zero bytes",
+         std::string("\0\0\0\0\0", 5),
+         TvFileMode::ReadBinary,
+         4,
          {std::string(3, '\0'), std::string(2, '\0')}},
-        {"carriage returns kept in binary mode", "a\r\nb\r", TvFileMode::ReadBinary, 10, {"a\r\n", "b\r"}},
-        {"line ends become line feeds in text mode", "a\r\nb\rc", TvFileMode::ReadText, 10, {"a\n", "b\n", "c"}},
+        {"carriage returns kept in binary mode",
+         "a\r\nb\r",
+         TvFileMode::ReadBinary,
+         10,
+         {"a\r\n", "b\r"}},
+        {"line ends become line feeds in text mode",
+         "a\r\nb\rc",
+         TvFileMode::ReadText,
+         10,
+         {"a\n", "b\n", "c"}},
         {"an empty file has no line", "", TvFileMode::ReadText, 10, {}},
         // What a longer line left in the buffer is not taken for the next one.
-        {"a short last piece after a longer line", "abcdef\nxy", TvFileMode::ReadBinary, 10, {"abcdef\n", "xy"}},
-        {"a last piece ending in a zero byte after a longer line", std::string("abcdef\nx\0", 9),
-         TvFileMode::ReadBinary, 10, {"abcdef\n", std::string("x\0", 2)}},
+        {"a short last piece after a longer line",
+         "abcdef\nxy",
+         TvFileMode::ReadBinary,
+         10,
+         {"abcdef\n", "xy"}},
+        {"a last piece ending in a zero byte after a longer line",
+         std::string("abcdef\nx\0", 9),
+         TvFileMode::ReadBinary,
+         10,
+         {"abcdef\n", std::string("x\0", 2)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desc);

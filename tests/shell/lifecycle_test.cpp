@@ -39,7 +39,8 @@ struct HostView {
 HostView Observe() {
     HostView v{{}, ReactorClassRegistered(), reactorNotificationsEnabled};
     for (const standin::CommandInfo& c : standin::RegisteredCommands())
-        if (c.group == u"ivra_quenlow") v.commands.push_back(c.group + u"/" + c.globalName + u"/" + c.localName);
+        if (c.group == u"ivra_quenlow")
+            v.commands.push_back(c.group + u"/" + c.globalName + u"/" + c.localName);
     return v;
 }
 
@@ -62,7 +63,8 @@ public:
         return true;
     }
     bool registerAppMDIAware(void* appId) const override {
-        events.push_back(std::string("several documents") + (appId == kPacket ? "(packet)" : "(other)"));
+        events.push_back(std::string("several documents") +
+                         (appId == kPacket ? "(packet)" : "(other)"));
         return true;
     }
 };
@@ -79,10 +81,10 @@ struct AddedCommand {
 
 class RecordingCommandStack : public TvEdCommandStack {
 public:
-    Telv::ErrorStatus addCommand(const char16_t* group, const char16_t* global, const char16_t* local,
-                                 std::int32_t flags, TvRxFunctionPtr function, void* uiContext,
-                                 int functionCode, TvRxResourceInstance resources,
-                                 void** created) override {
+    Telv::ErrorStatus addCommand(const char16_t* group, const char16_t* global,
+                                 const char16_t* local, std::int32_t flags,
+                                 TvRxFunctionPtr function, void* uiContext, int functionCode,
+                                 TvRxResourceInstance resources, void** created) override {
         added.push_back({group, global, local, flags, function, uiContext, functionCode,
                          resources.instance(), created});
         events.push_back("add command [" + StateNow() + "]");
@@ -209,8 +211,8 @@ TEST_F(Lifecycle, LinkerAndCommandStackMissingOrOfAnotherClass) {
 
 TEST_F(Lifecycle, CommandRegisteredWithTheHostUntilUnloadAndAgainAfterReload) {
     const HostView unloaded{{}, false, 0};
-    const HostView loaded{{u"ivra_quenlow/_qlimport/qlimport", u"ivra_quenlow/_qlexport/qlexport"},
-                          true, 1};
+    const HostView loaded{
+        {u"ivra_quenlow/_qlimport/qlimport", u"ivra_quenlow/_qlexport/qlexport"}, true, 1};
     ASSERT_EQ(Observe(), unloaded);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(tvrxEntryPoint(1, kPacket), 0);

@@ -43,7 +43,9 @@ TEST(ModuleLoad, LoadUnloadAndLoadAgain) {
         EXPECT_EQ(command->group, u"ivra_quenlow");
         ASSERT_NE(command->resources, nullptr);
         EXPECT_STREQ(command->resources->moduleName, "Halvorn.tvx");
-        EXPECT_EQ(std::string(command->resources->resourceScript, command->resources->resourceScriptSize), rc);
+        EXPECT_EQ(
+            std::string(command->resources->resourceScript, command->resources->resourceScriptSize),
+            rc);
         const auto chain = ResourceChain();
         EXPECT_NE(std::find(chain.begin(), chain.end(), command->resources), chain.end())
             << "the module did not join the resource chain at process attach";

@@ -79,10 +79,12 @@ TEST_F(RegistryStrings, ReadString) {
     };
     for (const Case& t : cases) {
         std::u16string text = u"unchanged";
-        const int result =
-            RegReadString(t.machine ? TvHiveLocalMachine() : TvHiveCurrentUser(), t.key, t.value, text);
-        const std::string where = std::string(t.key, t.key + std::char_traits<char16_t>::length(t.key)) +
-                                  " / " + (t.value ? std::string(t.value, t.value + std::char_traits<char16_t>::length(t.value)) : "(default)");
+        const int result = RegReadString(t.machine ? TvHiveLocalMachine() : TvHiveCurrentUser(),
+                                         t.key, t.value, text);
+        const std::string where =
+            std::string(t.key, t.key + std::char_traits<char16_t>::length(t.key)) + " / " +
+            (t.value ? std::string(t.value, t.value + std::char_traits<char16_t>::length(t.value))
+                     : "(default)");
         EXPECT_EQ(result, t.result) << where;
         EXPECT_EQ(text, t.text ? std::u16string(t.text) : u"unchanged") << where;
     }
@@ -91,13 +93,15 @@ TEST_F(RegistryStrings, ReadString) {
 TEST_F(RegistryStrings, EnumStringsAppendsStringValuesAndCountsAll) {
     std::vector<std::u16string> names = {u"kept"};
     std::vector<std::u16string> data = {u"kept data"};
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Three", names, data), 3);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Three", names, data),
+              3);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"kept", u"First", u"Second"}));
     EXPECT_EQ(data, (std::vector<std::u16string>{u"kept data", u"one", u"two"}));
 
     names.clear();
     data.clear();
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", names, data), 11);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", names, data),
+              11);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"Name", u"Other", u"Unterminated", u"Empty",
                                                   u"Embedded", u"Odd"}));
     EXPECT_EQ(data, (std::vector<std::u16string>{u"default text", u"Value", u"second", u"AB", u"",
@@ -107,8 +111,10 @@ TEST_F(RegistryStrings, EnumStringsAppendsStringValuesAndCountsAll) {
 TEST_F(RegistryStrings, EnumStringsOnMissingOrEmptyKey) {
     std::vector<std::u16string> names;
     std::vector<std::u16string> data;
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Missing", names, data), -1);
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\NoValues", names, data), 0);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Missing", names, data),
+              -1);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\NoValues", names, data),
+              0);
     EXPECT_TRUE(names.empty());
     EXPECT_TRUE(data.empty());
 }
@@ -119,20 +125,24 @@ TEST_F(RegistryStrings, HostFailures) {
     std::u16string text = u"unchanged";
     std::vector<std::u16string> names;
     std::vector<std::u16string> data;
-    EXPECT_EQ(RegReadString(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", u"Name", text), -1);
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", names, data), -1);
+    EXPECT_EQ(RegReadString(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", u"Name", text),
+              -1);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", names, data),
+              -1);
     EXPECT_EQ(text, u"unchanged");
     standin::ClearFaults();
 
     // The size query succeeds and the data query fails: an empty text.
     standin::SetFault("TvRegQueryValueEx", nullptr, 2, 1);
-    EXPECT_EQ(RegReadString(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", u"Name", text), 1);
+    EXPECT_EQ(RegReadString(TvHiveLocalMachine(), u"Software\\HalvornTest\\Strings", u"Name", text),
+              1);
     EXPECT_EQ(text, u"");
     standin::ClearFaults();
 
     // The data query of the second string value fails; the lists stay parallel.
     standin::SetFault("TvRegQueryValueEx", nullptr, 4, 1);
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Three", names, data), 3);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Three", names, data),
+              3);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"Second"}));
     EXPECT_EQ(data, (std::vector<std::u16string>{u"one", u""}));
     standin::ClearFaults();
@@ -141,7 +151,8 @@ TEST_F(RegistryStrings, HostFailures) {
     names.clear();
     data.clear();
     standin::SetFault("TvRegEnumValue", nullptr, 2);
-    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Three", names, data), 1);
+    EXPECT_EQ(RegEnumStrings(TvHiveLocalMachine(), u"Software\\HalvornTest\\Three", names, data),
+              1);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"First"}));
 }
 

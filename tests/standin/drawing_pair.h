@@ -2,6 +2,7 @@
 // Drawing tests that save and open again: two scratch drawing files of the
 // test's own, and a new drawing before and after each test.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>

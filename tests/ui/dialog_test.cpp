@@ -88,7 +88,9 @@ protected:
         standin::ClearFaults();
     }
 
-    static std::string Browse(const std::string& file) { return "browse \"" + DataFile(file) + "\""; }
+    static std::string Browse(const std::string& file) {
+        return "browse \"" + DataFile(file) + "\"";
+    }
 
     Outcome Run(std::vector<std::string> script, std::function<void()> before = {}) {
         ScriptedUser user(std::move(script), std::move(before));
@@ -132,10 +134,20 @@ TEST_F(ImportDialogTest, OpensForANewNetworkWithCatalogCaptionsListsAndDefaultSt
     const auto& c = out.state.controls;
     EXPECT_EQ(out.state.title, u"Import test");
     const std::pair<int, const char16_t*> captions[] = {
-        {1, u"OK"},         {2, u"Cancel"},           {102, u"..."},      {100, u"File"},
-        {120, u"Parts list"}, {121, u"Prefix"},       {103, u"Network"},  {114, u"New"},
-        {115, u"Existing"},   {118, u"Rename"},       {119, u"Styles"},   {107, u"Pipe style"},
-        {108, u"Structure style"}, {110, u"Updates"},
+        {1, u"OK"},
+        {2, u"Cancel"},
+        {102, u"..."},
+        {100, u"File"},
+        {120, u"Parts list"},
+        {121, u"Prefix"},
+        {103, u"Network"},
+        {114, u"New"},
+        {115, u"Existing"},
+        {118, u"Rename"},
+        {119, u"Styles"},
+        {107, u"Pipe style"},
+        {108, u"Structure style"},
+        {110, u"Updates"},
     };
     for (const auto& [id, text] : captions) EXPECT_EQ(c.at(id).text, text) << id;
 
@@ -182,8 +194,8 @@ TEST_F(ImportDialogTest, PartlyReadNameListLeavesItsListEmpty) {
         EXPECT_EQ(out.failure, "") << desc;
         const auto& s = out.state.controls;
         for (int id : {104, 105, 111, 112}) {
-            const bool empty = std::find(c.emptyLists.begin(), c.emptyLists.end(), id) !=
-                               c.emptyLists.end();
+            const bool empty =
+                std::find(c.emptyLists.begin(), c.emptyLists.end(), id) != c.emptyLists.end();
             EXPECT_EQ(s.at(id).items.empty(), empty) << desc << ", list " << id;
             if (empty) {
                 EXPECT_EQ(s.at(id).selection, -1) << desc << ", list " << id;
@@ -207,11 +219,14 @@ TEST_F(ImportDialogTest, NetworkChoiceControlsFollowTheRadioButtonsAndTheRenameB
     };
     const Case cases[] = {
         {"existing, nothing selected yet", {"check 115"}, {0, 1, 0, false, true, true, true, u""}},
-        {"existing network chosen", {"check 115", "select 104 Beta"},
+        {"existing network chosen",
+         {"check 115", "select 104 Beta"},
          {0, 1, 0, false, true, true, true, u"Beta"}},
-        {"rename checked", {"check 115", "select 104 Beta", "check 118"},
+        {"rename checked",
+         {"check 115", "select 104 Beta", "check 118"},
          {0, 1, 1, false, true, true, true, u"Beta"}},
-        {"rename unchecked again", {"check 115", "select 104 Beta", "check 118", "uncheck 118"},
+        {"rename unchecked again",
+         {"check 115", "select 104 Beta", "check 118", "uncheck 118"},
          {0, 1, 0, false, true, true, false, u"Beta"}},
         {"back to a new network",
          {"check 115", "select 104 Beta", "check 118", "type 117 Gamma", "check 114"},
@@ -250,12 +265,11 @@ TEST_F(ImportDialogTest, OkBeforeAFileIsChosenAsksForOneAndStaysOpen) {
 
 TEST_F(ImportDialogTest, RejectedOrCancelledChoiceKeepsTheEarlierFileAndOverview) {
     const Outcome accepted = Run({Browse("harbour.qlx"), "press cancel"});
-    const Outcome rejected = Run({Browse("harbour.qlx"), Browse("no_pipes.qlx"), "browse cancel",
-                                  "press cancel"});
+    const Outcome rejected =
+        Run({Browse("harbour.qlx"), Browse("no_pipes.qlx"), "browse cancel", "press cancel"});
 
     EXPECT_EQ(rejected.failure, "");
-    EXPECT_EQ(rejected.messages,
-              (Lines{u"no pipes in " + WideDataFile("no_pipes.qlx")}));
+    EXPECT_EQ(rejected.messages, (Lines{u"no pipes in " + WideDataFile("no_pipes.qlx")}));
     EXPECT_EQ(rejected.state, accepted.state);
     EXPECT_EQ(accepted.state.controls.at(101).text, WideDataFile("harbour.qlx"));
     EXPECT_EQ(accepted.state.controls.at(109).items,
@@ -350,22 +364,41 @@ TEST_F(ImportDialogTest, EachInvalidEntryIsReportedAndTheDialogStaysOpen) {
     };
     const Case cases[] = {
         {"new network without a name", [] {}, {"type 116 \"\""}, {}, u"name missing"},
-        {"new network named like an existing one", [] { Doc().addNetwork(u"Alpha"); },
-         {"type 116 Alpha"}, {}, u"name taken"},
-        {"existing network, none selected", [] { Doc().addNetwork(u"Alpha"); }, {"check 115"}, {},
+        {"new network named like an existing one",
+         [] { Doc().addNetwork(u"Alpha"); },
+         {"type 116 Alpha"},
+         {},
+         u"name taken"},
+        {"existing network, none selected",
+         [] { Doc().addNetwork(u"Alpha"); },
+         {"check 115"},
+         {},
          u"name missing"},
-        {"existing network gone from the drawing", [] { Doc().addNetwork(u"Alpha"); },
+        {"existing network gone from the drawing",
+         [] { Doc().addNetwork(u"Alpha"); },
          {"check 115", "select 104 Alpha"},
-         [] { Doc().findNetwork(u"Alpha")->setName(u"Gamma"); }, u"network not found"},
-        {"rename without a name", [] { Doc().addNetwork(u"Alpha"); },
-         {"check 115", "select 104 Alpha", "check 118", "type 117 \"\""}, {}, u"name missing"},
+         [] { Doc().findNetwork(u"Alpha")->setName(u"Gamma"); },
+         u"network not found"},
+        {"rename without a name",
+         [] { Doc().addNetwork(u"Alpha"); },
+         {"check 115", "select 104 Alpha", "check 118", "type 117 \"\""},
+         {},
+         u"name missing"},
         {"rename to another network's name",
          [] {
              Doc().addNetwork(u"Alpha");
              Doc().addNetwork(u"Beta");
          },
-         {"check 115", "select 104 Alpha", "check 118", "type 117 Beta"}, {}, u"name taken"},
-        {"no parts list in the drawing", [] { sc::ActiveDocument().clear(); AddStyles(); }, {}, {},
+         {"check 115", "select 104 Alpha", "check 118", "type 117 Beta"},
+         {},
+         u"name taken"},
+        {"no parts list in the drawing",
+         [] {
+             sc::ActiveDocument().clear();
+             AddStyles();
+         },
+         {},
+         {},
          u"no parts list"},
     };
     for (const Case& c : cases) {
@@ -436,18 +469,33 @@ TEST_F(ImportDialogTest, ConfirmedDialogImportsWithTheChosenNetworkAndPrefix) {
         Lines pipes;
     };
     const Case cases[] = {
-        {"prefix P gets one space", [] {}, {"type 122 P"}, u"Harbour",
+        {"prefix P gets one space",
+         [] {},
+         {"type 122 P"},
+         u"Harbour",
          {u"P 1.000", u"P 1.100", u"P 2.000"}},
-        {"empty prefix stays empty", [] {}, {"type 122 \"\""}, u"Harbour",
+        {"empty prefix stays empty",
+         [] {},
+         {"type 122 \"\""},
+         u"Harbour",
          {u"1.000", u"1.100", u"2.000"}},
-        {"name differing only in case is accepted", [] { Doc().addNetwork(u"Alpha"); },
-         {"type 116 alpha", "type 122 \"\""}, u"alpha", {u"1.000", u"1.100", u"2.000"}},
+        {"name differing only in case is accepted",
+         [] { Doc().addNetwork(u"Alpha"); },
+         {"type 116 alpha", "type 122 \"\""},
+         u"alpha",
+         {u"1.000", u"1.100", u"2.000"}},
         // Pipes found between their structures keep the drawing's names,
         // which end with their numbers.
-        {"renaming to its own name renames nothing", [] { ImportHarbourInto(u"Beta"); },
-         {"check 118"}, u"Beta", {u"SW 1.000", u"SW 1.100", u"SW 2.000"}},
-        {"renamed existing network", [] { ImportHarbourInto(u"Beta"); },
-         {"check 118", "type 117 Gamma"}, u"Gamma", {u"SW 1.000", u"SW 1.100", u"SW 2.000"}},
+        {"renaming to its own name renames nothing",
+         [] { ImportHarbourInto(u"Beta"); },
+         {"check 118"},
+         u"Beta",
+         {u"SW 1.000", u"SW 1.100", u"SW 2.000"}},
+        {"renamed existing network",
+         [] { ImportHarbourInto(u"Beta"); },
+         {"check 118", "type 117 Gamma"},
+         u"Gamma",
+         {u"SW 1.000", u"SW 1.100", u"SW 2.000"}},
     };
     for (const Case& c : cases) {
         ResetHost();
@@ -469,8 +517,8 @@ TEST_F(ImportDialogTest, ConfirmedDialogImportsWithTheChosenNetworkAndPrefix) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.pipes) << c.desc;
         EXPECT_EQ(net->structures().size(), 3u) << c.desc;
-        const bool existing = c.network == std::u16string(u"Beta") ||
-                              c.network == std::u16string(u"Gamma");
+        const bool existing =
+            c.network == std::u16string(u"Beta") || c.network == std::u16string(u"Gamma");
         EXPECT_EQ(Doc().networks().size(), networksBefore + (existing ? 0 : 1)) << c.desc;
     }
 }

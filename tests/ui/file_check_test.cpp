@@ -9,9 +9,9 @@
 
 #include "exchange/exchange_reader.h"
 #include "exchange/file_check.h"
-#include "ui/file_check_text.h"
 #include "standin/fault.h"
 #include "tests/network/import_host.h"
+#include "ui/file_check_text.h"
 
 namespace {
 
@@ -94,8 +94,9 @@ TEST_F(FileCheckTest, RefusedFilesSayWhyAndLeaveNothingInTheModel) {
          Wide(dir / "p.xml") + u": binary"},
         {"JSON", Write("j.qlx", "{\"pipes\": []}\n"), nullptr,
          Wide(dir / "j.qlx") + u": text without header, first line \"{\"pipes\": []}\""},
-        {"an encoding the host lacks", Write("k.qlx", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><Quenlow/>"),
-         nullptr, Wide(dir / "k.qlx") + u": encoding KOI8-R unknown"},
+        {"an encoding the host lacks",
+         Write("k.qlx", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><Quenlow/>"), nullptr,
+         Wide(dir / "k.qlx") + u": encoding KOI8-R unknown"},
         {"entity declarations in LandXML",
          Write("x.xml", "<!DOCTYPE LandXML [<!ENTITY a \"aaaa\">]><LandXML/>"), nullptr,
          Wide(dir / "x.xml") + u": entity declarations"},
@@ -143,13 +144,13 @@ TEST_F(FileCheckTest, IncompleteRecordsAreListedFirstFiveThenCounted) {
     EXPECT_TRUE(check.accepted);
     EXPECT_EQ(check.setAside.size(), 7u);
     EXPECT_EQ(FileCheckText(check, model, path), path +
-                                 u": 7 incomplete records left out:\n"
-                                 u"line 3 pipe 2.000 lacks Diameter\n"
-                                 u"line 4 pipe 3.000 lacks Diameter\n"
-                                 u"line 5 pipe 4.000 lacks Diameter\n"
-                                 u"line 6 pipe 5.000 lacks Diameter\n"
-                                 u"line 7 pipe 6.000 lacks Diameter\n"
-                                 u"2 more");
+                                                     u": 7 incomplete records left out:\n"
+                                                     u"line 3 pipe 2.000 lacks Diameter\n"
+                                                     u"line 4 pipe 3.000 lacks Diameter\n"
+                                                     u"line 5 pipe 4.000 lacks Diameter\n"
+                                                     u"line 6 pipe 5.000 lacks Diameter\n"
+                                                     u"line 7 pipe 6.000 lacks Diameter\n"
+                                                     u"2 more");
     EXPECT_EQ(model.pipes.GetCount(), 1);
 }
 
@@ -167,7 +168,8 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
          Xml(XmlPipe("PipeNumber=\"1\" USIL=\"9\" Fall=\"1\" Diameter=\"1e19\"")),
          u"line 2 pipe 1.000: Diameter beyond any part"},
         {"XML pipe without inverts", "p.qlx", Xml(XmlPipe("PipeNumber=\"1\" Diameter=\"300\"")),
-         u"line 2 pipe 1.000 lacks USIL, Fall\nline 2 structure A: no invert\nline 2 structure B: no "
+         u"line 2 pipe 1.000 lacks USIL, Fall\nline 2 structure A: no invert\nline 2 structure B: "
+         u"no "
          u"invert"},
         {"text record of empty lines", "t.txt",
          TextFile(0, 0) + std::string(102, '\n').replace(2, 0, "P"),
@@ -183,8 +185,8 @@ TEST_F(FileCheckTest, AFileWhoseRecordsAreAllIncompleteIsRefusedWithThem) {
         EXPECT_FALSE(check.accepted);
         const int count = static_cast<int>(check.setAside.size());
         EXPECT_EQ(FileCheckText(check, model, path), path + u": nothing to import, " +
-                                     standin::FromUtf8(std::to_string(count)) +
-                                     u" incomplete records:\n" + c.list);
+                                                         standin::FromUtf8(std::to_string(count)) +
+                                                         u" incomplete records:\n" + c.list);
         EXPECT_TRUE(model.pipes.IsEmpty());
         EXPECT_TRUE(model.structs.IsEmpty());
     }
@@ -205,11 +207,13 @@ TEST_F(FileCheckTest, AnAcceptedLandXmlFileNamesWhatItsReaderLeftOutOrAssumed) {
         "<Pipe name=\"2\" refStart=\"A\" refEnd=\"C\"><CircPipe diameter=\"0.3\"/></Pipe>\n";
     const std::u16string path =
         Write("n.xml", "<LandXML>\n<PipeNetworks><PipeNetwork name=\"N\">\n<Structs>\n" + structs +
-                           "</Structs><Pipes>\n" + pipes + "</Pipes></PipeNetwork></PipeNetworks></LandXML>\n");
+                           "</Structs><Pipes>\n" + pipes +
+                           "</Pipes></PipeNetwork></PipeNetworks></LandXML>\n");
     ExchangeModel model;
     const ExchangeFileCheck check = CheckExchangeFile(model, path);
     EXPECT_TRUE(check.accepted);
-    EXPECT_EQ(FileCheckText(check, model, path), path + u": no units\nline 8 pipe 2: no structure C");
+    EXPECT_EQ(FileCheckText(check, model, path),
+              path + u": no units\nline 8 pipe 2: no structure C");
     EXPECT_EQ(model.pipes.GetCount(), 1);
 }
 

@@ -8,8 +8,8 @@
 
 #include "app/halvorn_instance.h"
 #include "shell/module_instance.h"
-#include "standin/dialog/rc_script.h"
 #include "standin/dialog/dialog_runtime.h"
+#include "standin/dialog/rc_script.h"
 
 namespace {
 

@@ -77,7 +77,8 @@ extern XmlParseInfo DefaultParseInfo;
 // How a parse ended.
 enum class XmlParseStatus : int {
     Ok = 0,      // the first element was read to its end
-    NoDocument,  // no element: an empty text, no '<', only declarations and comments, or an end tag first
+    NoDocument,  // no element: an empty text, no '<', only declarations and comments, or an end tag
+                 // first
     BadSyntax,   // one of the errors 1 to 4 (errorCode)
     TooDeep,     // elements nested deeper than XmlMaxDepth (error 5)
     Unclosed,    // the text ends inside a start tag or an open element: a cut-off text

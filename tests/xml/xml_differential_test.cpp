@@ -397,14 +397,14 @@ TEST(XmlDifferential, RandomMutations) {
 // one-byte view of the text confuses with others, values longer than the
 // window, and tags cut off anywhere. Escape characters above one byte too.
 std::u16string RandomAttributeTag(std::mt19937& random) {
-    static const char16_t* const names[] = {u"Name", u"a", u"", u"x>y", u"q\"r", u"n\u00ff",
-                                            u"n\u2030", u"n\u8000", u"/", u"k\tl"};
+    static const char16_t* const names[] = {u"Name",    u"a",       u"",        u"x>y", u"q\"r",
+                                            u"n\u00ff", u"n\u2030", u"n\u8000", u"/",   u"k\tl"};
     static const char16_t* const blanks[] = {u" ", u"  ", u"\t", u"\n", u"\r\n", u"\v", u"\f"};
     static const char16_t* const equals[] = {u"=", u"=", u"=", u" =", u"= ", u" = ", u"\t="};
-    static const char16_t* const pieces[] = {u"1200",   u"500000.000", u"MH",   u"\\",     u"\\\"",
-                                             u"&amp;",  u"&",          u"-",    u"\u00ff",   u"\u2030",
-                                             u"\u013e", u"\u8022",    u"'",    u">",        u"/",
-                                             u" ",      u"=",          u"\u0022", u"\U0001F600"};
+    static const char16_t* const pieces[] = {
+        u"1200", u"500000.000", u"MH",     u"\\",     u"\\\"",      u"&amp;", u"&",
+        u"-",    u"\u00ff",     u"\u2030", u"\u013e", u"\u8022",    u"'",     u">",
+        u"/",    u" ",          u"=",      u"\u0022", u"\U0001F600"};
     std::u16string tag = u"<r";
     const int count = static_cast<int>(random() % 12);
     for (int a = 0; a < count; ++a) {

@@ -9,41 +9,33 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view s)
-{
+std::string Narrow(std::u16string_view s) {
     std::string out;
     for (char16_t c : s) {
-        if (c == u'\t')
-            out += "\\t";
-        else if (c == u'\n')
-            out += "\\n";
-        else
-            out.push_back(c < 128 ? static_cast<char>(c) : '?');
+        if (c == u'\t') out += "\\t";
+        else if (c == u'\n') out += "\\n";
+        else out.push_back(c < 128 ? static_cast<char>(c) : '?');
     }
     return out;
 }
 
 // name(attr=value,...)"value"[children] with the kind of non-elements shown
 // by their names.
-std::string Dump(const XmlNode& node)
-{
+std::string Dump(const XmlNode& node) {
     std::string out = Narrow(node.Name());
     if (node.GetAttributeCount() > 0) {
         out += "(";
         for (int i = 0; i < node.GetAttributeCount(); ++i) {
-            if (i)
-                out += ",";
+            if (i) out += ",";
             out += Narrow(node.GetAttributeAt(i).name) + "=" + Narrow(node.GetAttributeAt(i).value);
         }
         out += ")";
     }
-    if (!node.Value().empty())
-        out += "\"" + Narrow(node.Value()) + "\"";
+    if (!node.Value().empty()) out += "\"" + Narrow(node.Value()) + "\"";
     if (node.GetChildCount() > 0) {
         out += "[";
         for (int i = 0; i < node.GetChildCount(); ++i) {
-            if (i)
-                out += ",";
+            if (i) out += ",";
             out += Dump(*node.GetChildAt(i));
         }
         out += "]";
@@ -53,12 +45,9 @@ std::string Dump(const XmlNode& node)
 
 // Result of a Load: "null", "end" (end of the text), or the rest of the
 // text from the returned position.
-std::string Outcome(const char16_t* text, const char16_t* result)
-{
-    if (!result)
-        return "null";
-    if (*result == 0)
-        return "end";
+std::string Outcome(const char16_t* text, const char16_t* result) {
+    if (!result) return "null";
+    if (*result == 0) return "end";
     return "@" + Narrow(std::u16string_view(result));
     (void)text;
 }
@@ -74,21 +63,27 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {"text, declaration and comments before the root leave no trace",
-     u"junk <?xml version=\"1.0\"?>\n<!-- one --><!-- two -->\n<r a=\"1\"/>tail", "r(a=1)", "@tail", 0, nullptr},
+     u"junk <?xml version=\"1.0\"?>\n<!-- one --><!-- two -->\n<r a=\"1\"/>tail", "r(a=1)", "@tail",
+     0, nullptr},
     {"empty element", u"<a/>", "a", "end", 0, nullptr},
     {"blank between '/' and '>' is an error", u"<a / >", "a", "null", 1, "Element must be closed."},
     {"element open at the end of the text", u"<a>x", "a\"x\"", "end", 0, nullptr},
-    {"end tag of another element", u"<a>x</b>", "a\"x\"", "null", 3, "'<a> ... </b>' is not wel-formed."},
-    {"end tag names compare with case", u"<a></A>", "a", "null", 3, "'<a> ... </A>' is not wel-formed."},
+    {"end tag of another element", u"<a>x</b>", "a\"x\"", "null", 3,
+     "'<a> ... </b>' is not wel-formed."},
+    {"end tag names compare with case", u"<a></A>", "a", "null", 3,
+     "'<a> ... </A>' is not wel-formed."},
     {"blank ends the end-tag name", u"<a></a >", "a", "@>", 0, nullptr},
-    {"tab is part of the end-tag name", u"<a></a\t>", "a", "null", 3, "'<a> ... </a\\t>' is not wel-formed."},
-    {"end tag running to the end of the text", u"<a>x</a", "a\"x\"", "null", 2, "it must be closed with </a>"},
+    {"tab is part of the end-tag name", u"<a></a\t>", "a", "null", 3,
+     "'<a> ... </a\\t>' is not wel-formed."},
+    {"end tag running to the end of the text", u"<a>x</a", "a\"x\"", "null", 2,
+     "it must be closed with </a>"},
     {"attribute name running to the end", u"<a b", "a", "null", 4, "<a> attribute has error "},
     {"first non-blank run is the value", u"<a>x<b/>y</a>", "a\"x\"[b]", "end", 0, nullptr},
     {"blank run is replaced by a later run", u"<a>  <b/>y</a>", "a\"y\"[b]", "end", 0, nullptr},
     {"value is not trimmed", u"<a> x </a>", "a\" x \"", "end", 0, nullptr},
-    {"the five entities in table order", u"<a t=\"&amp;&quot;&apos;&lt;&gt;\">&amp;&quot;&apos;&lt;&gt;</a>",
-     "a(t=&\"'<>)\"&\"'<>\"", "end", 0, nullptr},
+    {"the five entities in table order",
+     u"<a t=\"&amp;&quot;&apos;&lt;&gt;\">&amp;&quot;&apos;&lt;&gt;</a>", "a(t=&\"'<>)\"&\"'<>\"",
+     "end", 0, nullptr},
     {"no semicolon, capitals and numeric references stay", u"<a>&amp &AMP; &#65; &lt</a>",
      "a\"&amp &AMP; &#65; &lt\"", "end", 0, nullptr},
     {"escape removed from values and runs", u"<a p=\"C:\\dir\" q=\"C:\\\\dir\">C:\\dir</a>",
@@ -97,28 +92,32 @@ const ParseCase kParseCases[] = {
     {"escaped quote stays in the value", u"<a b=\"x\\\"y\"/>", "a(b=x\"y)", "end", 0, nullptr},
     {"quoted, single-quoted, unquoted and empty attributes", u"<a b=\"1\" c='2' d=3 e ></a>",
      "a(b=1,c=2,d=3,e=)", "end", 0, nullptr},
-    {"attribute without value before '>' reads on to the next blank", u"<a b=\"1\" e>", "a(b=1)", "null", 4,
-     "<a> attribute has error "},
-    {"tab before '=' is part of the attribute name", u"<a b\t=\"1\"/>", "a(b\\t=1)", "end", 0, nullptr},
-    {"unquoted value keeps '/' and leaves the element open", u"<a b=1/>", "a(b=1/)", "end", 0, nullptr},
+    {"attribute without value before '>' reads on to the next blank", u"<a b=\"1\" e>", "a(b=1)",
+     "null", 4, "<a> attribute has error "},
+    {"tab before '=' is part of the attribute name", u"<a b\t=\"1\"/>", "a(b\\t=1)", "end", 0,
+     nullptr},
+    {"unquoted value keeps '/' and leaves the element open", u"<a b=1/>", "a(b=1/)", "end", 0,
+     nullptr},
     {"quoted value running to the end", u"<a b=\"1", "a(b=1)", "null", 0, nullptr},
     {"comment inside an element", u"<a><!--note--></a>", "a[#COMMENT\"note\"]", "end", 0, nullptr},
-    {"comment text is neither decoded nor unescaped", u"<a><!-- &amp; \\x --></a>", "a[#COMMENT\" &amp; \\x \"]",
+    {"comment text is neither decoded nor unescaped", u"<a><!-- &amp; \\x --></a>",
+     "a[#COMMENT\" &amp; \\x \"]", "end", 0, nullptr},
+    {"run after a leading comment is the value", u"<a><!--c-->text</a>", "a\"text\"[#COMMENT\"c\"]",
      "end", 0, nullptr},
-    {"run after a leading comment is the value", u"<a><!--c-->text</a>", "a\"text\"[#COMMENT\"c\"]", "end", 0,
-     nullptr},
-    {"escape inside the terminator does not stop it", u"<a><!--x-\\->y</a>", "a\"y\"[#COMMENT\"x\"]", "end", 0,
-     nullptr},
+    {"escape inside the terminator does not stop it", u"<a><!--x-\\->y</a>",
+     "a\"y\"[#COMMENT\"x\"]", "end", 0, nullptr},
     {"CDATA in lower case", u"<a><![cdata[x]]></a>", "a[#CDATA\"x\"]", "end", 0, nullptr},
-    {"CDATA keeps markup", u"<a><![CDATA[<b>&amp;</b>]]></a>", "a[#CDATA\"<b>&amp;</b>\"]", "end", 0, nullptr},
+    {"CDATA keeps markup", u"<a><![CDATA[<b>&amp;</b>]]></a>", "a[#CDATA\"<b>&amp;</b>\"]", "end",
+     0, nullptr},
     {"overlapping comment terminator", u"<a><!--></a>", "a[#COMMENT]", "end", 0, nullptr},
-    {"comment without terminator runs to the end", u"<a><!-- open", "a[#COMMENT\" open\"]", "end", 0, nullptr},
-    {"processing instruction inside an element leaves nothing", u"<a><?pi x?><b/></a>", "a[b]", "end", 0,
-     nullptr},
+    {"comment without terminator runs to the end", u"<a><!-- open", "a[#COMMENT\" open\"]", "end",
+     0, nullptr},
+    {"processing instruction inside an element leaves nothing", u"<a><?pi x?><b/></a>", "a[b]",
+     "end", 0, nullptr},
     {"document type declaration is an element", u"<!DOCTYPE note SYSTEM \"n.dtd\" >\n<note/>",
      "!DOCTYPE(note=,SYSTEM=,\"n.dtd\"=)\"\\n\"[note]", "end", 0, nullptr},
-    {"'>' after a blank in an end tag is a run of the parent", u"<r><a></a ></r>", "r\">\"[a]", "end", 0,
-     nullptr},
+    {"'>' after a blank in an end tag is a run of the parent", u"<r><a></a ></r>", "r\">\"[a]",
+     "end", 0, nullptr},
     {"partial tree kept on failure", u"<r><a><b x=\"1\"/><c></r>", "r[a[b(x=1),c]]", "null", 3,
      "'<c> ... </r>' is not wel-formed."},
     {"everything after the root is ignored", u"<a/><b/>", "a", "@<b/>", 0, nullptr},
@@ -130,14 +129,13 @@ const ParseCase kParseCases[] = {
     {"tab and line breaks end a tag name, a form feed does not", u"<a\tb=\"1\"><c\r\n/><d\fe/></a>",
      "a(b=1)[c,d\fe]", "end", 0, nullptr},
     {"blanks after '</' are skipped", u"<a>x</ \t a>y", "a\"x\"", "@y", 0, nullptr},
-    {"a lone escape at the end of a value or run is dropped", u"<a b=x\\ >y\\", "a(b=x)\"y\"", "end", 0,
-     nullptr},
+    {"a lone escape at the end of a value or run is dropped", u"<a b=x\\ >y\\", "a(b=x)\"y\"",
+     "end", 0, nullptr},
     {"processing instructions and comments before the root in any order",
      u"<!--a--><?p?> <![CDATA[c]]><?q?><!--b--><r/>", "r", "end", 0, nullptr},
 };
 
-TEST(XmlDocument, ParsesTable)
-{
+TEST(XmlDocument, ParsesTable) {
     for (const ParseCase& c : kParseCases) {
         XmlParseInfo info;
         XmlNode root;
@@ -152,28 +150,25 @@ TEST(XmlDocument, ParsesTable)
     }
 }
 
-TEST(XmlDocument, KindsOfChildren)
-{
+TEST(XmlDocument, KindsOfChildren) {
     XmlNode root;
     ASSERT_NE(root.Load(u"<a><!--c--><![CDATA[d]]><b/></a>"), nullptr);
     ASSERT_EQ(root.GetChildCount(), 3);
     EXPECT_EQ(root.GetChildAt(0)->Kind(), XmlNodeKind::Comment);
     EXPECT_EQ(root.GetChildAt(1)->Kind(), XmlNodeKind::CData);
     EXPECT_EQ(root.GetChildAt(2)->Kind(), XmlNodeKind::Element);
-    for (const XmlNode* child : root.GetChildren())
-        EXPECT_EQ(child->Parent(), &root);
+    for (const XmlNode* child : root.GetChildren()) EXPECT_EQ(child->Parent(), &root);
 }
 
-TEST(XmlDocument, ErrorPositions)
-{
+TEST(XmlDocument, ErrorPositions) {
     struct {
         const char16_t* text;
         std::size_t offset;
     } cases[] = {
-        {u"<a / >", 4},       // after the '/'
-        {u"<a>x</   a", 9},   // start of the end-tag name
-        {u"<a>x</b> ", 8},    // after the end tag's delimiter
-        {u"<a  b", 4},        // start of the attribute name
+        {u"<a / >", 4},      // after the '/'
+        {u"<a>x</   a", 9},  // start of the end-tag name
+        {u"<a>x</b> ", 8},   // after the end tag's delimiter
+        {u"<a  b", 4},       // start of the attribute name
     };
     for (const auto& c : cases) {
         XmlParseInfo info;
@@ -183,10 +178,10 @@ TEST(XmlDocument, ErrorPositions)
     }
 }
 
-TEST(XmlDocument, Queries)
-{
+TEST(XmlDocument, Queries) {
     XmlNode root;
-    ASSERT_NE(root.Load(u"<r Name=\"N\" x=\"1\" x=\"2\"><!--c--><k v=\"1\"/><k v=\"2\"/></r>"), nullptr);
+    ASSERT_NE(root.Load(u"<r Name=\"N\" x=\"1\" x=\"2\"><!--c--><k v=\"1\"/><k v=\"2\"/></r>"),
+              nullptr);
     EXPECT_EQ(root.GetChildAt(-1), nullptr);
     EXPECT_EQ(root.GetChildAt(root.GetChildCount()), nullptr);
     ASSERT_NE(root.GetChildAt(2), nullptr);
@@ -203,8 +198,7 @@ TEST(XmlDocument, Queries)
     EXPECT_EQ(root.GetChildren().size(), 3u);
 }
 
-TEST(XmlDocument, LoadReplacesChildrenButKeepsNameAndValue)
-{
+TEST(XmlDocument, LoadReplacesChildrenButKeepsNameAndValue) {
     XmlNode root;
     ASSERT_NE(root.Load(u"<a k=\"1\">old<b/></a>"), nullptr);
     // The value is no longer blank, so no run of the second text is taken.
@@ -212,8 +206,7 @@ TEST(XmlDocument, LoadReplacesChildrenButKeepsNameAndValue)
     EXPECT_EQ(Dump(root), "c\"old\"");
 }
 
-TEST(XmlDocument, SettingsOtherThanTheDefault)
-{
+TEST(XmlDocument, SettingsOtherThanTheDefault) {
     struct {
         const char* desc;
         bool trim, decode;
@@ -223,12 +216,16 @@ TEST(XmlDocument, SettingsOtherThanTheDefault)
         const char* tree;
         bool ok;
     } cases[] = {
-        {"trimmed values", true, true, u'\\', false, u"<a b=\" 1 \">  x y \n</a>", "a(b=1)\"x y\"", true},
-        {"trimming an all-blank run leaves the value", true, true, u'\\', false, u"<a>   <b/>z</a>", "a\"z\"[b]", true},
+        {"trimmed values", true, true, u'\\', false, u"<a b=\" 1 \">  x y \n</a>", "a(b=1)\"x y\"",
+         true},
+        {"trimming an all-blank run leaves the value", true, true, u'\\', false, u"<a>   <b/>z</a>",
+         "a\"z\"[b]", true},
         {"no decoding", false, false, u'\\', false, u"<a>&amp;</a>", "a\"&amp;\"", true},
         {"no escape character", false, true, 0, false, u"<a>C:\\dir</a>", "a\"C:\\dir\"", true},
-        {"another escape character", false, true, u'^', false, u"<a>x^^y^&lt;</a>", "a\"x^y<\"", true},
-        {"forced past a foreign end tag", false, true, u'\\', true, u"<a><b></c></b>t</a>", "a\"t\"[b]", true},
+        {"another escape character", false, true, u'^', false, u"<a>x^^y^&lt;</a>", "a\"x^y<\"",
+         true},
+        {"forced past a foreign end tag", false, true, u'\\', true, u"<a><b></c></b>t</a>",
+         "a\"t\"[b]", true},
     };
     for (const auto& c : cases) {
         XmlParseInfo info;
@@ -242,8 +239,7 @@ TEST(XmlDocument, SettingsOtherThanTheDefault)
     }
 }
 
-TEST(XmlDocument, OnlyTheFirstErrorIsRecorded)
-{
+TEST(XmlDocument, OnlyTheFirstErrorIsRecorded) {
     XmlParseInfo info;
     XmlNode root;
     EXPECT_EQ(root.Load(u"<a>x</b>", info), nullptr);
@@ -253,8 +249,7 @@ TEST(XmlDocument, OnlyTheFirstErrorIsRecorded)
     EXPECT_EQ(Narrow(info.errorText), "'<a> ... </b>' is not wel-formed.");
 }
 
-TEST(XmlDocument, DefaultParseInfoKeepsNoErrorAcrossParses)
-{
+TEST(XmlDocument, DefaultParseInfoKeepsNoErrorAcrossParses) {
     EXPECT_FALSE(DefaultParseInfo.trimValues);
     EXPECT_TRUE(DefaultParseInfo.decodeEntities);
     EXPECT_EQ(DefaultParseInfo.entities, &XmlEntities);
@@ -275,19 +270,13 @@ TEST(XmlDocument, DefaultParseInfoKeepsNoErrorAcrossParses)
     EXPECT_TRUE(DefaultParseInfo.errorText.empty());
 }
 
-const char* StatusName(XmlParseStatus status)
-{
+const char* StatusName(XmlParseStatus status) {
     switch (status) {
-    case XmlParseStatus::Ok:
-        return "Ok";
-    case XmlParseStatus::NoDocument:
-        return "NoDocument";
-    case XmlParseStatus::BadSyntax:
-        return "BadSyntax";
-    case XmlParseStatus::TooDeep:
-        return "TooDeep";
-    case XmlParseStatus::Unclosed:
-        return "Unclosed";
+    case XmlParseStatus::Ok: return "Ok";
+    case XmlParseStatus::NoDocument: return "NoDocument";
+    case XmlParseStatus::BadSyntax: return "BadSyntax";
+    case XmlParseStatus::TooDeep: return "TooDeep";
+    case XmlParseStatus::Unclosed: return "Unclosed";
     }
     return "?";
 }
@@ -306,9 +295,11 @@ const LocatedCase kLocatedCases[] = {
     {"stops after the root's end tag", u"<a>\n  <b/>\n</a>\ntail", XmlParseStatus::Ok, 0, 3, 5, 15},
     {"empty text", u"", XmlParseStatus::NoDocument, 0, 1, 1, 0},
     {"no '<': at the end of the text", u"plain\ntext", XmlParseStatus::NoDocument, 0, 2, 5, 10},
-    {"only a comment and a declaration", u"<?xml?>\n<!-- c -->\n", XmlParseStatus::NoDocument, 0, 3, 1, 19},
+    {"only a comment and a declaration", u"<?xml?>\n<!-- c -->\n", XmlParseStatus::NoDocument, 0, 3,
+     1, 19},
     {"end tag first: at its '<'", u"\n  </a><b/>", XmlParseStatus::NoDocument, 0, 2, 3, 3},
-    {"'/' not followed by '>': after the '/'", u"<a>\n<b / >", XmlParseStatus::BadSyntax, 1, 2, 5, 8},
+    {"'/' not followed by '>': after the '/'", u"<a>\n<b / >", XmlParseStatus::BadSyntax, 1, 2, 5,
+     8},
     {"end tag to the end: at its name", u"<a>x</a", XmlParseStatus::BadSyntax, 2, 1, 7, 6},
     {"mismatch after LF lines", u"<a>\n<b>\n  </c>", XmlParseStatus::BadSyntax, 3, 3, 7, 14},
     {"mismatch after CR LF lines", u"<a>\r\n<b>\r\n  </c>", XmlParseStatus::BadSyntax, 3, 3, 7, 16},
@@ -316,21 +307,23 @@ const LocatedCase kLocatedCases[] = {
     {"CR, then CR LF: two line ends", u"<a>\r\r\n</b>", XmlParseStatus::BadSyntax, 3, 3, 5, 10},
     {"LF, then CR: two line ends", u"<a>\n\r</b>", XmlParseStatus::BadSyntax, 3, 3, 5, 9},
     {"attribute name to the end: at the name", u"<a\n  b", XmlParseStatus::BadSyntax, 4, 2, 3, 5},
-    {"surrogate pairs are one column each", u"<a>\U0001F600\U0001F600</b>", XmlParseStatus::BadSyntax, 3, 1, 10,
-     11},
-    {"characters beyond Latin-1 are one column each", u"<a>\u4e2d\u00e9</b>", XmlParseStatus::BadSyntax, 3, 1, 10,
-     9},
+    {"surrogate pairs are one column each", u"<a>\U0001F600\U0001F600</b>",
+     XmlParseStatus::BadSyntax, 3, 1, 10, 11},
+    {"characters beyond Latin-1 are one column each", u"<a>\u4e2d\u00e9</b>",
+     XmlParseStatus::BadSyntax, 3, 1, 10, 9},
     {"open element at the end", u"<a>\n<b>x", XmlParseStatus::Unclosed, 0, 2, 5, 8},
-    {"open element after a surrogate pair", u"<r>\n\u00e9\U00010000x", XmlParseStatus::Unclosed, 0, 2, 4, 8},
+    {"open element after a surrogate pair", u"<r>\n\u00e9\U00010000x", XmlParseStatus::Unclosed, 0,
+     2, 4, 8},
     {"quoted value to the end", u"<a b=\"1", XmlParseStatus::Unclosed, 0, 1, 8, 7},
     {"start tag to the end", u"\n<abc", XmlParseStatus::Unclosed, 0, 2, 5, 5},
-    {"nothing but a processing instruction in an element", u"<a><?pi", XmlParseStatus::Unclosed, 0, 1, 8, 7},
-    {"comment without terminator in an element", u"<a><!-- open", XmlParseStatus::Unclosed, 0, 1, 13, 12},
+    {"nothing but a processing instruction in an element", u"<a><?pi", XmlParseStatus::Unclosed, 0,
+     1, 8, 7},
+    {"comment without terminator in an element", u"<a><!-- open", XmlParseStatus::Unclosed, 0, 1,
+     13, 12},
     {"closed after CR LF lines", u"<a>\r\n<b/>\r\n</a>", XmlParseStatus::Ok, 0, 3, 5, 15},
 };
 
-TEST(XmlDocument, ParseResultsSayWhatAndWhere)
-{
+TEST(XmlDocument, ParseResultsSayWhatAndWhere) {
     for (const LocatedCase& c : kLocatedCases) {
         XmlParseInfo info;
         XmlNode root;
@@ -349,8 +342,7 @@ TEST(XmlDocument, ParseResultsSayWhatAndWhere)
     }
 }
 
-TEST(XmlDocument, OnlyCodedErrorsReachTheSettingsRecord)
-{
+TEST(XmlDocument, OnlyCodedErrorsReachTheSettingsRecord) {
     struct {
         const char16_t* text;
         XmlParseStatus status;
@@ -387,8 +379,7 @@ TEST(XmlDocument, OnlyCodedErrorsReachTheSettingsRecord)
     EXPECT_EQ(info.errorCode, XmlErrorSelfClosing);
 }
 
-TEST(XmlDocument, DescriptionsNameTheFaultAndItsPlace)
-{
+TEST(XmlDocument, DescriptionsNameTheFaultAndItsPlace) {
     struct {
         const char16_t* text;
         const char* located;
@@ -414,8 +405,7 @@ TEST(XmlDocument, DescriptionsNameTheFaultAndItsPlace)
     EXPECT_EQ(Narrow(none.Located()), "No text. [1:1, offset=0]");
 }
 
-TEST(XmlDocument, DecodeEntitiesOnItsOwn)
-{
+TEST(XmlDocument, DecodeEntitiesOnItsOwn) {
     EXPECT_EQ(XmlEntities.DecodeEntities(u"a&amp;amp;&lt;&gt;&quot;&apos;&"), u"a&amp;<>\"'&");
     EXPECT_EQ(XmlEntities.DecodeEntities(u""), u"");
     ASSERT_EQ(XmlEntities.rows.size(), 5u);
@@ -423,28 +413,22 @@ TEST(XmlDocument, DecodeEntitiesOnItsOwn)
     EXPECT_EQ(XmlEntities.rows[4].referenceLength, 4);
 }
 
-std::u16string Nested(int depth, bool closed)
-{
+std::u16string Nested(int depth, bool closed) {
     std::u16string text;
     text.reserve(static_cast<std::size_t>(depth) * 8);
-    for (int i = 0; i < depth; ++i)
-        text += u"<e>";
+    for (int i = 0; i < depth; ++i) text += u"<e>";
     if (closed)
-        for (int i = 0; i < depth; ++i)
-            text += u"</e>";
+        for (int i = 0; i < depth; ++i) text += u"</e>";
     return text;
 }
 
-int Depth(const XmlNode& root)
-{
+int Depth(const XmlNode& root) {
     int depth = 1;
-    for (const XmlNode* n = &root; n->GetChildCount() > 0; n = n->GetChildAt(0))
-        ++depth;
+    for (const XmlNode* n = &root; n->GetChildCount() > 0; n = n->GetChildAt(0)) ++depth;
     return depth;
 }
 
-TEST(XmlDocument, NestingUpToTheBoundParses)
-{
+TEST(XmlDocument, NestingUpToTheBoundParses) {
     std::u16string text = Nested(XmlMaxDepth, true);
     XmlParseInfo info;
     XmlNode root;
@@ -455,8 +439,7 @@ TEST(XmlDocument, NestingUpToTheBoundParses)
     EXPECT_EQ(Depth(root), XmlMaxDepth);
 }
 
-TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept)
-{
+TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept) {
     struct {
         int depth;
         bool closed;
@@ -480,16 +463,13 @@ TEST(XmlDocument, NestingBeyondTheBoundFailsWithTheTreeKept)
     }
 }
 
-std::u16string Wide(int count)
-{
+std::u16string Wide(int count) {
     std::u16string text = u"<w>";
-    for (int i = 0; i < count; ++i)
-        text += u"<e a=\"1\"/>";
+    for (int i = 0; i < count; ++i) text += u"<e a=\"1\"/>";
     return text + u"</w>";
 }
 
-TEST(XmlDocument, TreesAreFreedInOneStepAndTheRootReadsAgain)
-{
+TEST(XmlDocument, TreesAreFreedInOneStepAndTheRootReadsAgain) {
     // The deepest tree Load builds and a wide one. Close frees them at once
     // (the sanitizer build's leak check sees anything left behind) and keeps
     // the root's name and value, and the root then reads another text.

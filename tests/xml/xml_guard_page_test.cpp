@@ -4,13 +4,14 @@
 // bytes and through XmlFileText, in each form, and each form must build the
 // same tree and give the same outcome as the plain loops.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 #include "host/files.h"
@@ -28,8 +29,8 @@ class GuardedPage {
 public:
     GuardedPage() {
         size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* at = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                        -1, 0);
+        void* at =
+            mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (at == MAP_FAILED) return;
         base_ = static_cast<char*>(at);
         if (mprotect(base_ + size_, size_, PROT_NONE) != 0) {
@@ -87,10 +88,8 @@ TEST(XmlGuardPage, NoFormReadsPastTheEndOfTheText) {
     GuardedPage page;
     ASSERT_TRUE(page.Ready());
     std::vector<ScanForm> forms{ScanForm::Portable, ScanForm::Sse2};
-    if (xmlscan::BestScanForm() == ScanForm::Avx2)
-        forms.push_back(ScanForm::Avx2);
-    else
-        std::printf("[  SKIPPED ] the AVX2 form: this processor does not run it\n");
+    if (xmlscan::BestScanForm() == ScanForm::Avx2) forms.push_back(ScanForm::Avx2);
+    else std::printf("[  SKIPPED ] the AVX2 form: this processor does not run it\n");
     if (xmlscan::BestScanForm() == ScanForm::Portable)
         GTEST_SKIP() << "this build has no SSE2 form";
 
@@ -117,8 +116,9 @@ TEST(XmlGuardPage, NoFormReadsPastTheEndOfTheText) {
                 EXPECT_EQ(fromWide, *expectedWide) << where;
                 XmlNode fromView;
                 XmlParseInfo viewInfo;
-                EXPECT_EQ(Outcome(fromView.Parse(std::u16string_view(wide, length), viewInfo), fromView),
-                          *expectedWide)
+                EXPECT_EQ(
+                    Outcome(fromView.Parse(std::u16string_view(wide, length), viewInfo), fromView),
+                    *expectedWide)
                     << where;
 
                 // The bytes and their terminator end the page.

@@ -24,7 +24,8 @@ Names LinesOf(const XmlNode& root, XmlLineCursor& cursor) {
         pending.pop_back();
         const int line = cursor.Locate(*node);
         if (node->Kind() == XmlNodeKind::Element)
-            out.push_back(exchangetest::Narrow(std::u16string(node->Name())) + ":" + std::to_string(line));
+            out.push_back(exchangetest::Narrow(std::u16string(node->Name())) + ":" +
+                          std::to_string(line));
         for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChildAt(i));
     }
     return out;
@@ -77,9 +78,7 @@ TEST_P(XmlLineCursorForms, StartTagsAreFoundLineByLine) {
         {"names end at blanks and slashes",
          u"<a\n x=\"1\">\n<b\t/><b>\n</b></a>",
          {"a:1", "b:3", "b:3"}},
-        {"a start tag inside an attribute value",
-         u"<a x=\"<b>\">\n<b/></a>",
-         {"a:1", "b:2"}},
+        {"a start tag inside an attribute value", u"<a x=\"<b>\">\n<b/></a>", {"a:1", "b:2"}},
         {"letter case is the text's",
          u"<Pipes>\n<PIPE/>\n<pipe/></Pipes>",
          {"Pipes:1", "PIPE:2", "pipe:3"}},
@@ -91,8 +90,11 @@ TEST_P(XmlLineCursorForms, StartTagsAreFoundLineByLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WideAndBytes, XmlLineCursorForms,
-                         ::testing::Values(CursorForm{"Wide", &AllLines}, CursorForm{"Bytes", &AllLinesFromBytes}),
-                         [](const ::testing::TestParamInfo<CursorForm>& form) { return std::string(form.param.name); });
+                         ::testing::Values(CursorForm{"Wide", &AllLines},
+                                           CursorForm{"Bytes", &AllLinesFromBytes}),
+                         [](const ::testing::TestParamInfo<CursorForm>& form) {
+                             return std::string(form.param.name);
+                         });
 
 TEST(XmlLineCursor, PassedElementsAreNotTakenForLaterOnes) {
     const std::u16string text = u"<a>\n<b>\n<c/>\n</b>\n<c>\n<d/></c>\n</a>";

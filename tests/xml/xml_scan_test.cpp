@@ -64,7 +64,8 @@ TEST(XmlScan, LineEndsAgreeWithAPlainCount) {
                 ASSERT_EQ(CountLineEnds(bytes.c_str() + from, bytes.c_str() + last), expected)
                     << round << " " << from << " " << last;
                 if (last < text.size() &&
-                    (text[last] == u'\n' || (text[last] == u'\r' && text.c_str()[last + 1] != u'\n')))
+                    (text[last] == u'\n' ||
+                     (text[last] == u'\r' && text.c_str()[last + 1] != u'\n')))
                     ++expected;
             }
         }
@@ -165,16 +166,18 @@ TEST(XmlScan, BlankRunAgreesWithAPlainReading) {
     EXPECT_GT(accepted, 100);
 }
 
-
 // Random text of 7-bit characters over the same kind of alphabet.
 std::string RandomBytes(std::mt19937& random, std::size_t length) {
     static const char alphabet[] = "ab= \"'\\&<>/\t\r\n\v\f-";
     std::string text;
-    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % (sizeof alphabet - 1)]);
+    for (std::size_t i = 0; i < length; ++i)
+        text.push_back(alphabet[random() % (sizeof alphabet - 1)]);
     return text;
 }
 
-std::u16string Widened(const std::string& bytes) { return std::u16string(bytes.begin(), bytes.end()); }
+std::u16string Widened(const std::string& bytes) {
+    return std::u16string(bytes.begin(), bytes.end());
+}
 
 // The forms for bytes give what the forms for UTF-16 give on the same text
 // widened; those are checked against plain readings above.
@@ -264,7 +267,8 @@ TEST(XmlScan, AttributeRunsAreQuotedAttributesOneSpaceApart) {
                 for (const Found& f : a) {
                     ASSERT_EQ(f.name, next) << round;
                     unsigned nameLength = 0, valueLength = 0;
-                    ASSERT_TRUE(PlainAttributeAt(text.data() + f.name, escape, nameLength, valueLength))
+                    ASSERT_TRUE(
+                        PlainAttributeAt(text.data() + f.name, escape, nameLength, valueLength))
                         << round;
                     ASSERT_EQ(f.nameLength, nameLength);
                     ASSERT_EQ(f.value, f.name + nameLength + 2);
@@ -290,10 +294,10 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
     for (int round = 0; round < 400; ++round) {
         const std::size_t start = random() % 64;
         const std::size_t length = random() % 1000;
-        for (std::size_t i = 0; i < length; ++i)
-            buffer[start + i] = "ab\n<\r "[random() % 6];
+        for (std::size_t i = 0; i < length; ++i) buffer[start + i] = "ab\n<\r "[random() % 6];
         buffer[start + length] = 0;
-        if (round % 4 == 1) buffer[start + random() % (length + 1)] = static_cast<char>(0x80 + random() % 128);
+        if (round % 4 == 1)
+            buffer[start + random() % (length + 1)] = static_cast<char>(0x80 + random() % 128);
         if (round % 4 == 2) buffer[start + random() % (length + 1)] = 0;
         std::optional<AsciiText> expected = AsciiText{};
         for (const char* c = buffer + start;; ++c) {
@@ -311,7 +315,8 @@ TEST(XmlScan, AsciiScanAgreesWithAPlainReading) {
             std::size_t lineEnds = 0;
             for (const char* c = buffer + start; *c; ++c, ++end)
                 lineEnds += *c == '\n' || (*c == '\r' && c[1] != '\n');
-            const std::optional<AsciiText> any = ScanAsciiText(buffer + start, length + 1, form, true);
+            const std::optional<AsciiText> any =
+                ScanAsciiText(buffer + start, length + 1, form, true);
             ASSERT_TRUE(any.has_value()) << round;
             EXPECT_EQ(any->length, end) << round;
             EXPECT_EQ(any->lineEnds, lineEnds) << round;
@@ -351,12 +356,12 @@ TEST(XmlScan, IndentRunsAreALineEndSpacesAndATag) {
         {"\n    <a>            ", 5, u"\n    "},
         {"\r\n  <a>            ", 4, u"\r\n  "},
         {"\n<a>                ", 1, u"\n"},
-        {"\n              x<a> ", 0, nullptr},    // not only spaces
-        {"\n               <a> ", 0, nullptr},    // '<' beyond the 16 bytes
-        {" \n   <a>            ", 0, nullptr},    // starts with a space
-        {"\n \t  <a>           ", 0, nullptr},    // a tab
-        {"<a>                 ", 0, nullptr},     // no run at all
-        {"\r   <a>             ", 0, nullptr},    // a lone carriage return
+        {"\n              x<a> ", 0, nullptr},  // not only spaces
+        {"\n               <a> ", 0, nullptr},  // '<' beyond the 16 bytes
+        {" \n   <a>            ", 0, nullptr},  // starts with a space
+        {"\n \t  <a>           ", 0, nullptr},  // a tab
+        {"<a>                 ", 0, nullptr},   // no run at all
+        {"\r   <a>             ", 0, nullptr},  // a lone carriage return
     };
     for (const Case& c : cases) {
         const char16_t* view = nullptr;

@@ -41,10 +41,12 @@ std::string Connect() {
     if (running.QueryTo(host) != kHostOk) return "host interface";
     host->SetApplicationFlag(kAutoTrue);
     AutoRef<IAutoObject> created;
-    if (host->CreateObjectInHost(kPipeApplicationProgId, created.put()) != kHostOk) return "create pipe";
+    if (host->CreateObjectInHost(kPipeApplicationProgId, created.put()) != kHostOk)
+        return "create pipe";
     AutoRef<IPipeApplication> pipeApp;
     if (created.QueryTo(pipeApp) != kHostOk) return "pipe interface";
-    if (host->CreateObjectInHost(kLandApplicationProgId, created.put()) != kHostOk) return "create land";
+    if (host->CreateObjectInHost(kLandApplicationProgId, created.put()) != kHostOk)
+        return "create land";
     AutoRef<ILandApplication> landApp;
     if (created.QueryTo(landApp) != kHostOk) return "land interface";
     AutoRef<IAutoObject> docObject;
@@ -65,20 +67,39 @@ TEST(CivilConnection, EachSettingReproducesItsOutcome) {
     } cases[] = {
         {"everything available", {}, {}, "connected"},
         {"host ProgID not registered", {false, true, true}, {}, "host ProgID"},
-        {"host not running", {}, {S::Missing, S::Available, S::Available, S::Available}, "running object"},
-        {"host object without the interface", {}, {S::NoInterface, S::Available, S::Available, S::Available},
+        {"host not running",
+         {},
+         {S::Missing, S::Available, S::Available, S::Available},
+         "running object"},
+        {"host object without the interface",
+         {},
+         {S::NoInterface, S::Available, S::Available, S::Available},
          "host interface"},
-        {"civil pipe product not loaded", {}, {S::Available, S::Missing, S::Available, S::Available},
+        {"civil pipe product not loaded",
+         {},
+         {S::Available, S::Missing, S::Available, S::Available},
          "create pipe"},
         {"pipe ProgID not registered", {true, false, true}, {}, "create pipe"},
-        {"pipe object without the interface", {}, {S::Available, S::NoInterface, S::Available, S::Available},
+        {"pipe object without the interface",
+         {},
+         {S::Available, S::NoInterface, S::Available, S::Available},
          "pipe interface"},
-        {"land product not loaded", {}, {S::Available, S::Available, S::Missing, S::Available}, "create land"},
-        {"land object without the interface", {}, {S::Available, S::Available, S::NoInterface, S::Available},
+        {"land product not loaded",
+         {},
+         {S::Available, S::Available, S::Missing, S::Available},
+         "create land"},
+        {"land object without the interface",
+         {},
+         {S::Available, S::Available, S::NoInterface, S::Available},
          "land interface"},
-        {"no active document", {}, {S::Available, S::Available, S::Available, S::Missing}, "active document"},
-        {"document without the civil interface", {},
-         {S::Available, S::Available, S::Available, S::NoInterface}, "document interface"},
+        {"no active document",
+         {},
+         {S::Available, S::Available, S::Available, S::Missing},
+         "active document"},
+        {"document without the civil interface",
+         {},
+         {S::Available, S::Available, S::Available, S::NoInterface},
+         "document interface"},
     };
     for (const Case& c : cases) {
         LoadRegistry(c.registry);
@@ -132,7 +153,8 @@ TEST(CivilAutomation, ClassIdLookupReadsTheRegisteredClsid) {
     standin::ClearRegistry();
     std::string error;
     ASSERT_TRUE(standin::LoadRegistryText(
-        "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Lower.Case\\CLSID]\n@=\"{5b1e0c2a-7d43-4f6e-9a21-3c8d0e4f1a01}\"\n\n"
+        "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Lower.Case\\CLSID]\n@=\"{5b1e0c2a-7d43-4f6e-9a21-"
+        "3c8d0e4f1a01}\"\n\n"
         "[HKEY_CLASSES_ROOT\\Not.A.Guid\\CLSID]\n@=\"5B1E0C2A-7D43-4F6E-9A21-3C8D0E4F1A01\"\n\n"
         "[HKEY_CLASSES_ROOT\\Dword.Value\\CLSID]\n@=dword:00000001\n\n"
         "[HKEY_CLASSES_ROOT\\No.Clsid]\n@=\"x\"\n\n",
@@ -141,16 +163,22 @@ TEST(CivilAutomation, ClassIdLookupReadsTheRegisteredClsid) {
     struct Case {
         const char16_t* progId;
         HostStatus status;
-    } cases[] = {{u"Lower.Case", kHostOk}, {u"LOWER.CASE", kHostOk},  {u"Not.A.Guid", kHostNotFound},
-                 {u"Dword.Value", kHostNotFound}, {u"No.Clsid", kHostNotFound}, {u"Missing", kHostNotFound},
+    } cases[] = {{u"Lower.Case", kHostOk},
+                 {u"LOWER.CASE", kHostOk},
+                 {u"Not.A.Guid", kHostNotFound},
+                 {u"Dword.Value", kHostNotFound},
+                 {u"No.Clsid", kHostNotFound},
+                 {u"Missing", kHostNotFound},
                  {u"", kHostNotFound}};
     for (const Case& c : cases) {
         ClassId id = u"unchanged";
         EXPECT_EQ(TvClassIdFromProgId(c.progId, &id), c.status) << standin::ToUtf8(c.progId);
-        EXPECT_EQ(id, c.status == kHostOk ? ClassId(kHostApplicationClassId) : ClassId(u"unchanged"));
+        EXPECT_EQ(id,
+                  c.status == kHostOk ? ClassId(kHostApplicationClassId) : ClassId(u"unchanged"));
     }
     AutoRef<IAutoObject> none;
-    EXPECT_EQ(TvGetActiveObject(u"{00000000-0000-0000-0000-000000000000}", none.put()), kHostUnavailable);
+    EXPECT_EQ(TvGetActiveObject(u"{00000000-0000-0000-0000-000000000000}", none.put()),
+              kHostUnavailable);
 }
 
 TEST(CivilAutomation, StringComparisonIsByCodeUnitsAndFoldsCaseOnRequest) {

@@ -104,8 +104,11 @@ TEST(CivilNames, AddNetworkWithATakenNameNumbersTheNewOne) {
     ASSERT_EQ(d.doc->PipeNetworks(networks.put()), kHostOk);
     struct Case {
         std::u16string asked, given;
-    } cases[] = {{u"Storm", u"Storm (1)"}, {u"Storm", u"Storm (2)"}, {u"storm", u"storm"},
-                 {u"Storm (1)", u"Storm (1) (1)"}, {u"", u"Network - (1)"}};
+    } cases[] = {{u"Storm", u"Storm (1)"},
+                 {u"Storm", u"Storm (2)"},
+                 {u"storm", u"storm"},
+                 {u"Storm (1)", u"Storm (1) (1)"},
+                 {u"", u"Network - (1)"}};
     for (const Case& c : cases) {
         AutoRef<INetwork> n;
         ASSERT_EQ(networks->AddNetwork(c.asked, n.put()), kHostOk);
@@ -221,7 +224,8 @@ TEST(CivilPipe, DimensionsShapeAndSlopeComeFromThePartAndTheCentreLine) {
         PartSize* size;
         double diameter, height;
         std::int32_t shape;
-    } cases[] = {{d.circular->sizes()[0], 0.3, 0.3, 2}, {d.circular->sizes()[1], 0.375, 0.375, 2},
+    } cases[] = {{d.circular->sizes()[0], 0.3, 0.3, 2},
+                 {d.circular->sizes()[1], 0.375, 0.375, 2},
                  {d.rectangular->sizes()[0], 1.2, 0.6, 3}};
     for (const Case& c : cases) {
         AutoRef<IPipe> p = AddPipeThroughHost(d.net, c.size, P(0, 0, 100), P(30, 40, 99));
@@ -245,10 +249,12 @@ TEST(CivilPipe, DimensionsShapeAndSlopeComeFromThePartAndTheCentreLine) {
     AutoRef<IPipe> none;
     EXPECT_EQ(pipes->AddPipe(u"Circ", d.circular->sizes()[0], P(1, 1, 0), P(1, 1, 5), none.put()),
               kHostInvalidArg);
-    EXPECT_EQ(pipes->AddPipe(u"Circ", d.circular->sizes()[0], Variant::Real(1), P(1, 1, 5), none.put()),
-              kHostInvalidArg);
-    EXPECT_EQ(pipes->AddPipe(u"Circ", d.circular->sizes()[0], P(INFINITY, 1, 0), P(1, 1, 5), none.put()),
-              kHostInvalidArg);
+    EXPECT_EQ(
+        pipes->AddPipe(u"Circ", d.circular->sizes()[0], Variant::Real(1), P(1, 1, 5), none.put()),
+        kHostInvalidArg);
+    EXPECT_EQ(
+        pipes->AddPipe(u"Circ", d.circular->sizes()[0], P(INFINITY, 1, 0), P(1, 1, 5), none.put()),
+        kHostInvalidArg);
     EXPECT_FALSE(none);
 }
 
@@ -260,7 +266,8 @@ TEST(CivilPipe, SwapPartMoveAndEndPoints) {
 
     // Another document's parts list with the same names: not this drawing's.
     AutoRef<CivilDocument> foreign = MakeObject<CivilDocument>();
-    PartFamily* fc = foreign->addPartsList(u"Standard")->addFamily(u"Circ", PartDomain::Pipe, kShapeCircularPipe);
+    PartFamily* fc = foreign->addPartsList(u"Standard")
+                         ->addFamily(u"Circ", PartDomain::Pipe, kShapeCircularPipe);
     PartSize* foreignSize = fc->addSize(u"300 mm", {{u"PID", 300.0}});
 
     struct Case {
@@ -270,7 +277,8 @@ TEST(CivilPipe, SwapPartMoveAndEndPoints) {
         HostStatus expected;
     } cases[] = {
         {"a size of another family of the list", u"Rect", d.rectangular->sizes()[0], kHostOk},
-        {"a part id that is not the size's family", u"Circ", d.rectangular->sizes()[0], kHostInvalidArg},
+        {"a part id that is not the size's family", u"Circ", d.rectangular->sizes()[0],
+         kHostInvalidArg},
         {"a structure size", u"MH", d.manhole->sizes()[0], kHostInvalidArg},
         {"a size of no parts list of the drawing", u"Circ", foreignSize, kHostInvalidArg},
         {"no size", u"Circ", nullptr, kHostInvalidArg},
@@ -390,11 +398,14 @@ TEST(CivilParts, PartDataRecordsHoldTheFieldsAndThePartId) {
         {"a dimension of zero", d.circular, {{u"PID", 0.0}}},
         {"rectangular without PIH", d.rectangular, {{u"PIW", 300.0}}},
         {"box without SIL", d.chamber, {{u"SIW", 300.0}}},
-        {"an inverted depth range", d.manhole, {{u"SID", 1500.0}, {u"MinDepth", 2.0}, {u"MaxDepth", 1.0}}},
+        {"an inverted depth range",
+         d.manhole,
+         {{u"SID", 1500.0}, {u"MinDepth", 2.0}, {u"MaxDepth", 1.0}}},
         {"another part id", d.manhole, {{u"SID", 1500.0}, {u"PrtID", std::u16string(u"Other")}}},
         {"a number that is not finite", d.manhole, {{u"SID", 1500.0}, {u"X", INFINITY}}},
     };
-    for (const SizeCase& c : refused) EXPECT_EQ(c.family->addSize(u"new", c.data), nullptr) << c.desc;
+    for (const SizeCase& c : refused)
+        EXPECT_EQ(c.family->addSize(u"new", c.data), nullptr) << c.desc;
     EXPECT_EQ(d.circular->addSize(u"300 mm", {{u"PID", 310.0}}), nullptr) << "a taken size name";
     EXPECT_EQ(d.list->addFamily(u"Circ", PartDomain::Pipe, kShapeCircularPipe), nullptr);
     EXPECT_EQ(d.list->addFamily(u"X", PartDomain::Pipe, kShapeBoxStructure), nullptr);
@@ -486,20 +497,36 @@ TEST(CivilCollections, FollowTheirOwnerAndAnswerFaultsByItsName) {
         HostStatus underRule;
     } cases[] = {
         {"networks", "ItemCount", [&](std::int32_t* n) { return networks->ItemCount(n); },
-         [&] { return same(networks, [&](INetworkCollection** o) { return d.doc->PipeNetworks(o); }); },
+         [&] {
+             return same(networks, [&](INetworkCollection** o) { return d.doc->PipeNetworks(o); });
+         },
          [&] { d.doc->addNetwork(u"Foul"); }, u"Storm", kHostOk},
         {"pipes", "ItemCount", [&](std::int32_t* n) { return pipes->ItemCount(n); },
          [&] { return same(pipes, [&](IPipeCollection** o) { return d.net->NetworkPipes(o); }); },
-         [&] { d.net->addPipe(d.circular->sizes()[0], {0, 0, 1}, {5, 0, 1}); }, u"Storm", kHostFail},
+         [&] {
+             d.net->addPipe(d.circular->sizes()[0], {0, 0, 1}, {5, 0, 1});
+         },
+         u"Storm", kHostFail},
         {"structures", "ItemCount", [&](std::int32_t* n) { return structures->ItemCount(n); },
-         [&] { return same(structures, [&](IStructureCollection** o) { return d.net->NetworkStructures(o); }); },
-         [&] { d.net->addStructure(d.manhole->sizes()[0], {0, 0, 10}); }, u"Storm", kHostFail},
+         [&] {
+             return same(structures,
+                         [&](IStructureCollection** o) { return d.net->NetworkStructures(o); });
+         },
+         [&] {
+             d.net->addStructure(d.manhole->sizes()[0], {0, 0, 10});
+         },
+         u"Storm", kHostFail},
         {"pipe styles", "ItemCount", [&](std::int32_t* n) { return pipeStyles->ItemCount(n); },
-         [&] { return same(pipeStyles, [&](IStyleCollection** o) { return d.doc->PipeStyles(o); }); },
+         [&] {
+             return same(pipeStyles, [&](IStyleCollection** o) { return d.doc->PipeStyles(o); });
+         },
          [&] { d.doc->addStyle(StyleKind::Pipe, u"New"); }, u"Storm", kHostOk},
         {"sizes", "SizeCount", [&](std::int32_t* n) { return sizes->SizeCount(n); },
          [&] { return same(sizes, [&](IPartSizeList** o) { return d.circular->FamilySizes(o); }); },
-         [&] { d.circular->addSize(u"450 mm", {{u"PID", 450.0}}); }, u"Circ", kHostFail},
+         [&] {
+             d.circular->addSize(u"450 mm", {{u"PID", 450.0}});
+         },
+         u"Circ", kHostFail},
         {"parts lists", "ItemCount", [&](std::int32_t* n) { return lists->ItemCount(n); },
          [&] { return same(lists, [&](IPartsListCollection** o) { return root->PartsLists(o); }); },
          [&] { d.doc->addPartsList(u"Other"); }, u"Standard", kHostOk},

@@ -25,7 +25,9 @@ struct Change {
 
 // The structure or pipe of the active document's network by name.
 Network* NetworkNamed(const std::u16string& name) { return ActiveDocument().findNetwork(name); }
-Structure* StructureNamed(const std::u16string& name) { return NetworkNamed(u"Storm")->findStructure(name); }
+Structure* StructureNamed(const std::u16string& name) {
+    return NetworkNamed(u"Storm")->findStructure(name);
+}
 Pipe* PipeNamed(const std::u16string& name) { return NetworkNamed(u"Storm")->findPipe(name); }
 
 class CivilHistoryTest : public ::testing::Test {
@@ -36,14 +38,15 @@ protected:
         PartSize* manhole = d.manhole->sizes()[0];
         PartSize* pipe = d.circular->sizes()[0];
         for (int i = 0; i < 40; ++i) {
-            const std::u16string n = u"S" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+            const std::u16string n = u"S" +
+                                     std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                                      (i >= 26 ? u"2" : u"");
             d.net->addStructure(manhole, {i * 10.0, 5.0, 20.0 - i * 0.1}, 0.0, n);
         }
         std::vector<Structure*> s = d.net->structures();
         for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-            Pipe* p = d.net->addPipe(pipe, s[i]->position(), s[i + 1]->position(),
-                                     u"P" + s[i]->name());
+            Pipe* p =
+                d.net->addPipe(pipe, s[i]->position(), s[i + 1]->position(), u"P" + s[i]->name());
             p->connect(0, s[i]);
             p->connect(1, s[i + 1]);
         }
@@ -54,11 +57,17 @@ protected:
 
 TEST_F(CivilHistoryTest, UndoAndRedoGiveBackEveryKindOfChangeExactly) {
     const Change changes[] = {
-        {"move a structure", [] { StructureNamed(u"SC")->setLocation({21.5, 6.25, 19.0}); }},
+        {"move a structure",
+         [] {
+             StructureNamed(u"SC")->setLocation({21.5, 6.25, 19.0});
+         }},
         {"rename a structure that pipes are connected to",
          [] { StructureNamed(u"SD")->setName(u"Renamed"); }},
         {"rotate by minus zero", [] { StructureNamed(u"SE")->setRotation(-0.0); }},
-        {"move a pipe", [] { PipeNamed(u"PSA")->setEndPoints({0, 5, 18}, {10.5, 5, 17}); }},
+        {"move a pipe",
+         [] {
+             PipeNamed(u"PSA")->setEndPoints({0, 5, 18}, {10.5, 5, 17});
+         }},
         // (PSB's end left SC when SC moved: the host broke that connection.)
         {"disconnect a pipe end", [] { PipeNamed(u"PSE")->connect(1, nullptr); }},
         {"connect a pipe low, lowering the structure",
@@ -78,7 +87,8 @@ TEST_F(CivilHistoryTest, UndoAndRedoGiveBackEveryKindOfChangeExactly) {
              StructureNamed(u"SH")->setStyle(nullptr);
          }},
         {"pipe reset option", [] { PipeNamed(u"PSI")->setResetOption(-7); }},
-        {"remove a structure in the middle", [] { NetworkNamed(u"Storm")->removeStructure(StructureNamed(u"SJ")); }},
+        {"remove a structure in the middle",
+         [] { NetworkNamed(u"Storm")->removeStructure(StructureNamed(u"SJ")); }},
         {"remove a pipe", [] { NetworkNamed(u"Storm")->removePipe(PipeNamed(u"PSK")); }},
         {"add a structure and a pipe",
          [] {
@@ -95,8 +105,8 @@ TEST_F(CivilHistoryTest, UndoAndRedoGiveBackEveryKindOfChangeExactly) {
          }},
         {"a new parts list with a size",
          [] {
-             PartFamily* f =
-                 ActiveDocument().addPartsList(u"Extra")->addFamily(u"Circ2", PartDomain::Pipe, kShapeCircularPipe);
+             PartFamily* f = ActiveDocument().addPartsList(u"Extra")->addFamily(
+                 u"Circ2", PartDomain::Pipe, kShapeCircularPipe);
              f->addSize(u"450 mm", {{u"PID", 450.0}});
          }},
         {"a pipe of the new parts list",
@@ -151,7 +161,8 @@ TEST_F(CivilHistoryTest, OnlyACommandThatChangedSomethingIsAStep) {
         return true;
     }));
     EXPECT_EQ(standin::UndoableStepCount(), 0u);
-    ASSERT_TRUE(standin::RunAsCommandStep("rename", [] { return StructureNamed(u"SA")->setName(u"SA1") == kHostOk; }));
+    ASSERT_TRUE(standin::RunAsCommandStep(
+        "rename", [] { return StructureNamed(u"SA")->setName(u"SA1") == kHostOk; }));
     EXPECT_EQ(standin::UndoableStepCount(), 1u);
 }
 
@@ -166,9 +177,11 @@ TEST_F(CivilHistoryTest, AStepKeepsWhatItsCommandChanged) {
                         u"Many " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                             std::u16string(1, static_cast<char16_t>(u'a' + i / 26 % 26)) +
                             std::u16string(1, static_cast<char16_t>(u'0' + i / 676)));
-    ASSERT_TRUE(standin::RunAsCommandStep("first", [] { return StructureNamed(u"SA")->setRotation(1.0) == kHostOk; }));
+    ASSERT_TRUE(standin::RunAsCommandStep(
+        "first", [] { return StructureNamed(u"SA")->setRotation(1.0) == kHostOk; }));
     const std::size_t first = standin::KeptHistoryBytes();
-    ASSERT_TRUE(standin::RunAsCommandStep("second", [] { return StructureNamed(u"SB")->setRotation(2.0) == kHostOk; }));
+    ASSERT_TRUE(standin::RunAsCommandStep(
+        "second", [] { return StructureNamed(u"SB")->setRotation(2.0) == kHostOk; }));
     const std::size_t second = standin::KeptHistoryBytes() - first;
     EXPECT_GT(first, 3000u * 50);
     EXPECT_LT(second, first / 20) << "first step " << first << " bytes, second " << second;

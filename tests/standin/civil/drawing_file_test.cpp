@@ -1,18 +1,18 @@
 // The drawing file: byte-stable round trips, refusal of bad files with the
 // reason, atomic saving, and telvane's --drawing and --new-drawing.
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "fixture.h"
 #include "standin/civil/host_application.h"
@@ -42,7 +42,8 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
         ::closedir(d);
     }
     std::sort(names.begin(), names.end());
@@ -64,16 +65,18 @@ TEST(DrawingFile, TheExampleDrawingOpensAndSavesByteForByte) {
 
 TEST(DrawingFile, EveryPropertySurvivesSaveAndOpen) {
     SmallDrawing d = BuildSmallDrawing();
-    Structure* s = d.net->addStructure(d.chamber->sizes()[0], {1.25, -2.5, 101}, 0.7853981633974483, u"CH");
+    Structure* s =
+        d.net->addStructure(d.chamber->sizes()[0], {1.25, -2.5, 101}, 0.7853981633974483, u"CH");
     ASSERT_EQ(s->fitLevels(u"Box", 101.0, 98.125), kHostOk);
     Structure* m = d.net->addStructure(d.manhole->sizes()[0], {20, 0, 100.5}, 0, u"MH");
-    Pipe* p = d.net->addPipe(d.rectangular->sizes()[0], {1.25, -2.5, 99.1}, {20, 0, 98.9}, u"Culvert é");
+    Pipe* p =
+        d.net->addPipe(d.rectangular->sizes()[0], {1.25, -2.5, 99.1}, {20, 0, 98.9}, u"Culvert é");
     ASSERT_EQ(p->connect(0, s), kHostOk);
     ASSERT_EQ(p->connect(1, m), kHostOk);
     ASSERT_EQ(p->setStyle(d.otherPipeStyle), kHostOk);
     p->setResetOption(0);
-    SetHostSettings({HostObjectState::Available, HostObjectState::NoInterface, HostObjectState::Available,
-                     HostObjectState::Missing});
+    SetHostSettings({HostObjectState::Available, HostObjectState::NoInterface,
+                     HostObjectState::Available, HostObjectState::Missing});
     std::string dir = TempDir("props"), path = dir + "/d.json", error;
     ASSERT_TRUE(standin::SaveDrawing(path, &error)) << error;
     std::string saved = ReadFile(path);
@@ -125,27 +128,33 @@ TEST(DrawingFile, BadDrawingsAreRefusedWithTheReasonAndChangeNothing) {
     } cases[] = {
         {"empty", "", "the file is empty"},
         {"cut off", "{\"civil\": {\"networks\": [", "line 1, column 25: syntax error"},
-        {"binary", std::string("{\n\x00\xff\xfe\x01", 6), "binary data (a NUL byte) at line 2, column 1"},
+        {"binary", std::string("{\n\x00\xff\xfe\x01", 6),
+         "binary data (a NUL byte) at line 2, column 1"},
         {"invalid UTF-8", "{\"civil\": {\"pipeStyles\": [\"\xc3\x28\"]}}", "line 1"},
         {"not an object", "[1, 2]", "expected a JSON object at the top level"},
         {"another format", R"({"format": "sketch"})", "format: expected \"telvane-drawing\""},
         {"a newer version", R"({"version": 7})", "version 7 is newer"},
         {"nested too deep", deep, "nested deeper than"},
-        {"a misspelt key", R"({"civil": {"netwroks": []}})", "section \"civil\": unknown key \"netwroks\""},
+        {"a misspelt key", R"({"civil": {"netwroks": []}})",
+         "section \"civil\": unknown key \"netwroks\""},
         {"a pipe without its part", Civil(R"([{"name": "N", "pipes": [{"name": "P"}]}])"),
          "networks[0].pipes[0].partsList: missing"},
         {"a point of two numbers",
-         Civil(R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0]}]}])"),
+         Civil(
+             R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0]}]}])"),
          "networks[0].structures[0].location: expected an array of three numbers"},
         {"a size of no parts list",
-         Civil(R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1500", "location": [0, 0, 1]}]}])"),
+         Civil(
+             R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1500", "location": [0, 0, 1]}]}])"),
          "networks[0].structures[0]: no size \"1500\""},
         {"a pipe on a structure part",
-         Civil(R"([{"name": "N", "pipes": [{"name": "P", "partsList": "L", "partId": "M", "size": "1200", "start": [0, 0, 0], "end": [1, 0, 0]}]}])"),
+         Civil(
+             R"([{"name": "N", "pipes": [{"name": "P", "partsList": "L", "partId": "M", "size": "1200", "start": [0, 0, 0], "end": [1, 0, 0]}]}])"),
          "networks[0].pipes[0].partId: the part is not of the pipe domain"},
         {"a connection to no structure",
-         Civil("[{\"name\": \"N\", \"structures\": [" + kStructure +
-               R"(], "pipes": [{"name": "P", "partsList": "L", "partId": "C", "size": "300", "start": [0, 0, 9], "end": [5, 0, 9], "startStructure": "A", "endStructure": "B"}]}])"),
+         Civil(
+             "[{\"name\": \"N\", \"structures\": [" + kStructure +
+             R"(], "pipes": [{"name": "P", "partsList": "L", "partId": "C", "size": "300", "start": [0, 0, 9], "end": [5, 0, 9], "startStructure": "A", "endStructure": "B"}]}])"),
          "networks[0].pipes[0].endStructure: no structure of the network is named \"B\""},
         {"two structures of one name",
          Civil("[{\"name\": \"N\", \"structures\": [" + kStructure + ", " + kStructure + "]}]"),
@@ -153,7 +162,8 @@ TEST(DrawingFile, BadDrawingsAreRefusedWithTheReasonAndChangeNothing) {
         {"two networks of one name", Civil(R"([{"name": "N"}, {"name": "N"}])"),
          "networks[1].name: another network is named \"N\""},
         {"a bottom above the top",
-         Civil(R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0, 1], "bottom": 2}]}])"),
+         Civil(
+             R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0, 1], "bottom": 2}]}])"),
          "networks[0].structures[0].bottom: lies above the top level"},
         {"a default style that does not exist", Civil("[]", R"("defaultPipeStyle": "X", )"),
          "defaultPipeStyle: no pipe style is named \"X\""},
@@ -161,19 +171,23 @@ TEST(DrawingFile, BadDrawingsAreRefusedWithTheReasonAndChangeNothing) {
          R"({"civil": {"partsLists": [{"name": "L", "families": [{"partId": "C", "domain": "pipe", "shape": "SweptShape_Circular", "sizes": [{"name": "300", "data": {"PIW": 300}}]}]}]}})",
          "partsLists[0].families[0].sizes[0].data: field \"PID\" must be a positive number"},
         {"an unknown key of a structure, the first in key order named",
-         Civil(R"([{"name": "N", "structures": [{"zeta": 1, "name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0, 1], "colour": "red"}]}])"),
+         Civil(
+             R"([{"name": "N", "structures": [{"zeta": 1, "name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0, 1], "colour": "red"}]}])"),
          "networks[0].structures[0]: unknown key \"colour\""},
         {"a structure that is an array", Civil(R"([{"name": "N", "structures": [["name", "A"]]}])"),
          "networks[0].structures[0]: expected an object"},
         {"a pipe's later value of a key given twice",
-         Civil("[{\"name\": \"N\", \"structures\": [" + kStructure +
-               R"(], "pipes": [{"name": "P", "partsList": "L", "partId": "C", "size": "300", "start": [0, 0, 9], "end": [5, 0, 9], "endStructure": "A", "endStructure": "B"}]}])"),
+         Civil(
+             "[{\"name\": \"N\", \"structures\": [" + kStructure +
+             R"(], "pipes": [{"name": "P", "partsList": "L", "partId": "C", "size": "300", "start": [0, 0, 9], "end": [5, 0, 9], "endStructure": "A", "endStructure": "B"}]}])"),
          "networks[0].pipes[0].endStructure: no structure of the network is named \"B\""},
         {"a text where a number belongs",
-         Civil(R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0, 1], "rotation": "0"}]}])"),
+         Civil(
+             R"([{"name": "N", "structures": [{"name": "A", "partsList": "L", "partId": "M", "size": "1200", "location": [0, 0, 1], "rotation": "0"}]}])"),
          "networks[0].structures[0].rotation: expected a number"},
         {"a host setting of no meaning", R"({"host": {"hostApplication": "gone"}})",
-         "section \"host\": hostApplication: expected \"available\", \"missing\" or \"no-interface\""},
+         "section \"host\": hostApplication: expected \"available\", \"missing\" or "
+         "\"no-interface\""},
         {"a number too large for a double", R"({"civil": {"pipeStyles": [1e400]}})",
          "bad.json: number overflow parsing '1e400'"},
         {"a view of a text tile mode",
@@ -196,7 +210,8 @@ TEST(DrawingFile, BadDrawingsAreRefusedWithTheReasonAndChangeNothing) {
     }
     std::string error;
     EXPECT_FALSE(standin::OpenDrawing(dir + "/missing.json", &error));
-    EXPECT_NE(error.find("missing.json: cannot read the drawing: No such file"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing.json: cannot read the drawing: No such file"), std::string::npos)
+        << error;
     EXPECT_FALSE(standin::OpenDrawing(dir, &error));
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
@@ -244,7 +259,9 @@ TEST(DrawingFile, SavingReplacesTheFileWholeOrNotAtAll) {
         rlimit limit{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string why;
-        ::_exit(standin::SaveDrawing(path, &why) ? 1 : (why.find("File too large") != std::string::npos ? 0 : 2));
+        ::_exit(standin::SaveDrawing(path, &why)
+                    ? 1
+                    : (why.find("File too large") != std::string::npos ? 0 : 2));
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -284,11 +301,16 @@ TEST(DrawingFile, TelvaneOpensAndSavesTheDrawingOfItsRun) {
     std::string site = dir + "/site.json";
     WriteFile(site, ReadFile(kSite));
 
-    RunResult r = Telvane(dir, "--drawing '" + site + "' civil.summary 'civil.list \"Site Drainage\"'");
+    RunResult r =
+        Telvane(dir, "--drawing '" + site + "' civil.summary 'civil.list \"Site Drainage\"'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Networks: 1, pipes: 3, structures: 4\n  \"Site Drainage\": 3 pipes, 4 structures\n"),
-              std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("pipe \"MH1 - MH2\"  part \"CircularConcretePipe\" \"300 mm\""), std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "Networks: 1, pipes: 3, structures: 4\n  \"Site Drainage\": 3 pipes, 4 structures\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("pipe \"MH1 - MH2\"  part \"CircularConcretePipe\" \"300 mm\""),
+              std::string::npos)
         << r.out;
     EXPECT_EQ(ReadFile(site), ReadFile(kSite));
 
@@ -306,7 +328,8 @@ TEST(DrawingFile, TelvaneOpensAndSavesTheDrawingOfItsRun) {
     WriteFile(bad, "{\"civil\": 1}");
     r = Telvane(dir, "--drawing '" + bad + "'");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(bad + ": section \"civil\": expected an object"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(bad + ": section \"civil\": expected an object"), std::string::npos)
+        << r.err;
     EXPECT_EQ(ReadFile(bad), "{\"civil\": 1}");
 
     std::string fresh = dir + "/new.json";
@@ -369,9 +392,10 @@ TEST(NonFiniteElementTest, NamesTheFirstElementThatCannotBeWritten) {
     const Case cases[] = {
         {"finite numbers only", json{{"a", {1.0, 2.5}}, {"b", {{"c", -3.0}}}}, ""},
         {"an object key", json{{"a", 1.0}, {"b", inf}}, "b"},
-        {"keys and indices", json{{"n", json::array({json{{"x", 1.0}}, json{{"x", nan}}})}}, "n[1].x"},
-        {"nested arrays", json{{"p", json::array({json::array({1.0, 2.0}), json::array({3.0, -inf})})}},
-         "p[1][1]"},
+        {"keys and indices", json{{"n", json::array({json{{"x", 1.0}}, json{{"x", nan}}})}},
+         "n[1].x"},
+        {"nested arrays",
+         json{{"p", json::array({json::array({1.0, 2.0}), json::array({3.0, -inf})})}}, "p[1][1]"},
         {"the first of two in key order", json{{"z", inf}, {"m", json{{"k", nan}}}}, "m.k"},
         {"a key that looks like an index", json{{"[0]", json{{"q", inf}}}}, "[0].q"},
     };
@@ -387,7 +411,8 @@ namespace {
 
 // Arrays nested n deep around a value (empty: around nothing).
 std::string Nested(int n, const std::string& value) {
-    return std::string(static_cast<std::size_t>(n), '[') + value + std::string(static_cast<std::size_t>(n), ']');
+    return std::string(static_cast<std::size_t>(n), '[') + value +
+           std::string(static_cast<std::size_t>(n), ']');
 }
 
 // The limit of 200 levels counts every value inside the open arrays and
@@ -412,7 +437,8 @@ TEST(DrawingFile, NestingIsLimitedWhereverTheTextBreaksOrHidesBrackets) {
         {"closing brackets after an escaped quote", "[" + escaped + ", " + Nested(200, "1") + "]",
          "nested deeper than"},
         {"a syntax error before the deep part", "[1,, " + Nested(300, "1") + "]", "syntax error"},
-        {"a syntax error after the deep part", "[" + Nested(300, "1") + ", , 2]", "nested deeper than"},
+        {"a syntax error after the deep part", "[" + Nested(300, "1") + ", , 2]",
+         "nested deeper than"},
         {"cut off inside the deep part", std::string(300, '['), "nested deeper than"},
         {"cut off before it is too deep", std::string(150, '['), "syntax error"},
     };

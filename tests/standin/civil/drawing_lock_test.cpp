@@ -1,9 +1,8 @@
 // The lock of a drawing opened for writing, read-only opening, and what a
 // save leaves beside the drawing: with real telvane processes.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "standin/civil/drawing_lock.h"
@@ -35,7 +36,8 @@ std::string SiteCopy(const std::string& name, std::string* dir) {
 
 std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -72,7 +74,8 @@ long FreePid() {
 }
 
 void WriteLock(const std::string& path, long pid, const std::string& host) {
-    std::ofstream(path, std::ios::binary) << standin::DrawingLockText({pid, host, "2024-05-01T09:30:00Z"});
+    std::ofstream(path, std::ios::binary)
+        << standin::DrawingLockText({pid, host, "2024-05-01T09:30:00Z"});
 }
 
 TEST(DrawingLock, TextRoundTripsAndAnythingElseIsNoLock) {
@@ -84,11 +87,12 @@ TEST(DrawingLock, TextRoundTripsAndAnythingElseIsNoLock) {
     EXPECT_EQ(back.pid, 4711);
     EXPECT_EQ(back.host, "build-7");
     EXPECT_EQ(back.time, "2024-05-01T09:30:00Z");
-    for (const char* bad : {"", "telvane drawing lock\n", "telvane drawing lock\npid: 12\nhost: h\n",
-                            "telvane drawing lock\npid: x\nhost: h\ntime: t\n",
-                            "telvane drawing lock\npid: 0\nhost: h\ntime: t\n",
-                            "telvane drawing lock\npid: 1\nhost: h\ntime: t",  // cut off
-                            "some other lock\npid: 1\nhost: h\ntime: t\n"}) {
+    for (const char* bad :
+         {"", "telvane drawing lock\n", "telvane drawing lock\npid: 12\nhost: h\n",
+          "telvane drawing lock\npid: x\nhost: h\ntime: t\n",
+          "telvane drawing lock\npid: 0\nhost: h\ntime: t\n",
+          "telvane drawing lock\npid: 1\nhost: h\ntime: t",  // cut off
+          "some other lock\npid: 1\nhost: h\ntime: t\n"}) {
         DrawingLockHolder h2;
         EXPECT_FALSE(standin::ParseDrawingLock(bad, &h2)) << bad;
     }
@@ -108,17 +112,21 @@ TEST(DrawingLock, ASecondRunThatWouldWriteTheDrawingIsRefused) {
     // The second run would have saved over the first one's work.
     TelvaneResult second = RunTelvane(dir, {"--drawing", site, "db.add-point Second 1 2"});
     EXPECT_EQ(second.status, 2) << second.err;
-    EXPECT_NE(second.err.find(site + ": the drawing is in use: locked by process " + std::to_string(first.pid) +
-                              " on " + holder.host + " since " + holder.time + " (lock file " + lock + ")"),
+    EXPECT_NE(second.err.find(site + ": the drawing is in use: locked by process " +
+                              std::to_string(first.pid) + " on " + holder.host + " since " +
+                              holder.time + " (lock file " + lock + ")"),
               std::string::npos)
         << second.err;
     EXPECT_NE(second.err.find("--read-only"), std::string::npos) << second.err;
     TelvaneResult creating = RunTelvane(dir, {"--new-drawing", site});
     EXPECT_EQ(creating.status, 2);
-    EXPECT_NE(creating.err.find("locked by process " + std::to_string(first.pid)), std::string::npos) << creating.err;
+    EXPECT_NE(creating.err.find("locked by process " + std::to_string(first.pid)),
+              std::string::npos)
+        << creating.err;
 
     // Read-only, it may look; it saves nothing.
-    TelvaneResult looking = RunTelvane(dir, {"--read-only", "--drawing", site, "db.add-point Looker 1 2", "db.list"});
+    TelvaneResult looking =
+        RunTelvane(dir, {"--read-only", "--drawing", site, "db.add-point Looker 1 2", "db.list"});
     EXPECT_EQ(looking.status, 0) << looking.err;
     EXPECT_NE(looking.out.find("Looker"), std::string::npos) << looking.out;
     EXPECT_NE(looking.err.find("opened read-only"), std::string::npos) << looking.err;
@@ -161,10 +169,8 @@ TEST(DrawingLock, LocksOfLiveProcessesAndOtherHostsAreRespected) {
          "is not a telvane lock; remove it if no telvane uses the drawing"},
     };
     for (const Case& c : cases) {
-        if (c.text.empty())
-            WriteLock(lock, c.pid, c.host);
-        else
-            std::ofstream(lock, std::ios::binary) << c.text;
+        if (c.text.empty()) WriteLock(lock, c.pid, c.host);
+        else std::ofstream(lock, std::ios::binary) << c.text;
         const std::string lockText = Slurp(lock);
         TelvaneResult r = RunTelvane(dir, {"--drawing", site, "db.add-point P 1 2"});
         EXPECT_EQ(r.status, 2) << c.desc << "\n" << r.err;
@@ -180,8 +186,9 @@ TEST(DrawingLock, AStaleLockIsTakenOverWithANote) {
     WriteLock(lock, FreePid(), HostName());
     TelvaneResult r = RunTelvane(dir, {"--drawing", site, "db.add-point Taker 1 2"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(site + ": took over the stale lock " + lock + " of process " + std::to_string(FreePid()) +
-                         " on " + HostName() + " (since 2024-05-01T09:30:00Z), which no longer runs"),
+    EXPECT_NE(r.err.find(site + ": took over the stale lock " + lock + " of process " +
+                         std::to_string(FreePid()) + " on " + HostName() +
+                         " (since 2024-05-01T09:30:00Z), which no longer runs"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(Exists(lock));
@@ -439,7 +446,9 @@ TEST(DrawingLock, AReadOnlyFileIsOpenedReadOnlyAndNotReplaced) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("\"P\""), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find(site + ": the file is read-only: the drawing is opened read-only and will not be saved"),
+    EXPECT_NE(r.err.find(
+                  site +
+                  ": the file is read-only: the drawing is opened read-only and will not be saved"),
               std::string::npos)
         << r.err;
     struct stat after {};
@@ -456,7 +465,8 @@ TEST(DrawingLock, ReadOnlyGoesWithAnExistingDrawingOnly) {
         std::vector<std::string> args;
         const char* reason;
     } cases[] = {
-        {{"--read-only", "--new-drawing", dir + "/new.json"}, "--read-only opens an existing drawing"},
+        {{"--read-only", "--new-drawing", dir + "/new.json"},
+         "--read-only opens an existing drawing"},
         {{"--read-only"}, "--read-only needs a drawing"},
     };
     for (const Case& c : cases) {
@@ -535,7 +545,8 @@ TEST(DrawingLock, AFifoGivenAsTheDrawingIsRefusedAtOnce) {
         TelvaneResult r = RunTelvane(dir, args, 20);
         EXPECT_EQ(r.signal, 0) << option;
         EXPECT_EQ(r.status, 2) << option;
-        EXPECT_EQ(r.err, "telvane: " + fifo + ": cannot read the drawing: not a regular file\n") << option;
+        EXPECT_EQ(r.err, "telvane: " + fifo + ": cannot read the drawing: not a regular file\n")
+            << option;
     }
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"pipe.json", "site.json"}));
 }

@@ -3,6 +3,7 @@
 // a value that could not be saved so is refused (on open, or on save with
 // the old file left as it was).
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,8 +11,8 @@
 #include <limits>
 
 #include "fixture.h"
-#include "tests/standin/drawing_pair.h"
 #include "standin/drawing_file.h"
+#include "tests/standin/drawing_pair.h"
 
 namespace {
 
@@ -34,9 +35,11 @@ std::string FirstNumberNotKept(const json& read, const json& saved, const std::s
         return read.get<double>() == saved.get<double>() ? std::string() : where;
     }
     if (read.is_array()) {
-        if (!saved.is_array() || saved.size() != read.size()) return where + " (not the same array)";
+        if (!saved.is_array() || saved.size() != read.size())
+            return where + " (not the same array)";
         for (std::size_t i = 0; i < read.size(); ++i)
-            if (std::string e = FirstNumberNotKept(read[i], saved[i], where + "[" + std::to_string(i) + "]");
+            if (std::string e =
+                    FirstNumberNotKept(read[i], saved[i], where + "[" + std::to_string(i) + "]");
                 !e.empty())
                 return e;
     }
@@ -47,7 +50,8 @@ std::string FirstNumberNotKept(const json& read, const json& saved, const std::s
                 if (!it->is_string() && !it->is_null()) return inner + " (gone)";
                 continue;  // a text the section does not write back (a part id in part data)
             }
-            if (std::string e = FirstNumberNotKept(it.value(), saved[it.key()], inner); !e.empty()) return e;
+            if (std::string e = FirstNumberNotKept(it.value(), saved[it.key()], inner); !e.empty())
+                return e;
         }
     }
     return std::string();
@@ -61,18 +65,23 @@ TEST_F(RoundTrip, WhatOpensIsSavedAsReadAndSavedAgainByteForByte) {
         json drawing;
     } cases[] = {
         {"the example drawing", Site()},
-        {"a UCS of axes as a person types them", [] {
+        {"a UCS of axes as a person types them",
+         [] {
              json j = Site();
-             j["view"]["ucs"] = {{"origin", {1, 2, 3}}, {"xAxis", {1, 0, -1}}, {"yAxis", {0, 1, 0}}};
+             j["view"]["ucs"] = {
+                 {"origin", {1, 2, 3}}, {"xAxis", {1, 0, -1}}, {"yAxis", {0, 1, 0}}};
              return j;
          }()},
-        {"a UCS as telvane saved it", [] {
+        {"a UCS as telvane saved it",
+         [] {
              json j = Site();
              const double h = 0.7071067811865475;
-             j["view"]["ucs"] = {{"origin", {0, 0, 0}}, {"xAxis", {h, 0, -h}}, {"yAxis", {0, 1, 0}}};
+             j["view"]["ucs"] = {
+                 {"origin", {0, 0, 0}}, {"xAxis", {h, 0, -h}}, {"yAxis", {0, 1, 0}}};
              return j;
          }()},
-        {"numbers at the ends of the doubles", [] {
+        {"numbers at the ends of the doubles",
+         [] {
              json j = Site();
              json& s = j["civil"]["networks"][0]["structures"][0];
              s["location"] = {0.1, 1.0 / 3, 1e300};
@@ -85,7 +94,8 @@ TEST_F(RoundTrip, WhatOpensIsSavedAsReadAndSavedAgainByteForByte) {
              j["view"]["ucs"]["yAxis"] = {0, 1e308, 0};
              return j;
          }()},
-        {"a section of another subsystem", [] {
+        {"a section of another subsystem",
+         [] {
              json j = Site();
              j["future"] = {{"n", {1e308, -0.0, 123456789012345678, 0.30000000000000004}}};
              return j;
@@ -131,7 +141,8 @@ TEST_F(RoundTrip, ADefaultLevelThatOverflowsIsRefusedOnOpen) {
     const std::string before = standin::DrawingText();
     std::string error;
     EXPECT_FALSE(standin::OpenDrawing(a_, &error));
-    EXPECT_NE(error.find("section \"civil\": networks[0].structures[0].bottom: the value made from the file is not "
+    EXPECT_NE(error.find("section \"civil\": networks[0].structures[0].bottom: the value made from "
+                         "the file is not "
                          "a finite number and could not be saved"),
               std::string::npos)
         << error;
@@ -148,8 +159,9 @@ TEST_F(RoundTrip, AValueThatBecameInfiniteIsNotSavedAndTheOldFileStays) {
     ASSERT_EQ(s->setLocation({0, 0, 0}), kHostOk);
     std::string error;
     EXPECT_FALSE(standin::SaveDrawing(a_, &error));
-    EXPECT_NE(error.find("section \"civil\": networks[0].structures[0].bottom: not a finite number"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find("section \"civil\": networks[0].structures[0].bottom: not a finite number"),
+        std::string::npos)
         << error;
     EXPECT_EQ(Slurp(a_), "old");
 }
@@ -164,15 +176,30 @@ TEST_F(RoundTrip, TheCivilSectionsOwnTextIsTheJsonWritersText) {
     SmallDrawing d = BuildSmallDrawing();
     PartSize* pipe = d.circular->sizes()[0];
     PartSize* manhole = d.manhole->sizes()[0];
-    const double numbers[] = {0.0, -0.0, 0.1, 1e-5, 12.5, -3.75e-7, 123456789.123, 1e15, 1.5e16, 2e21,
-                              -4.9406564584124654e-320, 1e300, 7.0, 100.0, 0.30000000000000004};
-    const std::u16string names[] = {u"Plain", u"With \"quotes\"", u"Back\\slash", u"Tab\there",
-                                    u"Line\nbreak", u"\u00C9t\u00E9 \u00DF", u"\U0001F6B0 pipe", u"\x01\x1F\x7F"};
+    const double numbers[] = {0.0,
+                              -0.0,
+                              0.1,
+                              1e-5,
+                              12.5,
+                              -3.75e-7,
+                              123456789.123,
+                              1e15,
+                              1.5e16,
+                              2e21,
+                              -4.9406564584124654e-320,
+                              1e300,
+                              7.0,
+                              100.0,
+                              0.30000000000000004};
+    const std::u16string names[] = {u"Plain",           u"With \"quotes\"", u"Back\\slash",
+                                    u"Tab\there",       u"Line\nbreak",     u"\u00C9t\u00E9 \u00DF",
+                                    u"\U0001F6B0 pipe", u"\x01\x1F\x7F"};
     int i = 0;
     for (const std::u16string& name : names) {
         const double a = numbers[i % std::size(numbers)];
         const double b = numbers[(i + 3) % std::size(numbers)];
-        Structure* s = d.net->addStructure(manhole, {a, b, 20.0}, numbers[(i + 5) % std::size(numbers)], name);
+        Structure* s =
+            d.net->addStructure(manhole, {a, b, 20.0}, numbers[(i + 5) % std::size(numbers)], name);
         ASSERT_NE(s, nullptr);
         Pipe* p = d.net->addPipe(pipe, {a, b, 19.0}, {a + 1, b, 18.5}, u"P " + name);
         ASSERT_NE(p, nullptr);

@@ -2,13 +2,14 @@
 // catalog reader to both example catalogs, and every family of the example
 // drawing's parts lists is a catalog part of its domain with the same shape.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <climits>
 
 #include "fixture.h"
-#include "standin/civil/host_application.h"
 #include "parts/part_catalog.h"
+#include "standin/civil/host_application.h"
 #include "standin/core/registry_store.h"
 #include "standin/drawing_file.h"
 
@@ -37,7 +38,8 @@ TEST_F(ExampleEnvironment, EveryFamilyIsACatalogPartOfItsDomainAndShape) {
     PartCatalog pipes(u"mm", u"Pipe_Domain", u"Pipe");
     PartCatalog structures(u"mm", u"Structure_Domain", u"Struct_Junction");
     EXPECT_EQ(pipes.CatalogPath(), u"examples\\Catalogs\\Pipes Catalog\\Metric Pipes.xml");
-    EXPECT_EQ(structures.CatalogPath(), u"examples\\Catalogs\\Pipes Catalog\\Metric Structures.xml");
+    EXPECT_EQ(structures.CatalogPath(),
+              u"examples\\Catalogs\\Pipes Catalog\\Metric Structures.xml");
     std::size_t families = 0;
     for (PartsList* list : ActiveDocument().partsLists()) {
         for (PartFamily* f : list->families()) {
@@ -45,7 +47,8 @@ TEST_F(ExampleEnvironment, EveryFamilyIsACatalogPartOfItsDomainAndShape) {
             const PartCatalog& catalog = f->domain() == PartDomain::Pipe ? pipes : structures;
             bool found = false;
             for (std::size_t i = 0; i < catalog.PartIds().size(); ++i)
-                found = found || (catalog.PartIds()[i] == f->partId() && catalog.PartShapes()[i] == f->shape());
+                found = found || (catalog.PartIds()[i] == f->partId() &&
+                                  catalog.PartShapes()[i] == f->shape());
             EXPECT_TRUE(found) << standin::ToUtf8(f->partId());
         }
     }

@@ -29,19 +29,23 @@ std::u16string LeastFreeByTrying(const char* base, const Names& names) {
 
 TEST(DefaultNameNumbers, OnlyTheExactDefaultFormTakesANumber) {
     const std::u16string lookalikes[] = {
-        u"Pipe - (04)", u"Pipe - (0)", u"Pipe -(4)", u"Pipe - (4) ", u"pipe - (4)", u"Pipe - (4",
-        u"Pipe - ()", u"Pipe - (4a)", u"Pipe - (+4)", u"Pipe - ( 4)", u"Pipe  - (4)",
-        u"Structure - (4)", u"Pipe - (4294967300)", u"Pipe - (99999999999)", u"Pipe - (4)(4)",
+        u"Pipe - (04)",         u"Pipe - (0)",           u"Pipe -(4)",
+        u"Pipe - (4) ",         u"pipe - (4)",           u"Pipe - (4",
+        u"Pipe - ()",           u"Pipe - (4a)",          u"Pipe - (+4)",
+        u"Pipe - ( 4)",         u"Pipe  - (4)",          u"Structure - (4)",
+        u"Pipe - (4294967300)", u"Pipe - (99999999999)", u"Pipe - (4)(4)",
         u"Pipe - (\u096A)"};
     for (const std::u16string& lookalike : lookalikes) {
         DefaultNameNumbers numbers(u"Pipe");
         std::set<std::u16string> names = {lookalike};
         for (unsigned n = 1; n <= 3; ++n) names.insert(DefaultName("Pipe", n));
         for (const auto& name : names) numbers.take(name);
-        EXPECT_EQ(numbers.leastFreeName(), LeastFreeByTrying("Pipe", names)) << standin::ToUtf8(lookalike);
+        EXPECT_EQ(numbers.leastFreeName(), LeastFreeByTrying("Pipe", names))
+            << standin::ToUtf8(lookalike);
         names.erase(lookalike);
         numbers.release(lookalike);
-        EXPECT_EQ(numbers.leastFreeName(), LeastFreeByTrying("Pipe", names)) << standin::ToUtf8(lookalike);
+        EXPECT_EQ(numbers.leastFreeName(), LeastFreeByTrying("Pipe", names))
+            << standin::ToUtf8(lookalike);
     }
 }
 
@@ -106,8 +110,11 @@ TEST(CivilNames, DefaultNamesFollowAddsRenamesAndRemovals) {
             auto pipes = d.net->pipes();
             if (pipes.empty()) break;
             Pipe* p = pipes[random() % pipes.size()];
-            std::u16string name = random() % 2 ? DefaultName("Pipe", static_cast<unsigned>(random() % 30 + 1)) : U("P" + std::to_string(step));
-            HostStatus expected = d.net->findPipe(name) && d.net->findPipe(name) != p ? kHostFail : kHostOk;
+            std::u16string name =
+                random() % 2 ? DefaultName("Pipe", static_cast<unsigned>(random() % 30 + 1))
+                             : U("P" + std::to_string(step));
+            HostStatus expected =
+                d.net->findPipe(name) && d.net->findPipe(name) != p ? kHostFail : kHostOk;
             ASSERT_EQ(p->SetPipeName(name), expected);
             break;
         }
@@ -115,8 +122,11 @@ TEST(CivilNames, DefaultNamesFollowAddsRenamesAndRemovals) {
             auto structures = d.net->structures();
             if (structures.empty()) break;
             Structure* s = structures[random() % structures.size()];
-            std::u16string name = random() % 2 ? DefaultName("Structure", static_cast<unsigned>(random() % 30 + 1)) : U("S" + std::to_string(step));
-            HostStatus expected = d.net->findStructure(name) && d.net->findStructure(name) != s ? kHostFail : kHostOk;
+            std::u16string name =
+                random() % 2 ? DefaultName("Structure", static_cast<unsigned>(random() % 30 + 1))
+                             : U("S" + std::to_string(step));
+            HostStatus expected =
+                d.net->findStructure(name) && d.net->findStructure(name) != s ? kHostFail : kHostOk;
             ASSERT_EQ(s->SetStructureName(name), expected);
             break;
         }

@@ -1,6 +1,7 @@
 // The import report's format is described once, in docs/report-format.md;
 // the stand-in's reader reads the document's example as the format says.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,9 +34,11 @@ std::string FirstJsonBlock(const std::string& path) {
 }
 
 TEST(ReportFormatDocument, TheExampleReadsAsTheDocumentSays) {
-    const std::string example = FirstJsonBlock(std::string(REPOSITORY_ROOT) + "/docs/report-format.md");
+    const std::string example =
+        FirstJsonBlock(std::string(REPOSITORY_ROOT) + "/docs/report-format.md");
     ASSERT_FALSE(example.empty()) << "docs/report-format.md has no json example";
-    const std::string path = ::testing::TempDir() + "report_doc_" + std::to_string(getpid()) + ".json";
+    const std::string path =
+        ::testing::TempDir() + "report_doc_" + std::to_string(getpid()) + ".json";
     std::ofstream(path, std::ios::binary) << example;
     ImportReport report;
     std::string why;
@@ -44,9 +47,10 @@ TEST(ReportFormatDocument, TheExampleReadsAsTheDocumentSays) {
 
     const ImportReport::Key manhole{PlanKind::Structure, u"Northfield Estate", u"S3.1"};
     const ImportReport::Key pipe{PlanKind::Pipe, u"Northfield Estate", u"NF 1.006"};
-    EXPECT_EQ(report.outcomes, (std::map<ImportReport::Key, PlanOutcome>{{manhole, PlanOutcome::Created},
-                                                                         {pipe, PlanOutcome::Created}}));
-    EXPECT_EQ(report.problems, (std::set<ImportReport::Key>{manhole, pipe})) << "both sizes are not exact";
+    EXPECT_EQ(report.outcomes, (std::map<ImportReport::Key, PlanOutcome>{
+                                   {manhole, PlanOutcome::Created}, {pipe, PlanOutcome::Created}}));
+    EXPECT_EQ(report.problems, (std::set<ImportReport::Key>{manhole, pipe}))
+        << "both sizes are not exact";
     EXPECT_EQ(report.targetNetworks, (std::vector<std::u16string>{u"Northfield Estate"}));
     EXPECT_TRUE(report.missingFromFile.empty());
     EXPECT_EQ(report.itemsWithoutDrawingName, 0u);

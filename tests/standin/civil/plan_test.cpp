@@ -1,6 +1,6 @@
 // civil.plan: the SVG picture of the networks, read back as XML.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <numbers>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "fixture.h"
 #include "standin/civil/plan.h"
@@ -58,7 +59,8 @@ Drawing BuildDrawing() {
     Drawing r;
     r.d = BuildSmallDrawing();
     r.mh = r.d.net->addStructure(r.d.manhole->sizes()[0], {0, 0, 10}, 0, u"MH1");
-    r.box = r.d.net->addStructure(r.d.chamber->sizes()[0], {40, 10, 10}, std::numbers::pi / 6, u"B1");
+    r.box =
+        r.d.net->addStructure(r.d.chamber->sizes()[0], {40, 10, 10}, std::numbers::pi / 6, u"B1");
     r.round = r.d.net->addPipe(r.d.circular->sizes()[0], {0, 0, 8}, {40, 10, 7.5}, u"P1");
     r.rect = r.d.net->addPipe(r.d.rectangular->sizes()[0], {40, 10, 7.5}, {80, 0, 7}, u"P2");
     return r;
@@ -70,7 +72,8 @@ struct Picture {
     standin::civil::PlanStats stats;
 };
 
-void Draw(Picture* p, const standin::civil::ImportReport* report = nullptr, const Network* only = nullptr) {
+void Draw(Picture* p, const standin::civil::ImportReport* report = nullptr,
+          const Network* only = nullptr) {
     const auto scene = standin::civil::GatherScene(ActiveDocument(), only, report);
     p->text = standin::civil::PlanSvg(scene, standin::civil::CurrentPlanFrame(), &p->stats);
     const pugi::xml_parse_result parsed = p->xml.load_string(p->text.c_str());
@@ -112,7 +115,8 @@ TEST(PlanTest, OnePathPerPipeFromStartToEndAndShapesAtTrueInnerSize) {
     EXPECT_EQ(Numbers(p1.attribute("d").value()), (std::vector<double>{0, 0, 20, -5, 40, -10}));
     // A wider pipe gets a wider line.
     const std::string c1 = p1.attribute("class").value();
-    const std::string c2 = p.xml.select_node("//path[title='P2']").node().attribute("class").value();
+    const std::string c2 =
+        p.xml.select_node("//path[title='P2']").node().attribute("class").value();
     EXPECT_LT(std::stoi(c1.substr(c1.find(" w") + 2)), std::stoi(c2.substr(c2.find(" w") + 2)));
 
     pugi::xml_node circle = p.xml.select_node("//circle[title='MH1']").node();
@@ -122,7 +126,9 @@ TEST(PlanTest, OnePathPerPipeFromStartToEndAndShapesAtTrueInnerSize) {
     ASSERT_TRUE(box);
     const std::vector<double> v = Numbers(box.attribute("d").value());
     ASSERT_EQ(v.size(), 8u);
-    auto side = [&](int a, int b) { return std::hypot(v[2 * b] - v[2 * a], v[2 * b + 1] - v[2 * a + 1]); };
+    auto side = [&](int a, int b) {
+        return std::hypot(v[2 * b] - v[2 * a], v[2 * b + 1] - v[2 * a + 1]);
+    };
     EXPECT_NEAR(side(0, 1), 2.0, 1e-3) << "length along the rotation";
     EXPECT_NEAR(side(1, 2), 1.5, 1e-3) << "width across";
     EXPECT_NEAR(std::atan2(-(v[3] - v[1]), v[2] - v[0]), std::numbers::pi / 6, 1e-3);
@@ -171,9 +177,15 @@ TEST(PlanTest, ViewsTheScreenCannotShowAsTheyAreAreDrawnAndNamed) {
         const char* note;
         double cx, height;  // the frame drawn
     } cases[] = {
-        {"perspective", [](view::ViewSnapshot& s) { s.model.viewMode = view::kViewModePerspective; },
+        {"perspective",
+         [](view::ViewSnapshot& s) { s.model.viewMode = view::kViewModePerspective; },
          "drawn as a parallel projection", 40, 60},
-        {"no size", [](view::ViewSnapshot& s) { s.model.height = 0; s.model.width = 0; }, "the view has no size", 40, 10},
+        {"no size",
+         [](view::ViewSnapshot& s) {
+             s.model.height = 0;
+             s.model.width = 0;
+         },
+         "the view has no size", 40, 10},
         {"paper space",
          [](view::ViewSnapshot& s) {
              s.hasLayout = true;
@@ -197,7 +209,8 @@ TEST(PlanTest, ViewsTheScreenCannotShowAsTheyAreAreDrawnAndNamed) {
         ASSERT_TRUE(view::RestoreSnapshot(snap, &error)) << c.what << ": " << error;
         const standin::civil::PlanFrame frame = standin::civil::CurrentPlanFrame();
         ASSERT_EQ(frame.notes.size(), 1u) << c.what;
-        EXPECT_NE(frame.notes[0].find(c.note), std::string::npos) << c.what << ": " << frame.notes[0];
+        EXPECT_NE(frame.notes[0].find(c.note), std::string::npos)
+            << c.what << ": " << frame.notes[0];
         EXPECT_NEAR(frame.left + frame.width / 2, c.cx, 1e-9) << c.what;
         EXPECT_NEAR(frame.height, c.height, 1e-9) << c.what;
         Picture p;
@@ -231,12 +244,14 @@ TEST(PlanTest, NamesAreEscaped) {
     ASSERT_NO_FATAL_FAILURE(Draw(&p));
     EXPECT_EQ(p.text.find("<P&"), std::string::npos);
     EXPECT_EQ(p.text.find('\x01'), std::string::npos);
-    const std::string expected = "<P&1 \"q\" 'a'\xEF\xBF\xBD>";  // the control character becomes U+FFFD
+    const std::string expected =
+        "<P&1 \"q\" 'a'\xEF\xBF\xBD>";  // the control character becomes U+FFFD
     bool found = false;
     for (const pugi::xpath_node& n : Select(p, WithClass("path", "p")))
         if (std::string(n.node().child_value("title")) == expected) found = true;
     EXPECT_TRUE(found) << p.text;
-    EXPECT_NE(std::string(p.xml.child("svg").child_value("title")).find("Net <&>"), std::string::npos);
+    EXPECT_NE(std::string(p.xml.child("svg").child_value("title")).find("Net <&>"),
+              std::string::npos);
 }
 
 std::string WriteReport(const std::string& name, const std::string& text) {
@@ -250,7 +265,8 @@ TEST(PlanTest, ColoursFollowTheImportReport) {
     r.d.net->addStructure(r.d.manhole->sizes()[0], {80, 0, 10}, 0, u"MH3");
     Network* other = r.d.doc->addNetwork(u"Foul");
     other->addStructure(r.d.manhole->sizes()[0], {60, 20, 10}, 0, u"F1");
-    const std::string path = WriteReport("report.json", R"({"format":"qlimport-report","version":1,"network":"Storm","tool":"x",
+    const std::string path = WriteReport(
+        "report.json", R"({"format":"qlimport-report","version":1,"network":"Storm","tool":"x",
       "items":[
         {"kind":"pipe","fileName":"1.000","drawingItem":{"name":"P1","network":"Storm"},"outcome":"created","extra":[1,2]},
         {"kind":"pipe","fileName":"1.001","drawingItem":{"name":"P2","network":"Storm"},"outcome":"updated"},
@@ -269,7 +285,7 @@ TEST(PlanTest, ColoursFollowTheImportReport) {
         const char* xpath;
         const char* cls;
     } expected[] = {
-        {"//path[title='P1']", "created"},   {"//path[title='P2']", "updated"},
+        {"//path[title='P1']", "created"},      {"//path[title='P2']", "updated"},
         {"//circle[title='MH1']", "unchanged"}, {"//path[title='B1']", "failed"},
         {"//circle[title='MH3']", "missing"},   {"//circle[title='F1']", "plain"},
     };
@@ -277,7 +293,8 @@ TEST(PlanTest, ColoursFollowTheImportReport) {
         pugi::xml_node n = p.xml.select_node(e.xpath).node();
         ASSERT_TRUE(n) << e.xpath;
         const std::string cls = std::string(" ") + n.attribute("class").value() + " ";
-        EXPECT_NE(cls.find(std::string(" ") + e.cls + " "), std::string::npos) << e.xpath << ": " << cls;
+        EXPECT_NE(cls.find(std::string(" ") + e.cls + " "), std::string::npos)
+            << e.xpath << ": " << cls;
     }
     EXPECT_NE(p.text.find("1 report item is not in the drawing"), std::string::npos);
     std::remove(path.c_str());
@@ -322,14 +339,16 @@ TEST(PlanTest, CommandWritesThePictureAndWorksWithoutAReport) {
     const std::string svg = TempPath("cmd.svg");
     std::string error;
     testing::internal::CaptureStdout();
-    const bool ok = standin::civil::PlanCommand({svg, "Storm", "--report", TempPath("absent.json")}, &error);
+    const bool ok =
+        standin::civil::PlanCommand({svg, "Storm", "--report", TempPath("absent.json")}, &error);
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << error;
     EXPECT_NE(out.find("no import report"), std::string::npos) << out;
     EXPECT_NE(out.find("drawn without colours"), std::string::npos) << out;
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_file(svg.c_str()));
-    EXPECT_EQ(xml.select_nodes(WithClass("path", "plain").c_str()).size(), 3u);  // two pipes and the box
+    EXPECT_EQ(xml.select_nodes(WithClass("path", "plain").c_str()).size(),
+              3u);  // two pipes and the box
     std::remove(svg.c_str());
 }
 
@@ -405,7 +424,8 @@ TEST(PlanTest, LargeNetworkKeepsOneElementPerPipeAndLeavesOutOverlappingNames) {
     constexpr int kPipes = 20000;
     for (int i = 0; i < kPipes; ++i) {
         const double x = (i % 200) * 5.0, y = (i / 200) * 5.0;
-        ASSERT_TRUE(d.net->addPipe(d.circular->sizes()[0], {x, y, 1}, {x + 4, y + 1, 0.9}, u"P" + standin::FromUtf8(std::to_string(i))));
+        ASSERT_TRUE(d.net->addPipe(d.circular->sizes()[0], {x, y, 1}, {x + 4, y + 1, 0.9},
+                                   u"P" + standin::FromUtf8(std::to_string(i))));
     }
     SetPlanView(500, 250, 700);
     Picture p;
@@ -425,8 +445,10 @@ bool PngSize(const std::string& path, unsigned* w, unsigned* h) {
     const std::string png = ReadAll(path);
     if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return false;
     auto be = [&](std::size_t at) {
-        return (unsigned(static_cast<unsigned char>(png[at])) << 24) | (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
-               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) | unsigned(static_cast<unsigned char>(png[at + 3]));
+        return (unsigned(static_cast<unsigned char>(png[at])) << 24) |
+               (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) |
+               unsigned(static_cast<unsigned char>(png[at + 3]));
     };
     *w = be(16);
     *h = be(20);
@@ -444,13 +466,15 @@ TEST(PlanTest, RendersToAPngOfThePicturesSize) {
     testing::internal::GetCapturedStdout();
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_file(svg.c_str()));
-    ASSERT_EQ(xml.child("svg").attribute("width").as_int(), standin::civil::CurrentPlanFrame().widthPx);
+    ASSERT_EQ(xml.child("svg").attribute("width").as_int(),
+              standin::civil::CurrentPlanFrame().widthPx);
     ASSERT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + svg + "'").c_str()), 0);
     unsigned w = 0, h = 0;
     ASSERT_TRUE(PngSize(png, &w, &h));
     EXPECT_EQ(w, xml.child("svg").attribute("width").as_uint());
     EXPECT_EQ(h, xml.child("svg").attribute("height").as_uint());
-    EXPECT_GT(h, static_cast<unsigned>(standin::civil::CurrentPlanFrame().heightPx)) << "the legend's band below the frame";
+    EXPECT_GT(h, static_cast<unsigned>(standin::civil::CurrentPlanFrame().heightPx))
+        << "the legend's band below the frame";
     std::remove(svg.c_str());
     std::remove(png.c_str());
 }

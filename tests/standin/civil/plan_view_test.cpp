@@ -2,6 +2,7 @@
 // item, PNG files, the marks of problem items, and colours only for the
 // drawing state the report describes; view.set and view.extents.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,7 +95,8 @@ TEST(PlanView, ExtentsFrameEveryItemWhateverTheView) {
     PlanRun current, extents;
     ASSERT_NO_FATAL_FAILURE(Plan({svg}, &current));
     ASSERT_TRUE(current.ok) << current.error;
-    EXPECT_NE(current.console.find("0 pipes, 0 structures, 3 items outside the view"), std::string::npos)
+    EXPECT_NE(current.console.find("0 pipes, 0 structures, 3 items outside the view"),
+              std::string::npos)
         << current.console;
     ASSERT_NO_FATAL_FAILURE(Plan({svg, "--extents"}, &extents));
     ASSERT_TRUE(extents.ok) << extents.error;
@@ -152,10 +154,12 @@ TEST(PlanView, ProblemItemsAreMarkedAndSymbolsKeepAVisibleSize) {
     std::vector<std::string> titles;
     for (const auto& m : marks) titles.push_back(m.node().child_value("title"));
     EXPECT_EQ(titles, (std::vector<std::string>{"P1: see the report", "MH1: see the report"}));
-    EXPECT_NE(r.svg.find("dashed orange ring: 2 items whose size is not an exact match"), std::string::npos);
+    EXPECT_NE(r.svg.find("dashed orange ring: 2 items whose size is not an exact match"),
+              std::string::npos);
     const double pixelsPerUnit = standin::civil::CurrentPlanFrame().pixelsPerUnit;
     for (const char* name : {"MH1", "MH2"}) {
-        const pugi::xml_node circle = r.xml.select_node(("//circle[title='" + std::string(name) + "']").c_str()).node();
+        const pugi::xml_node circle =
+            r.xml.select_node(("//circle[title='" + std::string(name) + "']").c_str()).node();
         ASSERT_TRUE(circle) << name;
         EXPECT_GE(circle.attribute("r").as_double() * pixelsPerUnit, 5.0 - 1e-6) << name;
     }
@@ -175,7 +179,8 @@ TEST(PlanView, ColoursOnlyTheDrawingStateTheReportDescribes) {
         bool coloured;
     } cases[] = {
         {"a report that names no state", "", true},
-        {"the drawing as it is", R"("drawing":{"file":"","revision":")" + revision + R"("},)", true},
+        {"the drawing as it is", R"("drawing":{"file":"","revision":")" + revision + R"("},)",
+         true},
         {"another revision", R"("drawing":{"file":"","revision":"0000000000000000"},)", false},
     };
     for (const auto& c : cases) {
@@ -185,8 +190,12 @@ TEST(PlanView, ColoursOnlyTheDrawingStateTheReportDescribes) {
         PlanRun r;
         ASSERT_NO_FATAL_FAILURE(Plan({svg, "--report", report}, &r));
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(Count(r, "//*[title][contains(concat(' ', @class, ' '), ' created ')]"), c.coloured ? 3u : 0u) << r.svg;
-        EXPECT_EQ(r.console.find("does not describe this drawing") != std::string::npos, !c.coloured) << r.console;
+        EXPECT_EQ(Count(r, "//*[title][contains(concat(' ', @class, ' '), ' created ')]"),
+                  c.coloured ? 3u : 0u)
+            << r.svg;
+        EXPECT_EQ(r.console.find("does not describe this drawing") != std::string::npos,
+                  !c.coloured)
+            << r.console;
         std::remove(svg.c_str());
         std::remove(report.c_str());
     }

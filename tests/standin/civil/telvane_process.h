@@ -5,7 +5,6 @@
 // alarm: a run that hangs is ended by SIGALRM and fails its test instead of
 // hanging it.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace civiltest {
@@ -24,7 +24,7 @@ inline std::string Slurp(const std::string& path) {
 
 struct TelvaneRun {
     pid_t pid = -1;
-    int input = -1;  // write end of its standard input (held runs)
+    int input = -1;        // write end of its standard input (held runs)
     std::string out, err;  // files of its standard output and error
 };
 

@@ -2,6 +2,7 @@
 // Scratch directories of the drawing tests: one of its own per test, made
 // empty, and removed when the test program ends.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>

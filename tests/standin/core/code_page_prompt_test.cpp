@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(CodePages, BytesOfEachPageAndBackAgain)
-{
+TEST(CodePages, BytesOfEachPageAndBackAgain) {
     struct {
         std::uint32_t codePage;
         std::string bytes;
@@ -40,8 +39,7 @@ TEST(CodePages, BytesOfEachPageAndBackAgain)
     }
 }
 
-TEST(CodePages, UndefinedBytesAndMissingCharactersAreToldApart)
-{
+TEST(CodePages, UndefinedBytesAndMissingCharactersAreToldApart) {
     std::u16string text = u"untouched";
     EXPECT_EQ(TvMultiByteToWide(65001, "\xC3", true, &text), TvCodePageInvalidBytes);
     EXPECT_EQ(TvMultiByteToWide(20127, "\xC3", true, &text), TvCodePageInvalidBytes);
@@ -56,13 +54,14 @@ TEST(CodePages, UndefinedBytesAndMissingCharactersAreToldApart)
     EXPECT_EQ(TvWideToMultiByte(1252, u"\u03a9", &bytes, &lossy), TvCodePageOk);
     EXPECT_EQ(bytes, "?");
     EXPECT_TRUE(lossy);
-    EXPECT_EQ(TvWideToMultiByte(28605, u"\u00a4", &bytes, &lossy), TvCodePageOk);  // replaced by the euro sign there
+    EXPECT_EQ(TvWideToMultiByte(28605, u"\u00a4", &bytes, &lossy),
+              TvCodePageOk);  // replaced by the euro sign there
     EXPECT_TRUE(lossy);
 }
 
-TEST(CommandPrompts, WordsAnswerInOrderAndKeywordsMatchByPrefix)
-{
-    const std::vector<std::u16string> networks = {u"Site Drainage", u"Northfield Estate", u"North Spur"};
+TEST(CommandPrompts, WordsAnswerInOrderAndKeywordsMatchByPrefix) {
+    const std::vector<std::u16string> networks = {u"Site Drainage", u"Northfield Estate",
+                                                  u"North Spur"};
     struct {
         const char16_t* word;
         int status;

@@ -15,7 +15,10 @@ TvEdCommandStack* Stack() {
 
 int ran = 0;
 const TvModuleInstance* seen = nullptr;
-void CommandA() { ++ran; seen = CurrentCommandResources(); }
+void CommandA() {
+    ++ran;
+    seen = CurrentCommandResources();
+}
 void CommandB() { ran += 10; }
 const TvModuleInstance kInstance{"test", "", 0};
 
@@ -23,10 +26,12 @@ class CommandStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(Stack(), nullptr);
-        ASSERT_EQ(Stack()->addCommand(u"grp1", u"_qlimport", u"qlimport", kCmdTransparent, CommandA, nullptr, -1,
-                                      TvRxResourceInstance(&kInstance), nullptr), Telv::eOk);
+        ASSERT_EQ(Stack()->addCommand(u"grp1", u"_qlimport", u"qlimport", kCmdTransparent, CommandA,
+                                      nullptr, -1, TvRxResourceInstance(&kInstance), nullptr),
+                  Telv::eOk);
         ASSERT_EQ(Stack()->addCommand(u"grp2", u"other", u"lokal", kCmdModal, CommandB, nullptr, -1,
-                                      TvRxResourceInstance(), nullptr), Telv::eOk);
+                                      TvRxResourceInstance(), nullptr),
+                  Telv::eOk);
         ran = 0;
     }
     void TearDown() override {
@@ -47,7 +52,8 @@ TEST_F(CommandStackTest, LookupByEitherName) {
     };
     for (const Case& c : cases) {
         ran = 0;
-        EXPECT_EQ(standin::RunCommand(c.typed), c.ran != 0) << standin::FindCommand(c.typed).has_value();
+        EXPECT_EQ(standin::RunCommand(c.typed), c.ran != 0)
+            << standin::FindCommand(c.typed).has_value();
         EXPECT_EQ(ran, c.ran);
     }
 }
@@ -70,10 +76,18 @@ TEST_F(CommandStackTest, RemovalByGroupAndGlobalName) {
     EXPECT_FALSE(standin::FindCommand(u"qlimport"));
     EXPECT_TRUE(standin::FindCommand(u"lokal"));
     // The same command can be added again after its removal, not twice.
-    EXPECT_EQ(Stack()->addCommand(u"grp1", u"_qlimport", u"qlimport", 0, CommandA, nullptr, -1, TvRxResourceInstance(), nullptr), Telv::eOk);
-    EXPECT_NE(Stack()->addCommand(u"grp1", u"_qlimport", u"qlimport", 0, CommandA, nullptr, -1, TvRxResourceInstance(), nullptr), Telv::eOk);
-    EXPECT_NE(Stack()->addCommand(u"grp1", u"", u"x", 0, CommandA, nullptr, -1, TvRxResourceInstance(), nullptr), Telv::eOk);
-    EXPECT_NE(Stack()->addCommand(u"grp1", u"_x", u"x", 0, nullptr, nullptr, -1, TvRxResourceInstance(), nullptr), Telv::eOk);
+    EXPECT_EQ(Stack()->addCommand(u"grp1", u"_qlimport", u"qlimport", 0, CommandA, nullptr, -1,
+                                  TvRxResourceInstance(), nullptr),
+              Telv::eOk);
+    EXPECT_NE(Stack()->addCommand(u"grp1", u"_qlimport", u"qlimport", 0, CommandA, nullptr, -1,
+                                  TvRxResourceInstance(), nullptr),
+              Telv::eOk);
+    EXPECT_NE(Stack()->addCommand(u"grp1", u"", u"x", 0, CommandA, nullptr, -1,
+                                  TvRxResourceInstance(), nullptr),
+              Telv::eOk);
+    EXPECT_NE(Stack()->addCommand(u"grp1", u"_x", u"x", 0, nullptr, nullptr, -1,
+                                  TvRxResourceInstance(), nullptr),
+              Telv::eOk);
 }
 
 TEST_F(CommandStackTest, SystemRegistryEntriesCanBeReplaced) {

@@ -18,7 +18,8 @@ TEST(Console, PrintfShowsAndRecordsTextAsItStands) {
     tvutPrintf(u"100% sure: %s\n");
     tvutPrintf(u"\u00e9");
     EXPECT_EQ(GetCapturedStdout(), "100% sure: %s\n\xC3\xA9");
-    EXPECT_EQ(standin::CommandLineRecord(), (std::vector<std::u16string>{u"100% sure: %s\n", u"\u00e9"}));
+    EXPECT_EQ(standin::CommandLineRecord(),
+              (std::vector<std::u16string>{u"100% sure: %s\n", u"\u00e9"}));
     standin::ClearCommandLineRecord();
     EXPECT_TRUE(standin::CommandLineRecord().empty());
 }
@@ -101,8 +102,8 @@ TEST(Console, AMeterLeftShortEndsAtAHundredPercentDone) {
         bool terminal;
         std::string shown;
     } cases[] = {
-        {true, "\rM [" + std::string(30, ' ') + "]   0%\rM [" + std::string(28, '#') + "  ]  95%\rM [" +
-                   std::string(30, '#') + "] 100% done\n"},
+        {true, "\rM [" + std::string(30, ' ') + "]   0%\rM [" + std::string(28, '#') +
+                   "  ]  95%\rM [" + std::string(30, '#') + "] 100% done\n"},
         {false, "M (0 to 40)\nM: done\n"},
     };
     for (const auto& c : cases) {
@@ -114,7 +115,8 @@ TEST(Console, AMeterLeftShortEndsAtAHundredPercentDone) {
         tvedSetStatusBarProgressMeterPos(38);
         tvedRestoreStatusBar();
         EXPECT_EQ(GetCapturedStdout(), c.shown);
-        EXPECT_EQ(standin::ProgressMetersShown().back().lastPos, 38) << "the record keeps the last position";
+        EXPECT_EQ(standin::ProgressMetersShown().back().lastPos, 38)
+            << "the record keeps the last position";
     }
     standin::SetConsoleIsTerminal(std::nullopt);
 }
@@ -163,12 +165,17 @@ TEST(Console, MessageBoxesAreShownRecordedAndAnswered) {
     AnswerCancel driver;
     standin::SetUiDriver(&driver);
     EXPECT_EQ(TvMessageBox(u"Go on?", u"Ask", kMbOkCancel | kMbIconQuestion), kIdCancel);
-    EXPECT_EQ(TvMessageBox(u"Only OK", u"Info", kMbOk | kMbIconInformation), kIdOk);  // no Cancel button
+    EXPECT_EQ(TvMessageBox(u"Only OK", u"Info", kMbOk | kMbIconInformation),
+              kIdOk);  // no Cancel button
     standin::SetUiDriver(nullptr);
     std::string out = GetCapturedStdout();
     EXPECT_EQ(driver.asked, u"Info");
-    EXPECT_NE(out.find("[Error] Halvorn\n    Error opening text file: \n    [OK]\n    -> OK\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("[Question] Ask\n    Go on?\n    [OK] [Cancel]\n    -> Cancel\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Error] Halvorn\n    Error opening text file: \n    [OK]\n    -> OK\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[Question] Ask\n    Go on?\n    [OK] [Cancel]\n    -> Cancel\n"),
+              std::string::npos)
+        << out;
     ASSERT_EQ(standin::MessageBoxesShown().size(), 3u);
     EXPECT_EQ(standin::MessageBoxesShown()[1].flags, kMbOkCancel | kMbIconQuestion);
     EXPECT_EQ(standin::MessageBoxesShown()[0].text, u"Error opening text file: ");
@@ -177,7 +184,8 @@ TEST(Console, MessageBoxesAreShownRecordedAndAnswered) {
 TEST(Utf8, RoundTripAndBadInput) {
     EXPECT_EQ(standin::FromUtf8("a\xC3\xA9\xF0\x9F\x98\x80"), u"a\u00e9\U0001F600");
     EXPECT_EQ(standin::ToUtf8(u"a\u00e9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
-    EXPECT_EQ(standin::FromUtf8("\xC0\xAF\xE2\x82"), u"\ufffd\ufffd\ufffd\ufffd");  // overlong, cut off
+    EXPECT_EQ(standin::FromUtf8("\xC0\xAF\xE2\x82"),
+              u"\ufffd\ufffd\ufffd\ufffd");  // overlong, cut off
     EXPECT_EQ(standin::ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 

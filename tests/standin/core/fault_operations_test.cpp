@@ -1,7 +1,6 @@
 // Fault specs name operations the stand-in has: a misspelt name is refused
 // with the list, and the list holds every name the stand-in asks about.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 
 #include "standin/core/fault_operations.h"
 #include "standin/fault.h"
@@ -29,7 +29,8 @@ TEST(FaultOperations, AnOperationThatDoesNotExistIsRefusedWithTheList) {
         standin::ClearFaults();
         std::string error;
         EXPECT_FALSE(standin::SetFaultsFromText(c.rules, &error)) << c.rules;
-        EXPECT_NE(error.find(std::string("no host operation is named '") + c.named + "'; the operations are: "),
+        EXPECT_NE(error.find(std::string("no host operation is named '") + c.named +
+                             "'; the operations are: "),
                   std::string::npos)
             << error;
         for (std::string_view op : standin::FaultOperations())
@@ -68,8 +69,10 @@ TEST(FaultOperations, TheListHoldsExactlyTheOperationsTheStandInAsksAbout) {
         std::ifstream f(e.path());
         const std::string text((std::istreambuf_iterator<char>(f)), {});
         for (std::string name : {"FaultHit(", "faulted(", "Faulted("})
-            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
-                if (std::string op = LiteralAfter(text, at, name.size()); !op.empty()) asked.insert(op);
+            for (std::size_t at = text.find(name); at != std::string::npos;
+                 at = text.find(name, at + 1))
+                if (std::string op = LiteralAfter(text, at, name.size()); !op.empty())
+                    asked.insert(op);
         // Shared helpers (collection and getter templates) pass the name on
         // as a literal of their caller's: every quoted name counts as named.
         for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1))
@@ -78,23 +81,31 @@ TEST(FaultOperations, TheListHoldsExactlyTheOperationsTheStandInAsksAbout) {
     ASSERT_GT(asked.size(), 10u);  // the sources were found
     std::set<std::string> listed;
     for (std::string_view op : standin::FaultOperations()) listed.insert(std::string(op));
-    for (const std::string& op : asked) EXPECT_TRUE(listed.count(op)) << op << " is asked about but not listed";
+    for (const std::string& op : asked)
+        EXPECT_TRUE(listed.count(op)) << op << " is asked about but not listed";
     for (const std::string& op : listed)
-        EXPECT_TRUE(asked.count(op) || quoted.count(op)) << op << " is listed but nothing asks about it";
+        EXPECT_TRUE(asked.count(op) || quoted.count(op))
+            << op << " is listed but nothing asks about it";
 }
 
 TEST(FaultOperations, TelvaneRefusesAFaultOfNoOperation) {
-    const std::string err = ::testing::TempDir() + "faultops_" + std::to_string(::getpid()) + ".err";
+    const std::string err =
+        ::testing::TempDir() + "faultops_" + std::to_string(::getpid()) + ".err";
     for (std::string how : {std::string("--fault Bogus"), std::string("")}) {
         const std::string env = how.empty() ? "TELVANE_FAULTS=Bogus " : "";
-        const std::string cmd = "env -u TELVANE_REGISTRY -u TELVANE_FAULTS " + env + "'" + TELVANE_EXE +
-                                "' --no-module " + how + " civil.summary </dev/null >/dev/null 2>'" + err + "'";
+        const std::string cmd = "env -u TELVANE_REGISTRY -u TELVANE_FAULTS " + env + "'" +
+                                TELVANE_EXE + "' --no-module " + how +
+                                " civil.summary </dev/null >/dev/null 2>'" + err + "'";
         const int raw = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << how;
         std::ifstream f(err);
         const std::string text((std::istreambuf_iterator<char>(f)), {});
         const std::string prefix = how.empty() ? "telvane: TELVANE_FAULTS: " : "telvane: --fault: ";
-        EXPECT_EQ(text.rfind(prefix + "fault 'Bogus': no host operation is named 'Bogus'; the operations are: ", 0), 0u)
+        EXPECT_EQ(
+            text.rfind(
+                prefix + "fault 'Bogus': no host operation is named 'Bogus'; the operations are: ",
+                0),
+            0u)
             << text;
         EXPECT_NE(text.find("TvFileOpen"), std::string::npos) << text;
     }

@@ -15,7 +15,9 @@ struct Call {
 
 std::string Hits(const std::string& op, const std::vector<Call>& calls) {
     std::string pattern;
-    for (const Call& c : calls) pattern += standin::FaultHit(standin::FaultOperation::Named(op), c.object, c.name) ? 'X' : '.';
+    for (const Call& c : calls)
+        pattern +=
+            standin::FaultHit(standin::FaultOperation::Named(op), c.object, c.name) ? 'X' : '.';
     return pattern;
 }
 
@@ -80,7 +82,8 @@ TEST(Fault, ObjectNamesAreMadeOnlyForRulesByNameOfTheOperation) {
             return std::u16string(u"P1");
         };
         std::string pattern;
-        for (int i = 0; i < 5; ++i) pattern += standin::FaultHit("PipeName", nullptr, name) ? 'X' : '.';
+        for (int i = 0; i < 5; ++i)
+            pattern += standin::FaultHit("PipeName", nullptr, name) ? 'X' : '.';
         EXPECT_EQ(pattern, c.pattern) << c.rules;
         EXPECT_EQ(made, c.made) << c.rules;
     }
@@ -143,8 +146,8 @@ TEST(Fault, OperationsWithTheSameHashSlotAreKeptApart) {
 }
 
 TEST(Fault, MalformedSpecsAreRefusedWhole) {
-    for (const char* rule :
-         {"tvedTrans#0", "tvedTrans#x", "tvedTrans*", "tvedTrans@", "@name", "tvedSetVar,tvedTrans#-1"}) {
+    for (const char* rule : {"tvedTrans#0", "tvedTrans#x", "tvedTrans*", "tvedTrans@", "@name",
+                             "tvedSetVar,tvedTrans#-1"}) {
         standin::ClearFaults();
         std::string error;
         EXPECT_FALSE(standin::SetFaultsFromText(rule, &error)) << rule;

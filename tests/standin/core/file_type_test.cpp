@@ -2,14 +2,15 @@
 // for the other end) are refused at once by the registry reader, the host's
 // file functions and telvane --registry.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "host/files.h"
 #include "standin/core/registry_store.h"

@@ -1,6 +1,5 @@
 // Files by host path, text-mode line ends, and the ANSI code page.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "host/files.h"
@@ -39,7 +39,7 @@ TEST(HostPaths, WindowsPathsMapToTheFileSystem) {
         const char16_t* host;
         const char* mapped;
     } cases[] = {
-        {u"C:\\data\\a.txt", "/data/a.txt"},      // no setting: the drive is dropped
+        {u"C:\\data\\a.txt", "/data/a.txt"},  // no setting: the drive is dropped
         {u"d:\\Data\\Reports\\x.txt", "/srv/d/Data/Reports/x.txt"},
         {u"D:rel\\x", "/srv/d/rel/x"},
         {u"E:\\x", "/srv/e/x"},
@@ -92,7 +92,8 @@ TEST_F(Files, TextModeReadDeliversLineFeeds) {
         std::string got;
         char b[2];
         std::size_t n;
-        while ((n = TvFileRead(f, b, sizeof b)) > 0) got.append(b, n);  // small reads cross CR LF pairs
+        while ((n = TvFileRead(f, b, sizeof b)) > 0)
+            got.append(b, n);  // small reads cross CR LF pairs
         TvFileClose(f);
         EXPECT_EQ(got, c.text);
     }
@@ -155,14 +156,16 @@ TEST_F(Files, LinesAndReadsAcrossBlocksDeliverTheFileInOrder) {
     for (TvFileMode mode : {TvFileMode::ReadText, TvFileMode::ReadBinary}) {
         const std::string text = Delivered(bytes, mode);
         for (int size : {2, 3, 8, 1024, 100000}) {
-            SCOPED_TRACE("text mode " + std::to_string(mode == TvFileMode::ReadText) + ", buffer " + std::to_string(size));
+            SCOPED_TRACE("text mode " + std::to_string(mode == TvFileMode::ReadText) + ", buffer " +
+                         std::to_string(size));
             TvFile* f = TvFileOpen(hostPath().c_str(), mode);
             ASSERT_NE(f, nullptr);
             std::vector<char> buffer(static_cast<std::size_t>(size));
             std::size_t at = 0;
             int calls = 0;
             while (TvFileGets(buffer.data(), size, f)) {
-                const std::string expected = NextPiece(text, at, static_cast<std::size_t>(size - 1));
+                const std::string expected =
+                    NextPiece(text, at, static_cast<std::size_t>(size - 1));
                 ASSERT_EQ(std::string(buffer.data()), expected) << "at " << at;
                 if (++calls == 3) {
                     // Sizing in between leaves the reading where it was.
@@ -182,7 +185,8 @@ TEST_F(Files, LineReadsAndByteReadsTakeTurns) {
     Spit(path(), bytes);
     for (TvFileMode mode : {TvFileMode::ReadText, TvFileMode::ReadBinary}) {
         for (std::size_t count : {1u, 7u, 70000u}) {
-            SCOPED_TRACE("text mode " + std::to_string(mode == TvFileMode::ReadText) + ", reads of " + std::to_string(count));
+            SCOPED_TRACE("text mode " + std::to_string(mode == TvFileMode::ReadText) +
+                         ", reads of " + std::to_string(count));
             const std::string text = Delivered(bytes, mode);
             TvFile* f = TvFileOpen(hostPath().c_str(), mode);
             ASSERT_NE(f, nullptr);
@@ -215,7 +219,8 @@ TEST_F(Files, GetsKeepsZeroBytesAndEndsThePieceAfterThem) {
     ASSERT_NE(TvFileGets(buffer, sizeof buffer, f), nullptr);
     EXPECT_EQ(std::string(buffer, 6), std::string("a\0b\n\0#", 6));
     ASSERT_NE(TvFileGets(buffer, sizeof buffer, f), nullptr);
-    EXPECT_EQ(std::string(buffer, 3), std::string("c\0\0", 3));  // the file ends after its zero byte
+    EXPECT_EQ(std::string(buffer, 3),
+              std::string("c\0\0", 3));  // the file ends after its zero byte
     EXPECT_EQ(TvFileGets(buffer, sizeof buffer, f), nullptr);
     TvFileClose(f);
 }
@@ -267,10 +272,14 @@ TEST_F(Files, OpenFailuresSayWhy) {
         TvFileOpenError error;
     } cases[] = {
         {"regular file", hostPath(), TvFileMode::ReadBinary, false, TvFileOpenError::None},
-        {"missing file", u"T:\\missing\\none.txt", TvFileMode::ReadText, false, TvFileOpenError::CannotOpen},
-        {"directory to read", u"T:\\", TvFileMode::ReadBinary, false, TvFileOpenError::NotRegularFile},
-        {"directory to write", u"T:\\", TvFileMode::WriteText, false, TvFileOpenError::NotRegularFile},
-        {"FIFO", hostPath() + u".fifo", TvFileMode::ReadText, false, TvFileOpenError::NotRegularFile},
+        {"missing file", u"T:\\missing\\none.txt", TvFileMode::ReadText, false,
+         TvFileOpenError::CannotOpen},
+        {"directory to read", u"T:\\", TvFileMode::ReadBinary, false,
+         TvFileOpenError::NotRegularFile},
+        {"directory to write", u"T:\\", TvFileMode::WriteText, false,
+         TvFileOpenError::NotRegularFile},
+        {"FIFO", hostPath() + u".fifo", TvFileMode::ReadText, false,
+         TvFileOpenError::NotRegularFile},
         {"empty path", u"", TvFileMode::ReadBinary, false, TvFileOpenError::CannotOpen},
         {"injected fault", hostPath(), TvFileMode::ReadBinary, true, TvFileOpenError::CannotOpen},
     };
@@ -295,7 +304,10 @@ TEST(CodePage, ConversionsFollowThePage) {
         {1252, "\x80\x81\x8A\x9F\xE9 A", u"\u20ac\u0081\u0160\u0178\u00e9 A"},
         {28591, "\x80\x9F\xE9", u"\u0080\u009f\u00e9"},
         {65001, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u00e9\u20ac\U0001F600"},
-        {65001, "a\xFF" "b", u"a\ufffdb"},
+        {65001,
+         "a\xFF"
+         "b",
+         u"a\ufffdb"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(standin::DecodeCodePage(c.bytes, c.page), c.wide) << c.page;
@@ -331,10 +343,23 @@ TEST_F(Files, ReadAndWriteFaultsNameTheFileByItsPath) {
         TvFileMode mode;
         Op run;  // true when the operation succeeded
     } ops[] = {
-        {"TvFileGets", TvFileMode::ReadText, [](TvFile* f) { char b[16]; return TvFileGets(b, sizeof b, f) != nullptr; }},
-        {"TvFileRead", TvFileMode::ReadBinary, [](TvFile* f) { char b[16]; return TvFileRead(f, b, sizeof b) > 0; }},
-        {"TvFileSize", TvFileMode::ReadBinary, [](TvFile* f) { std::int64_t n = 0; return TvFileSize(f, &n); }},
-        {"TvFileWrite", TvFileMode::WriteText, [](TvFile* f) { return TvFileWrite(f, "x", 1) == 1; }},
+        {"TvFileGets", TvFileMode::ReadText,
+         [](TvFile* f) {
+             char b[16];
+             return TvFileGets(b, sizeof b, f) != nullptr;
+         }},
+        {"TvFileRead", TvFileMode::ReadBinary,
+         [](TvFile* f) {
+             char b[16];
+             return TvFileRead(f, b, sizeof b) > 0;
+         }},
+        {"TvFileSize", TvFileMode::ReadBinary,
+         [](TvFile* f) {
+             std::int64_t n = 0;
+             return TvFileSize(f, &n);
+         }},
+        {"TvFileWrite", TvFileMode::WriteText,
+         [](TvFile* f) { return TvFileWrite(f, "x", 1) == 1; }},
         {"TvFilePutWide", TvFileMode::WriteText, [](TvFile* f) { return TvFilePutWide(f, u"y"); }},
     };
     for (const auto& op : ops) {
@@ -345,7 +370,8 @@ TEST_F(Files, ReadAndWriteFaultsNameTheFileByItsPath) {
         for (const std::u16string& file : {hostPath(), other}) {
             TvFile* f = TvFileOpen(file.c_str(), op.mode);
             ASSERT_NE(f, nullptr) << op.name;
-            EXPECT_EQ(op.run(f), file == other) << op.name << (file == other ? " on the other file" : "");
+            EXPECT_EQ(op.run(f), file == other)
+                << op.name << (file == other ? " on the other file" : "");
             TvFileClose(f);
         }
     }

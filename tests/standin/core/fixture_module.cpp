@@ -16,17 +16,18 @@ void Ping() { Print(u"tvtest: pong"); }
 // Prints HKEY_CURRENT_USER\Software\TvTest "Name".
 void ShowRegistry() {
     TvHKey key = nullptr;
-    if (TvRegOpenKeyEx(TvHiveCurrentUser(), u"Software\\TvTest", 0, kRegKeyRead, &key) != kRegSuccess) {
+    if (TvRegOpenKeyEx(TvHiveCurrentUser(), u"Software\\TvTest", 0, kRegKeyRead, &key) !=
+        kRegSuccess) {
         Print(u"tvtest: no key");
         return;
     }
     char16_t text[256] = {};
     std::uint32_t size = sizeof(text) - sizeof(char16_t);
     std::uint32_t type = 0;
-    if (TvRegQueryValueEx(key, u"Name", &type, reinterpret_cast<std::uint8_t*>(text), &size) == kRegSuccess)
+    if (TvRegQueryValueEx(key, u"Name", &type, reinterpret_cast<std::uint8_t*>(text), &size) ==
+        kRegSuccess)
         Print(u"tvtest: Name=" + std::u16string(text));
-    else
-        Print(u"tvtest: no value");
+    else Print(u"tvtest: no value");
     TvRegCloseKey(key);
 }
 
@@ -52,8 +53,10 @@ TV_MODULE_EXPORT std::int32_t tvrxEntryPoint(std::int32_t message, void* packet)
             static_cast<TvRxDynamicLinker*>(o)->registerAppMDIAware(packet);
         }
         if (TvEdCommandStack* s = Stack()) {
-            s->addCommand(u"tvtest", u"_tvping", u"tvping", kCmdModal, Ping, nullptr, -1, TvRxResourceInstance(), nullptr);
-            s->addCommand(u"tvtest", u"_tvreg", u"tvreg", kCmdModal, ShowRegistry, nullptr, -1, TvRxResourceInstance(), nullptr);
+            s->addCommand(u"tvtest", u"_tvping", u"tvping", kCmdModal, Ping, nullptr, -1,
+                          TvRxResourceInstance(), nullptr);
+            s->addCommand(u"tvtest", u"_tvreg", u"tvreg", kCmdModal, ShowRegistry, nullptr, -1,
+                          TvRxResourceInstance(), nullptr);
         }
         if (TvApDocManager* m = tvDocManagerPtr()) m->addReactor(&watcher);
     } else if (message == 2) {

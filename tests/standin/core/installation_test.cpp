@@ -94,8 +94,10 @@ TEST_F(InstallationTest, TheBuildTreesTelvaneFindsItsRegistryFromAnyDirectory) {
     // The shipped script, named by its path, works from here as well.
     fs::copy_file(fs::path(STANDIN_SOURCE_DIR) / ".." / "examples" / "drawings" / "site.json",
                   home / "mine.json", fs::copy_options::overwrite_existing);
-    const fs::path shipped = fs::path(STANDIN_SOURCE_DIR) / ".." / "examples" / "dialogs" / "import.dialog";
-    ExpectImport(Run(TELVANE_EXE, "--drawing mine.json --dialog " + Quoted(shipped.string()) + " qlimport module.list"),
+    const fs::path shipped =
+        fs::path(STANDIN_SOURCE_DIR) / ".." / "examples" / "dialogs" / "import.dialog";
+    ExpectImport(Run(TELVANE_EXE, "--drawing mine.json --dialog " + Quoted(shipped.string()) +
+                                      " qlimport module.list"),
                  fs::path(TELVANE_EXE).parent_path().string() + "/Halvorn.tvx");
 
     // A TELVANE_REGISTRY that is set, even empty, replaces it: the catalog
@@ -131,10 +133,12 @@ TEST_F(InstallationTest, AnInstalledTelvaneFindsItsLibraryModuleAndRegistry) {
     // The installed example script finds its exchange file from its own folder.
     fs::copy_file(fs::path(STANDIN_SOURCE_DIR) / ".." / "examples" / "drawings" / "site.json",
                   home / "mine.json", fs::copy_options::overwrite_existing);
-    const fs::path shipped = prefix / "share" / "halvorn" / "examples" / "dialogs" / "import.dialog";
-    ExpectImport(Run((prefix / "bin" / "telvane").string(),
-                     "--drawing mine.json --dialog " + Quoted(shipped.string()) + " qlimport module.list"),
-                 (prefix / "lib" / "halvorn" / "Halvorn.tvx").string());
+    const fs::path shipped =
+        prefix / "share" / "halvorn" / "examples" / "dialogs" / "import.dialog";
+    ExpectImport(
+        Run((prefix / "bin" / "telvane").string(),
+            "--drawing mine.json --dialog " + Quoted(shipped.string()) + " qlimport module.list"),
+        (prefix / "lib" / "halvorn" / "Halvorn.tvx").string());
 }
 
 }  // namespace

@@ -16,12 +16,17 @@ TvRxClass* Sample::cls = nullptr;
 TvRxObject* MakeSample() { return new Sample; }
 
 TEST(RxClass, RegistrationFindAndDerivation) {
-    EXPECT_EQ(newTvRxClass(u"TvTestOrphan", u"TvTestNoParent", 0, 0, 0, nullptr, u"X", u"app", nullptr), nullptr);
-    TvRxClass* base = newTvRxClass(u"TvTestBase", u"TvRxObject", 27, 1, 3, nullptr, u"TVTEST_BASE", u"app", nullptr);
+    EXPECT_EQ(
+        newTvRxClass(u"TvTestOrphan", u"TvTestNoParent", 0, 0, 0, nullptr, u"X", u"app", nullptr),
+        nullptr);
+    TvRxClass* base = newTvRxClass(u"TvTestBase", u"TvRxObject", 27, 1, 3, nullptr, u"TVTEST_BASE",
+                                   u"app", nullptr);
     ASSERT_NE(base, nullptr);
-    TvRxClass* leaf = newTvRxClass(u"TvTestLeaf", u"TvTestBase", 0, 0, 0, MakeSample, u"TVTEST_LEAF", u"app", nullptr);
+    TvRxClass* leaf = newTvRxClass(u"TvTestLeaf", u"TvTestBase", 0, 0, 0, MakeSample,
+                                   u"TVTEST_LEAF", u"app", nullptr);
     ASSERT_NE(leaf, nullptr);
-    EXPECT_EQ(newTvRxClass(u"TvTestLeaf", u"TvRxObject", 0, 0, 0, nullptr, u"", u"", nullptr), leaf);
+    EXPECT_EQ(newTvRxClass(u"TvTestLeaf", u"TvRxObject", 0, 0, 0, nullptr, u"", u"", nullptr),
+              leaf);
     EXPECT_EQ(tvrxFindTvRxClass(u"TvTestBase"), base);
     EXPECT_EQ(std::u16string(base->dxfName()), u"TVTEST_BASE");
     EXPECT_EQ(base->dwgVersion(), 27);
@@ -46,9 +51,9 @@ TEST(RxClass, RegistrationFindAndDerivation) {
     deleteTvRxClass(base);
     EXPECT_EQ(tvrxFindTvRxClass(u"TvTestLeaf"), nullptr);
     EXPECT_EQ(tvrxFindTvRxClass(u"TvTestBase"), nullptr);
-    EXPECT_EQ(leaf->create(), nullptr);         // a deleted class makes no objects
-    EXPECT_TRUE(leaf->isDerivedFrom(base));     // but stays safe to ask
-    deleteTvRxClass(TvRxObject::desc());        // the host's own classes stay
+    EXPECT_EQ(leaf->create(), nullptr);      // a deleted class makes no objects
+    EXPECT_TRUE(leaf->isDerivedFrom(base));  // but stays safe to ask
+    deleteTvRxClass(TvRxObject::desc());     // the host's own classes stay
     EXPECT_EQ(tvrxFindTvRxClass(u"TvRxObject"), TvRxObject::desc());
 }
 

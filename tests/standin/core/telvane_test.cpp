@@ -1,12 +1,13 @@
 // The telvane program run as a user runs it, with a small test module.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -23,13 +24,14 @@ std::string ReadFile(const std::string& path) {
 
 // Runs telvane through the shell with the given arguments (already quoted)
 // and standard input.
-Outcome Telvane(const std::string& args, const std::string& input = "", const std::string& env = "") {
+Outcome Telvane(const std::string& args, const std::string& input = "",
+                const std::string& env = "") {
     // Unique per process: ctest may run the tests in parallel.
     std::string dir = ::testing::TempDir() + "tv" + std::to_string(getpid()) + "_";
     std::string in = dir + "tv_in.txt", out = dir + "tv_out.txt", err = dir + "tv_err.txt";
     std::ofstream(in, std::ios::binary) << input;
-    std::string cmd = "env -u TELVANE_REGISTRY -u TELVANE_FAULTS " + env + " '" + TELVANE_EXE + "' " + args +
-                      " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+    std::string cmd = "env -u TELVANE_REGISTRY -u TELVANE_FAULTS " + env + " '" + TELVANE_EXE +
+                      "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
     int raw = std::system(cmd.c_str());
     Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
     std::remove(in.c_str());
@@ -75,14 +77,17 @@ TEST(Telvane, UnknownCommandStopsTheRunAndStillUnloads) {
 TEST(Telvane, AfterUnloadTheCommandIsUnknown) {
     Outcome r = Telvane(kModule + "module.list module.unload tvping");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(std::string(TVTEST_MODULE) + "  unloadable  several drawings\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(TVTEST_MODULE) + "  unloadable  several drawings\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("tvtest: message 4\ntvtest: message 2\n"), std::string::npos);
     EXPECT_EQ(r.err, "telvane: unknown command tvping\n");
     // Loaded again by command, it works again.
     r = Telvane(std::string("--no-module \"module.load ") + TVTEST_MODULE + "\" tvping commands");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("tvtest: pong\n"), std::string::npos);
-    EXPECT_NE(r.out.find("tvtest               _tvping              tvping\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tvtest               _tvping              tvping\n"), std::string::npos)
+        << r.out;
 }
 
 TEST(Telvane, CommandsFromStandardInput) {
@@ -106,8 +111,9 @@ TEST(Telvane, RegistryFromEnvironmentAndOptionLaterWins) {
     EXPECT_NE(r.out.find("tvtest: Name=from option\n"), std::string::npos) << r.out << r.err;
     r = Telvane(kModule + "--registry '" + bad + "' tvreg");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "telvane: registry file refused: " + bad + ":3: unknown value data: expected \"text\", dword:, "
-                     "hex:, hex(N): or -\n");
+    EXPECT_EQ(r.err, "telvane: registry file refused: " + bad +
+                         ":3: unknown value data: expected \"text\", dword:, "
+                         "hex:, hex(N): or -\n");
     EXPECT_EQ(r.out, "");  // nothing was loaded
     std::remove(a.c_str());
     std::remove(b.c_str());
@@ -123,9 +129,11 @@ TEST(Telvane, ModuleAndOptionErrors) {
         std::string err;  // start of standard error
         std::string env = "";
     } cases[] = {
-        {"--module /nonexistent/x.tvx tvping", 2, "telvane: module /nonexistent/x.tvx: No such file or directory"},
+        {"--module /nonexistent/x.tvx tvping", 2,
+         "telvane: module /nonexistent/x.tvx: No such file or directory"},
         {"--module '" + notElf + "'", 2, "telvane: module " + notElf + ": cannot be loaded: "},
-        {std::string("--module '") + TVTEST_NOENTRY + "'", 2, std::string("telvane: module ") + TVTEST_NOENTRY + ": has no tvrxEntryPoint"},
+        {std::string("--module '") + TVTEST_NOENTRY + "'", 2,
+         std::string("telvane: module ") + TVTEST_NOENTRY + ": has no tvrxEntryPoint"},
         {"--bogus", 2, "telvane: unknown option --bogus"},
         {"--registry", 2, "telvane: option --registry needs a FILE"},
         {"--fault 'x#0'", 2, "telvane: --fault: fault 'x#0'"},
@@ -133,7 +141,8 @@ TEST(Telvane, ModuleAndOptionErrors) {
         {"--no-module 'module.load'", 1, "telvane: usage: module.load FILE"},
         {kModule + "'tvping extra'", 1, "telvane: command tvping takes no arguments"},
         {"-x", 2, "telvane: unknown option -x"},
-        {"--no-module --drawing /nonexistent/x.json", 2, "telvane: /nonexistent/x.json: cannot read the drawing"},
+        {"--no-module --drawing /nonexistent/x.json", 2,
+         "telvane: /nonexistent/x.json: cannot read the drawing"},
         {kModule + "tvping", 2, "telvane: TELVANE_FAULTS: fault 'op#x'", "TELVANE_FAULTS='op#x'"},
     };
     for (const Case& c : cases) {
@@ -147,14 +156,16 @@ TEST(Telvane, ModuleAndOptionErrors) {
 TEST(Telvane, HelpListsOptionsAndCommands) {
     Outcome r = Telvane("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* item : {"--registry FILE", "--module FILE", "--no-module", "--fault SPEC", "--help",
-                             "module.load FILE", "module.unload [FILE]", "module.list", "commands", "TELVANE_DRIVE_X"})
+    for (const char* item :
+         {"--registry FILE", "--module FILE", "--no-module", "--fault SPEC", "--help",
+          "module.load FILE", "module.unload [FILE]", "module.list", "commands", "TELVANE_DRIVE_X"})
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
 }
 
 TEST(Telvane, InjectedFaultReachesTheModule) {
     // The test module's registration of _tvping fails: only tvreg is there.
-    for (std::string how : {"--fault 'addCommand@_tvping' ", "--fault 'tvedSetCurrentView,addCommand#1*1' "}) {
+    for (std::string how :
+         {"--fault 'addCommand@_tvping' ", "--fault 'tvedSetCurrentView,addCommand#1*1' "}) {
         Outcome r = Telvane(kModule + how + "tvreg tvping");
         EXPECT_EQ(r.status, 1) << how;
         EXPECT_NE(r.out.find("tvtest: no key\n"), std::string::npos) << r.out;

@@ -183,7 +183,8 @@ TEST_F(CommandHistoryTest, TheOldestStepsAreForgottenBeyondTheBound) {
     EXPECT_EQ(standin::UndoableStepCount(), 100u);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(Command("undo"), "undone: view.set\n") << i;
     const std::string refused = Command("undo");
-    EXPECT_NE(refused.find("the 20 earlier step(s) are no longer kept"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("the 20 earlier step(s) are no longer kept"), std::string::npos)
+        << refused;
     // Every height changes the view (its width follows the height), so the
     // 120 steps made lost their 20 oldest; undo ends in the state before the 21st.
     const nlohmann::json view = nlohmann::json::parse(standin::DrawingText())["view"];
@@ -209,7 +210,9 @@ TEST_F(CommandHistoryTest, ReadingCommandsTakeNoSnapshots) {
     const Case cases[] = {
         {"a reading host command", [&] { return standin::RunHostCommand(reads, {}, &error); }, 0},
         {"a module command of that name",
-         [&] { return standin::RunAsCommandStep(reads.name, [&] { return addPoint({}, &error); }); },
+         [&] {
+             return standin::RunAsCommandStep(reads.name, [&] { return addPoint({}, &error); });
+         },
          1},
         {"another host command", [&] { return standin::RunHostCommand(writes, {}, &error); }, 1},
     };

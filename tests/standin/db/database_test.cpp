@@ -12,7 +12,8 @@ class Database : public ::testing::Test {
 protected:
     void SetUp() override {
         db::Clear();
-        if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls) RegisterRecorder();
+        if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls)
+            RegisterRecorder();
         ASSERT_EQ(db::AddPoint(u"S1", {1, 2, 0}, &point), Telv::eOk);
         ASSERT_EQ(db::CreateReactor(u"TestRecorder", point, &reactor), Telv::eOk);
         Recorder::log.clear();
@@ -64,7 +65,8 @@ TEST_F(Database, WritingAnObjectOpenForReadIsRefusedWithADiagnostic) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(p->setPosition({9, 9, 9}), Telv::eNotOpenForWrite);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(diagnostic.find("object 1 (TvDbPoint) is not open for write"), std::string::npos) << diagnostic;
+    EXPECT_NE(diagnostic.find("object 1 (TvDbPoint) is not open for write"), std::string::npos)
+        << diagnostic;
     EXPECT_EQ(p->position().x, 1);
     db::Close(o);
     EXPECT_TRUE(Recorder::log.empty());
@@ -105,7 +107,8 @@ TEST_F(Database, EraseUnEraseAndTheirUndo) {
     Recorder::log.clear();
     ASSERT_EQ(db::EraseObject(point, true), Telv::eOk);
     ASSERT_EQ(db::EraseObject(point, false), Telv::eOk);
-    EXPECT_EQ(Recorder::log, (Log{"erased 1 erased", "modified 1 erased", "unerased 1", "modified 1"}));
+    EXPECT_EQ(Recorder::log,
+              (Log{"erased 1 erased", "modified 1 erased", "unerased 1", "modified 1"}));
     EXPECT_EQ(db::EraseObject(point, false), Telv::eNotApplicable);
 }
 
@@ -170,7 +173,8 @@ TEST_F(Database, DeletingAClassTurnsItsObjectsIntoProxiesAndBack) {
     ASSERT_TRUE(db::DescribeObject(reactor, &info));
     EXPECT_TRUE(info.proxy);
     EXPECT_EQ(info.className, u"TestRecorder");
-    EXPECT_EQ(info.data, nlohmann::json::parse(R"([[5,"2"],[330,"1"],[100,"TestRecorder"],[90,41]])"));
+    EXPECT_EQ(info.data,
+              nlohmann::json::parse(R"([[5,"2"],[330,"1"],[100,"TestRecorder"],[90,41]])"));
     EXPECT_EQ(db::UndoStepCount(), 0u);
     EXPECT_EQ(db::OpenObject(reactor, db::OpenMode::kForWrite, &o), Telv::eNotApplicable);
     Recorder::log.clear();

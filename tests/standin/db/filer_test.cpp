@@ -84,7 +84,8 @@ TEST(DxfItems, MalformedItemsAreRefusedNamingTheItem) {
         {R"([[90,1.5]])", "[0]: group 90 needs a 32-bit integer"},
         {R"([[70,40000]])", "[0]: group 70 needs a 16-bit integer"},
         {R"([[5,"xyz"]])", "[0]: group 5 needs a handle (1 to 16 hexadecimal digits)"},
-        {R"([[330,"12345678901234567"]])", "[0]: group 330 needs a handle (1 to 16 hexadecimal digits)"},
+        {R"([[330,"12345678901234567"]])",
+         "[0]: group 330 needs a handle (1 to 16 hexadecimal digits)"},
         {R"([[1,5]])", "[0]: group 1 needs a string"},
         {R"([[5,"1"],[1,"a\u0000b"]])", "[1]: group 1 needs a string without NUL characters"},
         {R"([[10,[1]]])", "[0]: group 10 needs a point [x, y] or [x, y, z]"},
@@ -103,7 +104,8 @@ TEST(DxfItems, MalformedItemsAreRefusedNamingTheItem) {
 
 TEST(DxfFiler, ReadsPushBackAndSubclassMarkers) {
     std::vector<DxfItem> items;
-    ASSERT_TRUE(standin::db::ItemsFromJson(json::parse(R"([[100,"A"],[90,1],[91,2]])"), &items, nullptr));
+    ASSERT_TRUE(
+        standin::db::ItemsFromJson(json::parse(R"([[100,"A"],[90,1],[91,2]])"), &items, nullptr));
     ItemDxfFiler filer(items);
     EXPECT_FALSE(filer.atSubclassData(u"B"));
     EXPECT_TRUE(filer.atSubclassData(u"A"));

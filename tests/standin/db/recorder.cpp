@@ -15,8 +15,8 @@ std::string State(const TvDbObject* watched) {
 }  // namespace
 
 void RegisterRecorder() {
-    Recorder::cls = newTvRxClass(u"TestRecorder", u"TvDbObject", 1, 2, 1, &MakeRecorder, u"TEST_RECORDER",
-                                 u"Tests", nullptr);
+    Recorder::cls = newTvRxClass(u"TestRecorder", u"TvDbObject", 1, 2, 1, &MakeRecorder,
+                                 u"TEST_RECORDER", u"Tests", nullptr);
 }
 
 Telv::ErrorStatus Recorder::dwgInFields(TvDbDwgFiler* filer) {
@@ -37,7 +37,8 @@ Telv::ErrorStatus Recorder::dxfInFields(TvDbDxfFiler* filer) {
     if (const Telv::ErrorStatus s = TvDbObject::dxfInFields(filer); s != Telv::eOk) return s;
     if (!filer->atSubclassData(u"TestRecorder")) return Telv::eUnexpectedDxfGroup;
     resbuf item;
-    if (filer->readResBuf(&item) != Telv::eOk || item.restype != 90) return Telv::eUnexpectedDxfGroup;
+    if (filer->readResBuf(&item) != Telv::eOk || item.restype != 90)
+        return Telv::eUnexpectedDxfGroup;
     value = item.resval.rlong;
     return filer->filerStatus();
 }

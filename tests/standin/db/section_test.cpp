@@ -12,7 +12,8 @@ class ObjectsSection : public ::testing::Test {
 protected:
     void SetUp() override {
         db::Clear();
-        if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls) RegisterRecorder();
+        if (!Recorder::cls || tvrxFindTvRxClass(u"TestRecorder") != Recorder::cls)
+            RegisterRecorder();
     }
     void TearDown() override { db::Clear(); }
 };
@@ -53,7 +54,8 @@ TEST_F(ObjectsSection, SavedObjectsLoadBackAsTheyWere) {
 }
 
 TEST_F(ObjectsSection, ObjectsOfUnknownClassesAreKeptUnchanged) {
-    const json section = json::parse(std::string(R"({"nextHandle":"B","items":[)") + kForeign + "]}");
+    const json section =
+        json::parse(std::string(R"({"nextHandle":"B","items":[)") + kForeign + "]}");
     std::string error;
     ASSERT_TRUE(db::LoadSection(section, &error)) << error;
     db::ObjectInfo info;
@@ -70,15 +72,17 @@ TEST_F(ObjectsSection, ObjectsOfUnknownClassesAreKeptUnchanged) {
 
 TEST_F(ObjectsSection, AnObjectItsClassCannotReadStaysAProxy) {
     // TestRecorder needs its group 90; proxy flag 1 allows erasing.
-    const char* record = R"({"class":"TestRecorder","data":[[5,"3"],[330,"0"],[100,"TestRecorder"],[91,2]],
+    const char* record =
+        R"({"class":"TestRecorder","data":[[5,"3"],[330,"0"],[100,"TestRecorder"],[91,2]],
         "proxyFlags":1})";
     const json section = json::parse(std::string(R"({"items":[)") + record + "]}");
     ::testing::internal::CaptureStdout();
     std::string error;
     ASSERT_TRUE(db::LoadSection(section, &error)) << error;
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("object 3 of class TestRecorder could not be read through its class (status 51)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("object 3 of class TestRecorder could not be read through its class (status 51)"),
+        std::string::npos)
         << out;
     db::ObjectInfo info;
     ASSERT_TRUE(db::DescribeObject(3, &info));
@@ -95,11 +99,13 @@ TEST_F(ObjectsSection, MalformedSectionsAreRefusedNamingTheElement) {
     } cases[] = {
         {R"([])", R"(objects: the section must be an object with "items")"},
         {R"({"items":{}})", "objects.items: must be an array of objects"},
-        {R"({"nextHandle":12})", "objects.nextHandle: must be a handle (1 to 16 hexadecimal digits)"},
+        {R"({"nextHandle":12})",
+         "objects.nextHandle: must be a handle (1 to 16 hexadecimal digits)"},
         {R"({"items":[3]})", "objects.items[0]: must be an object"},
         {R"({"items":[{"data":[]}]})", "objects.items[0].class: must be a class name"},
         {R"({"items":[{"class":"X"}]})", "objects.items[0].data: is missing"},
-        {R"({"items":[{"class":"X","dxfName":1,"data":[]}]})", "objects.items[0].dxfName: must be a string"},
+        {R"({"items":[{"class":"X","dxfName":1,"data":[]}]})",
+         "objects.items[0].dxfName: must be a string"},
         {R"({"items":[{"class":"X","data":[[5,"1"],[330,"0"],[90,"a"]]}]})",
          "objects.items[0].data[2]: group 90 needs a 32-bit integer"},
         {R"({"items":[{"class":"X","data":[[330,"0"]]}]})",

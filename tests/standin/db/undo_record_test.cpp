@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "recorder.h"
+#include "run_db.h"
 #include "standin/db/database.h"
 #include "standin/fault.h"
 #include "standin/host_extensions.h"
-#include "run_db.h"
 
 namespace db = standin::db;
 

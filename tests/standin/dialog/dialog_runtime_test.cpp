@@ -1,6 +1,7 @@
 // The dialog runtime: controls built from the template, their state, and
 // the notifications that user actions raise.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,13 +61,16 @@ TEST_F(DialogRuntimeTest, PrefixSelectionIgnoresCaseAndRaisesNoNotification) {
             const char16_t* prefix;
             int want;
         } cases[] = {
-            {-1, u"GAM", 3}, {-1, u"al", 0}, {0, u"al", 1}, {1, u"al", 0},  // wraps round
+            {-1, u"GAM", 3}, {-1, u"al", 0}, {0, u"al", 1},
+            {1, u"al", 0},  // wraps round
             {-1, u"b", 2},   {-1, u"", 0},   {-1, u"alphabet", kListError},
         };
         for (const Case& c : cases) {
             names->SetCurSel(2);
-            EXPECT_EQ(names->SelectString(c.startAfter, c.prefix), c.want) << "case " << (&c - cases);
-            EXPECT_EQ(names->GetCurSel(), c.want == kListError ? 2 : c.want) << "unchanged when none matches";
+            EXPECT_EQ(names->SelectString(c.startAfter, c.prefix), c.want)
+                << "case " << (&c - cases);
+            EXPECT_EQ(names->GetCurSel(), c.want == kListError ? 2 : c.want)
+                << "unchanged when none matches";
         }
         EXPECT_EQ(names->SetCurSel(9), kListError);
         EXPECT_EQ(names->GetCurSel(), -1);
@@ -110,8 +114,9 @@ TEST_F(DialogRuntimeTest, ClicksFollowRadioGroupsAndToggleCheckBoxes) {
     });
     standin::SetUiDriver(&driver);
     dlg.DoModal();
-    const std::vector<std::pair<int, int>> want = {
-        {115, kBnClicked}, {130, kBnClicked}, {131, kBnClicked}, {131, kBnClicked}, {118, kBnClicked}, {118, kBnClicked}};
+    const std::vector<std::pair<int, int>> want = {{115, kBnClicked}, {130, kBnClicked},
+                                                   {131, kBnClicked}, {131, kBnClicked},
+                                                   {118, kBnClicked}, {118, kBnClicked}};
     EXPECT_EQ(dlg.notifications, want);
 }
 
@@ -143,16 +148,20 @@ TEST_F(DialogRuntimeTest, MissingTemplateReturnsMinusOneWithAMessage) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(dlg.DoModal(), -1);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("error: cannot open the dialog: dialog template 4242 not found"), std::string::npos) << out;
+    EXPECT_NE(out.find("error: cannot open the dialog: dialog template 4242 not found"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(dlg.runtime(), nullptr);
 }
 
 TEST_F(DialogRuntimeTest, FileDialogAppendsTheDefaultExtensionMakesThePathFullAndOpensOnlyFiles) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("file_dialog_test_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("file_dialog_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "a.b");
     const std::string cwdFile = "file_dialog_here_" + std::to_string(::getpid());
-    for (const fs::path& file : {dir / "net.qlx", dir / "net.txt", dir / "a.b" / "c.qlx", fs::path(cwdFile + ".qlx")})
+    for (const fs::path& file :
+         {dir / "net.qlx", dir / "net.txt", dir / "a.b" / "c.qlx", fs::path(cwdFile + ".qlx")})
         std::ofstream(file) << "x";
     const std::string cwd = fs::current_path().string();
     const std::string d = dir.string();
@@ -174,7 +183,8 @@ TEST_F(DialogRuntimeTest, FileDialogAppendsTheDefaultExtensionMakesThePathFullAn
         struct Chooser : standin::UiDriver {
             std::string path;
             std::u16string filter, ext, missing;
-            bool ChooseFile(const std::u16string& f, const std::u16string& e, std::u16string* out) override {
+            bool ChooseFile(const std::u16string& f, const std::u16string& e,
+                            std::u16string* out) override {
                 filter = f;
                 ext = e;
                 if (path.empty()) return false;

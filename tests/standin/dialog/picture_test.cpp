@@ -1,13 +1,14 @@
 // The picture of a dialog (SVG), read back as XML: the template's layout
 // scaled to pixels, each control with its state, and the picture action.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 #include "dialog_fixture.h"
 #include "standin/console.h"
@@ -25,8 +26,12 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "dlgpic_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string Class(const pugi::xml_node& n) { return std::string(" ") + n.attribute("class").value() + " "; }
-bool HasClass(const pugi::xml_node& n, const std::string& cls) { return Class(n).find(" " + cls + " ") != std::string::npos; }
+std::string Class(const pugi::xml_node& n) {
+    return std::string(" ") + n.attribute("class").value() + " ";
+}
+bool HasClass(const pugi::xml_node& n, const std::string& cls) {
+    return Class(n).find(" " + cls + " ") != std::string::npos;
+}
 
 pugi::xml_node ControlNode(const pugi::xml_document& xml, int id) {
     return xml.select_node(("//g[@data-id='" + std::to_string(id) + "']").c_str()).node();
@@ -60,7 +65,8 @@ TEST_F(PictureTest, EveryVisibleControlIsAtItsTemplatePlaceInPixels) {
     ASSERT_NO_FATAL_FAILURE(Take([](TvUiDialogRuntime& rt) { rt.Find(141)->setVisible(false); }));
     const double sx = 1.5, sy = 1.625;  // 8 point font
     EXPECT_DOUBLE_EQ(xml_.child("svg").attribute("width").as_double(), 316 * sx + 2);
-    EXPECT_DOUBLE_EQ(xml_.child("svg").attribute("height").as_double(), 200 * sy + standin::dialog::kCaptionPx + 2);
+    EXPECT_DOUBLE_EQ(xml_.child("svg").attribute("height").as_double(),
+                     200 * sy + standin::dialog::kCaptionPx + 2);
     for (const auto& c : template_.controls) {
         if (c.id < 0) continue;  // IDC_STATIC is not unique
         pugi::xml_node g = ControlNode(xml_, c.id);
@@ -71,7 +77,9 @@ TEST_F(PictureTest, EveryVisibleControlIsAtItsTemplatePlaceInPixels) {
         ASSERT_TRUE(g) << c.id;
         pugi::xml_node bounds = g.child("rect");
         EXPECT_NEAR(bounds.attribute("x").as_double(), 1 + c.x * sx, 0.01) << c.id;
-        EXPECT_NEAR(bounds.attribute("y").as_double(), 1 + standin::dialog::kCaptionPx + c.y * sy, 0.01) << c.id;
+        EXPECT_NEAR(bounds.attribute("y").as_double(), 1 + standin::dialog::kCaptionPx + c.y * sy,
+                    0.01)
+            << c.id;
         EXPECT_NEAR(bounds.attribute("width").as_double(), c.width * sx, 0.01) << c.id;
         EXPECT_NEAR(bounds.attribute("height").as_double(), c.height * sy, 0.01) << c.id;
     }
@@ -109,19 +117,23 @@ TEST_F(PictureTest, ControlsShowTheirTextStateAndItems) {
             EXPECT_TRUE(g.select_node((std::string(".//") + c.xpath).c_str())) << c.id;
         }
         if (c.text) {
-            EXPECT_TRUE(g.select_node((std::string(".//text[.=\"") + c.text + "\"]").c_str())) << c.id << " " << c.text;
+            EXPECT_TRUE(g.select_node((std::string(".//text[.=\"") + c.text + "\"]").c_str()))
+                << c.id << " " << c.text;
         }
     }
-    EXPECT_FALSE(ControlNode(xml_, 115).select_node(".//circle[@class='dot']")) << "unchecked radio button";
+    EXPECT_FALSE(ControlNode(xml_, 115).select_node(".//circle[@class='dot']"))
+        << "unchecked radio button";
     const std::string items = ControlNode(xml_, 104).child_value("title");
-    for (const char* item : {"Alpha", "alpha", "beta", "gamma"}) EXPECT_NE(items.find(item), std::string::npos) << item;
+    for (const char* item : {"Alpha", "alpha", "beta", "gamma"})
+        EXPECT_NE(items.find(item), std::string::npos) << item;
     EXPECT_EQ(ControlNode(xml_, 109).select_nodes(".//text").size(), 2u);
 }
 
 TEST_F(PictureTest, ALongListShowsTheRowsThatFitWithTheSelectionInView) {
     ASSERT_NO_FATAL_FAILURE(Take([](TvUiDialogRuntime& rt) {
         standin::dialog::DialogControl* list = rt.Find(109);
-        for (int i = 0; i < 500; ++i) list->AddString(u"line " + standin::FromUtf8(std::to_string(i)));
+        for (int i = 0; i < 500; ++i)
+            list->AddString(u"line " + standin::FromUtf8(std::to_string(i)));
         list->SetCurSel(300);
     }));
     pugi::xml_node g = ControlNode(xml_, 109);
@@ -129,7 +141,8 @@ TEST_F(PictureTest, ALongListShowsTheRowsThatFitWithTheSelectionInView) {
     EXPECT_GT(rows, 3u);
     EXPECT_LT(rows, 10u) << "60 dialog units hold a few rows";
     EXPECT_TRUE(g.select_node(".//text[@class='item seltext']"));
-    EXPECT_EQ(std::string(g.select_node(".//text[@class='item seltext']").node().child_value()), "line 298");
+    EXPECT_EQ(std::string(g.select_node(".//text[@class='item seltext']").node().child_value()),
+              "line 298");
     EXPECT_TRUE(g.select_node(".//rect[@class='thumb']"));
 }
 
@@ -152,7 +165,8 @@ TEST(PictureScale, TheTemplatesFontSetsTheScale) {
         TvUiDialogRuntime rt(dialog, script.dialogs[0]);
         pugi::xml_document xml;
         ASSERT_TRUE(xml.load_string(DialogPictureSvg(rt).c_str())) << c.font;
-        EXPECT_NEAR(xml.child("svg").attribute("width").as_double(), 100 * c.sx + 2, 0.01) << c.font;
+        EXPECT_NEAR(xml.child("svg").attribute("width").as_double(), 100 * c.sx + 2, 0.01)
+            << c.font;
         pugi::xml_node g = ControlNode(xml, 7);
         EXPECT_NEAR(g.child("rect").attribute("x").as_double(), 1 + 10 * c.sx, 0.01) << c.font;
         EXPECT_NEAR(g.child("rect").attribute("height").as_double(), 14 * c.sy, 0.01) << c.font;
@@ -164,8 +178,9 @@ class PictureActionTest : public dialog_test::SampleResources {};
 
 TEST_F(PictureActionTest, ScriptActionWritesThePictureAndReportsAFailureWithItsLine) {
     const std::string path = TempPath("action.svg");
-    standin::dialog::ScriptDriver script("p.dlg", {"check 118", "picture " + path, "picture " + TempPath("no/dir/x.svg"),
-                                                   "press ok"});
+    standin::dialog::ScriptDriver script(
+        "p.dlg",
+        {"check 118", "picture " + path, "picture " + TempPath("no/dir/x.svg"), "press ok"});
     standin::SetUiDriver(&script);
     testing::internal::CaptureStdout();
     SampleDialog dlg;
@@ -177,7 +192,8 @@ TEST_F(PictureActionTest, ScriptActionWritesThePictureAndReportsAFailureWithItsL
     ASSERT_TRUE(xml.load_file(path.c_str()));
     EXPECT_TRUE(HasClass(ControlNode(xml, 118), "checked"));
     EXPECT_TRUE(script.failed());
-    EXPECT_NE(script.failure().find("p.dlg, line 3: cannot write"), std::string::npos) << script.failure();
+    EXPECT_NE(script.failure().find("p.dlg, line 3: cannot write"), std::string::npos)
+        << script.failure();
     std::remove(path.c_str());
 
     // A path that is no regular file is refused, not renamed over.
@@ -204,7 +220,8 @@ TEST_F(PictureActionTest, ScriptActionWritesThePictureAndReportsAFailureWithItsL
 }
 
 TEST_F(PictureActionTest, RendersToAPngOfTheDialogsSize) {
-    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed";
     const std::string svg = TempPath("render.svg"), png = TempPath("render.png");
     standin::dialog::ScriptDriver script("r.dlg", {"picture " + svg, "press cancel"});
     standin::SetUiDriver(&script);
@@ -221,7 +238,8 @@ TEST_F(PictureActionTest, RendersToAPngOfTheDialogsSize) {
     ASSERT_EQ(head.compare(1, 3, "PNG"), 0);
     auto be = [&](int at) {
         unsigned v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(at + i)]);
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(at + i)]);
         return v;
     };
     EXPECT_EQ(be(16), 476u);  // 316 x 1.5 + 2

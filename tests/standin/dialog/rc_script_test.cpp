@@ -59,7 +59,8 @@ TEST(RcScript, SampleTemplateInOrderWithKindsStylesAndRectangles) {
     for (std::size_t i = 0; i < std::size(want); ++i) {
         const RcControl& c = d->controls[i];
         const Want& w = want[i];
-        SCOPED_TRACE("control " + std::to_string(i) + " (" + c.statement + ", line " + std::to_string(c.line) + ")");
+        SCOPED_TRACE("control " + std::to_string(i) + " (" + c.statement + ", line " +
+                     std::to_string(c.line) + ")");
         EXPECT_EQ(c.id, w.id);
         EXPECT_EQ(c.kind, w.kind);
         EXPECT_EQ(c.className, w.className);
@@ -88,9 +89,11 @@ TEST(RcScript, MalformedScriptsAreRefusedWithLineAndReason) {
         {head + "  PUSHBUTTON \"a\",1,1,2,3\nEND\n", 4, "',' expected"},
         {head + "  PUSHBUTTON \"a\",70000,1,2,3,4\nEND\n", 3, "control id out of range"},
         {head + "  PUSHBUTTON \"a\\q\",1,1,2,3,4\nEND\n", 3, "unknown escape"},
-        {head + "  CONTROL \"a\",1,\"Button\",BS_NOSUCH,1,2,3,4\nEND\n", 3, "unknown symbol BS_NOSUCH"},
-        {"#define IDC_TEXT \"not a number\"\n" + head + "  PUSHBUTTON \"a\",IDC_TEXT,1,2,3,4\nEND\n", 4,
-         "symbol IDC_TEXT has no numeric value"},
+        {head + "  CONTROL \"a\",1,\"Button\",BS_NOSUCH,1,2,3,4\nEND\n", 3,
+         "unknown symbol BS_NOSUCH"},
+        {"#define IDC_TEXT \"not a number\"\n" + head +
+             "  PUSHBUTTON \"a\",IDC_TEXT,1,2,3,4\nEND\n",
+         4, "symbol IDC_TEXT has no numeric value"},
         {"\n\n/* never closed\n", 3, "comment not closed"},
         {"#endif\n", 1, "#endif without #if"},
         {"\n#ifdef X\n1 DIALOG 0,0,1,1\n", 2, "#if without #endif"},
@@ -100,8 +103,11 @@ TEST(RcScript, MalformedScriptsAreRefusedWithLineAndReason) {
         {"1 DIALOG 0, 0, 99999999999, 1\n", 1, "number too large"},
         {"1 DIALOG " + std::string(100000, '(') + "1" + std::string(100000, ')') + ", 0, 1, 1\n", 1,
          "nested too deeply"},
-        {"\xFF\xFE" "1\0 \0", 1, "UTF-16"},
-        {"1 DIALOG 0, 0, 1, 1\nSTYLE WS_POPUP\nFOO 3\nBEGIN\nEND\n", 3, "unknown dialog statement FOO"},
+        {"\xFF\xFE"
+         "1\0 \0",
+         1, "UTF-16"},
+        {"1 DIALOG 0, 0, 1, 1\nSTYLE WS_POPUP\nFOO 3\nBEGIN\nEND\n", 3,
+         "unknown dialog statement FOO"},
         {"1 DIALOG 0, 0, 1, 1\nBEGIN\n", 1, "not closed with END"},
         {"IDR_X WIDGET\n", 1, "neither a file nor a block"},
     };
@@ -130,7 +136,8 @@ TEST(RcScript, DefinesConditionalsAndOtherResources) {
         "#error never\n"
         "#pragma ' not read\n"
         "#endif\n"
-        "VS_VERSION_INFO VERSIONINFO\n FILEVERSION 1,0,0,0\nBEGIN\n BLOCK \"x\"\n BEGIN\n END\nEND\n"
+        "VS_VERSION_INFO VERSIONINFO\n FILEVERSION 1,0,0,0\nBEGIN\n BLOCK \"x\"\n BEGIN\n "
+        "END\nEND\n"
         "IDR_MENU MENU\nBEGIN\n POPUP \"&File\"\n BEGIN\n MENUITEM \"E&xit\", 1\n END\nEND\n"
         "\"NAMED\" DIALOG DISCARDABLE 1, 2, 3, 4\nBEGIN\nEND\n"
         "NEXT DIALOG 0, 0, 10, 10\n"
@@ -205,11 +212,10 @@ TEST(RcScript, ALineJoinAtTheEndEndsTheScript) {
     for (const Case& c : cases) {
         RcScript script;
         RcError error;
-        EXPECT_EQ(ParseResourceScript(c.text, &script, &error), c.parsed) << c.desc << ": " << error.reason;
-        if (c.parsed)
-            EXPECT_EQ(script.dialogs.size(), c.dialogs) << c.desc;
-        else
-            EXPECT_EQ(error.reason, c.reason) << c.desc;
+        EXPECT_EQ(ParseResourceScript(c.text, &script, &error), c.parsed)
+            << c.desc << ": " << error.reason;
+        if (c.parsed) EXPECT_EQ(script.dialogs.size(), c.dialogs) << c.desc;
+        else EXPECT_EQ(error.reason, c.reason) << c.desc;
     }
 }
 
@@ -231,8 +237,8 @@ TEST(RcScript, ModuleScriptHoldsTemplate102InTableOrder) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->width, 316);
     EXPECT_EQ(d->height, 372);
-    const int ids[] = {1, 2, 100, 101, 102, 123, 104, 109, 107, 108, 110, 111, 112,
-                       103, 119, 114, 115, 116, 117, 118, 120, 105, 121, 122};
+    const int ids[] = {1,   2,   100, 101, 102, 123, 104, 109, 107, 108, 110, 111,
+                       112, 103, 119, 114, 115, 116, 117, 118, 120, 105, 121, 122};
     ASSERT_EQ(d->controls.size(), std::size(ids));
     for (std::size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(d->controls[i].id, ids[i]) << i;
 }

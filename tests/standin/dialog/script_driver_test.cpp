@@ -56,7 +56,7 @@ TEST_F(ScriptDriverTest, ActionsChangeStateAndNotifyAsClicksWould) {
     auto script = Script({
         "# a comment, then a blank line",
         "",
-        "select 104 BETA",          // no exact match: ignoring case
+        "select 104 BETA",  // no exact match: ignoring case
         "check 115",
         "check 118",
         "uncheck 118",
@@ -90,16 +90,19 @@ TEST_F(ScriptDriverTest, ShowPrintsTheDialogRowByRowWithStateAndItems) {
     const std::string expected =
         "dialog> show\n"
         "Dialog \"Sample \\\"quoted\\\" dialog\" (template 200, 316 x 200)\n"
-        "  Caf\u00e9   Path:   [101] edit \"\", enabled, read-only   [102] push button \"...\", enabled\n"
+        "  Caf\u00e9   Path:   [101] edit \"\", enabled, read-only   [102] push button \"...\", "
+        "enabled\n"
         "  [104] drop-down list, sorted, enabled, 4 items, selected \"alpha\"   Tab\there\\\n"
         "        Alpha\n"
         "      > alpha\n"
         "        beta\n"
         "        gamma\n"
         "  -- Group --\n"
-        "    [114] radio button \"Alpha\", enabled, checked   [130] radio button \"Gamma\", enabled, unchecked   "
+        "    [114] radio button \"Alpha\", enabled, checked   [130] radio button \"Gamma\", "
+        "enabled, unchecked   "
         "[116] edit \"\", enabled\n"
-        "    [115] radio button \"Beta\", enabled, unchecked   [131] radio button \"Delta\", enabled, unchecked\n"
+        "    [115] radio button \"Beta\", enabled, unchecked   [131] radio button \"Delta\", "
+        "enabled, unchecked\n"
         "    [118] check box \"Rename\", enabled, checked   [140] edit \"\", disabled\n"
         "  [109] list box, enabled, 2 items, nothing selected\n"
         "        second line\n"
@@ -117,7 +120,9 @@ TEST_F(ScriptDriverTest, ErrorsNameTheLineAndCancelTheDialog) {
     } cases[] = {
         {{"type 140 x"}, 1, "control 140 is disabled"},
         {{"show", "press 999"}, 2, "no control 999"},
-        {{"select 104 delta"}, 1, "no item \"delta\"; its items: \"Alpha\", \"alpha\", \"beta\", \"gamma\""},
+        {{"select 104 delta"},
+         1,
+         "no item \"delta\"; its items: \"Alpha\", \"alpha\", \"beta\", \"gamma\""},
         {{"select 100 x"}, 1, "control 100 is a text, not a list"},
         {{"uncheck 114"}, 1, "cannot be unchecked"},
         {{"check 116"}, 1, "control 116 is an edit, not a check box or radio button"},
@@ -163,14 +168,16 @@ TEST_F(ScriptDriverTest, BrowseWithoutFileDialogAndBrowseCancel) {
         auto script = Script({"browse x.qlx"});
         Plain dlg;
         EXPECT_EQ(dlg.DoModal(), kIdCancel);
-        EXPECT_NE(script->failure().find("line 1: pressing the browse button opened no open-file dialog"),
-                  std::string::npos)
+        EXPECT_NE(
+            script->failure().find("line 1: pressing the browse button opened no open-file dialog"),
+            std::string::npos)
             << script->failure();
     }
 }
 
 TEST_F(ScriptDriverTest, SeveralDialogsInARowAndUnusedActions) {
-    auto script = Script({"type 116 first", "press ok", "", "type 116 second", "press cancel", "press ok"});
+    auto script =
+        Script({"type 116 first", "press ok", "", "type 116 second", "press cancel", "press ok"});
     SampleDialog a, b;
     EXPECT_EQ(a.DoModal(), kIdOk);
     EXPECT_EQ(b.DoModal(), kIdCancel);
@@ -191,7 +198,8 @@ TEST_F(ScriptDriverTest, SeveralDialogsInARowAndUnusedActions) {
 
 TEST_F(ScriptDriverTest, ScriptFilesAreCheckedBeforeAnyDialogRuns) {
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("script_driver_test_" + std::to_string(::getpid()) + ".dlg")).string();
+                              ("script_driver_test_" + std::to_string(::getpid()) + ".dlg"))
+                                 .string();
     struct Case {
         std::string text;
         const char* reason;
@@ -242,7 +250,8 @@ TEST_F(ScriptDriverTest, FileDialogOutsideADialogTakesTheNextAction) {
     EXPECT_EQ(second.DoModal(), kIdCancel);
     TvFileDialog third(true, u"qlx", nullptr, 0, u"");
     EXPECT_EQ(third.DoModal(), kIdCancel);
-    EXPECT_NE(script->failure().find("line 3: an open-file dialog is open"), std::string::npos) << script->failure();
+    EXPECT_NE(script->failure().find("line 3: an open-file dialog is open"), std::string::npos)
+        << script->failure();
 }
 
 // A script names its files relative to its own folder, so it runs from any
@@ -279,7 +288,8 @@ TEST_F(ScriptDriverTest, RelativePathsAreTakenFromTheScriptsFolder) {
         }
         EXPECT_EQ(result, kIdCancel);
         EXPECT_TRUE(dlg.chosenPath.empty());
-        EXPECT_EQ(script->failure(), "dialog script " + path + ", line 1: browse: there is no file " +
+        EXPECT_EQ(script->failure(), "dialog script " + path +
+                                         ", line 1: browse: there is no file " +
                                          files.Path("exchange/nett.qlx") +
                                          " (a relative path is taken from the script's folder)");
         EXPECT_FALSE(script->CheckAllUsed(&error)) << "the script stopped at the browse";
@@ -314,7 +324,8 @@ TEST_F(ScriptDriverTest, TheBrowseButtonIsFoundByItsCaption) {
         EXPECT_EQ(dlg.fileDialogs, c.found ? 1 : 0);
         EXPECT_EQ(script->failed(), !c.found) << script->failure();
         if (!c.found) {
-            EXPECT_NE(script->failure().find("line 1: the dialog has no browse button"), std::string::npos);
+            EXPECT_NE(script->failure().find("line 1: the dialog has no browse button"),
+                      std::string::npos);
         }
     }
 }
@@ -363,7 +374,8 @@ TEST_F(OtherDriversTest, TerminalTakesTypedActionsAndGoesOnAfterErrors) {
     ScratchFolder files;
     files.Write("my file.qlx");
     std::istringstream in("help\nbogus\npress 999\ncheck 118\nbrowse \"" + files.Path("my file") +
-                          "\"\nbrowse \"" + files.Path("not there") + "\"\npress 102\n\npress ok\n");
+                          "\"\nbrowse \"" + files.Path("not there") +
+                          "\"\npress 102\n\npress ok\n");
     TerminalDriver terminal(in);
     standin::SetUiDriver(&terminal);
     SampleDialog dlg;
@@ -371,19 +383,22 @@ TEST_F(OtherDriversTest, TerminalTakesTypedActionsAndGoesOnAfterErrors) {
     EXPECT_EQ(dlg.DoModal(), kIdOk);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string missing = "error: there is no file " + files.Path("not there.qlx");
-    for (const char* e : {"[118] check box", "browse PATH", "error: unknown action 'bogus'",
-                          "error: the dialog has no control 999", "file (empty line cancels)> ", missing.c_str()})
+    for (const char* e :
+         {"[118] check box", "browse PATH", "error: unknown action 'bogus'",
+          "error: the dialog has no control 999", "file (empty line cancels)> ", missing.c_str()})
         EXPECT_NE(out.find(e), std::string::npos) << e << "\n--- in ---\n" << out;
     EXPECT_EQ(dlg.GetDlgItem(118), nullptr);
     EXPECT_EQ(dlg.fileDialogs, 3);
-    EXPECT_NE(standin::ToUtf8(dlg.chosenPath).find("/my file.qlx"), std::string::npos) << "the first browse";
+    EXPECT_NE(standin::ToUtf8(dlg.chosenPath).find("/my file.qlx"), std::string::npos)
+        << "the first browse";
     EXPECT_EQ(dlg.fileDialogResult, kIdCancel) << "the empty line cancelled the second";
 
     std::istringstream answers("maybe\nc\nOK\n");
     TerminalDriver asking(answers);
     testing::internal::CaptureStdout();
     EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOk}), kIdOk) << "reads nothing";
-    EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOkCancel}), kIdCancel) << "asks again after 'maybe'";
+    EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOkCancel}), kIdCancel)
+        << "asks again after 'maybe'";
     EXPECT_EQ(asking.AnswerMessageBox({u"text", u"caption", kMbOkCancel | kMbIconQuestion}), kIdOk);
     testing::internal::GetCapturedStdout();
 
@@ -425,8 +440,9 @@ TEST_F(OtherDriversTest, WithoutScriptOrTerminalDialogsAreCancelledWithAMessage)
     TvFileDialog file(true, u"qlx", nullptr, 0, u"");
     EXPECT_EQ(file.DoModal(), kIdCancel);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("cancelled: no --dialog script was given and standard input is not a terminal"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("cancelled: no --dialog script was given and standard input is not a terminal"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("[Open file] cancelled"), std::string::npos) << out;
 }
@@ -435,7 +451,8 @@ TEST_F(OtherDriversTest, WithoutScriptOrTerminalDialogsAreCancelledWithAMessage)
 // step fail, so telvane exits non-zero.
 TEST_F(OtherDriversTest, DialogOptionReportsAFailedScriptAtShutDown) {
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("dialog_option_test_" + std::to_string(::getpid()) + ".dlg")).string();
+                              ("dialog_option_test_" + std::to_string(::getpid()) + ".dlg"))
+                                 .string();
     std::ofstream(path) << "# first dialog\ncheck 115\nuncheck 115\n";
     const standin::HostOption* option = nullptr;
     for (const auto& o : standin::HostOptions())
@@ -454,8 +471,9 @@ TEST_F(OtherDriversTest, DialogOptionReportsAFailedScriptAtShutDown) {
         found = true;
         error.clear();
         EXPECT_FALSE(p.shutdown(true, &error));
-        EXPECT_EQ(error, "dialog script " + path + ", line 3: radio button 115 cannot be unchecked by a click "
-                         "(check another button of its group)");
+        EXPECT_EQ(error, "dialog script " + path +
+                             ", line 3: radio button 115 cannot be unchecked by a click "
+                             "(check another button of its group)");
     }
     EXPECT_TRUE(found);
     std::remove(path.c_str());

@@ -27,7 +27,8 @@ protected:
         standin::SetUiDriver(&driver);
         testing::internal::CaptureStdout();
         SampleDialog dlg;
-        for (int i = 0; i < 100; ++i) dlg.names.push_back(u"n" + standin::FromUtf8(std::to_string(i)));
+        for (int i = 0; i < 100; ++i)
+            dlg.names.push_back(u"n" + standin::FromUtf8(std::to_string(i)));
         dlg.DoModal();
         standin::SetUiDriver(nullptr);
         return testing::internal::GetCapturedStdout();
@@ -36,15 +37,18 @@ protected:
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
     return n;
 }
 
 TEST_F(TerminalDriverTest, TheWholeDialogSummarisesLongLists) {
     const std::string out = Run("press cancel\n");
-    EXPECT_NE(out.find("[104] drop-down list, sorted, enabled, 104 items"), std::string::npos) << out;
+    EXPECT_NE(out.find("[104] drop-down list, sorted, enabled, 104 items"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("... and 102 more (show 104 lists them all)"), std::string::npos) << out;
-    EXPECT_NE(out.find("        second line\n        First line\n"), std::string::npos) << "short lists in full";
+    EXPECT_NE(out.find("        second line\n        First line\n"), std::string::npos)
+        << "short lists in full";
 }
 
 TEST_F(TerminalDriverTest, ShowIdPagesAScreenAtATimeUntilQ) {
@@ -61,21 +65,29 @@ TEST_F(TerminalDriverTest, ShowIdPagesAScreenAtATimeUntilQ) {
 TEST_F(TerminalDriverTest, ALineTypedAtThePagerIsTakenAsTheNextAction) {
     const std::string out = Run("show 104\ntype 116 Other\nshow 116\npress cancel\n");
     EXPECT_EQ(Occurrences(out, "more lines: Enter for the next screen, q to stop --"), 1u) << out;
-    EXPECT_NE(out.find("[116] edit \"Other\""), std::string::npos) << "the typed action ran: " << out;
+    EXPECT_NE(out.find("[116] edit \"Other\""), std::string::npos)
+        << "the typed action ran: " << out;
     EXPECT_EQ(out.find("error:"), std::string::npos) << out;
-    EXPECT_EQ(out.find("-- 97 more lines"), out.rfind("-- 97 more lines")) << "the list was not shown again";
+    EXPECT_EQ(out.find("-- 97 more lines"), out.rfind("-- 97 more lines"))
+        << "the list was not shown again";
 }
 
 TEST_F(TerminalDriverTest, BrowseShowsTheOverviewAtOnceAndFindListsMatchingLines) {
-    const std::string file = ::testing::TempDir() + "terminal_driver_" + std::to_string(::getpid()) + ".qlx";
+    const std::string file =
+        ::testing::TempDir() + "terminal_driver_" + std::to_string(::getpid()) + ".qlx";
     std::ofstream(file) << "x";
-    const std::string out = Run("browse " + file + "\nfind LINE\nfind nothing-like-it\npress cancel\n");
+    const std::string out =
+        Run("browse " + file + "\nfind LINE\nfind nothing-like-it\npress cancel\n");
     std::remove(file.c_str());
     const std::size_t browse = out.find("dialog> ", out.find("Type an action"));
-    EXPECT_NE(out.find("List [109]: 2 lines: 1 second, 1 First\n  second line\n  First line\n", browse),
-              std::string::npos) << out;
-    EXPECT_NE(out.find("2 of 2 lines contain \"LINE\"\n  [109] 1: second line\n  [109] 2: First line\n"),
-              std::string::npos) << out;
+    EXPECT_NE(
+        out.find("List [109]: 2 lines: 1 second, 1 First\n  second line\n  First line\n", browse),
+        std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find("2 of 2 lines contain \"LINE\"\n  [109] 1: second line\n  [109] 2: First line\n"),
+        std::string::npos)
+        << out;
     EXPECT_NE(out.find("0 of 2 lines contain \"nothing-like-it\""), std::string::npos) << out;
 }
 
@@ -86,7 +98,8 @@ TEST(TerminalView, LinesAreCountedByTheirFirstWord) {
     } cases[] = {
         {{}, "0 lines"},
         {{u"Pipe 1: new"}, "1 line: 1 Pipe"},
-        {{u"Pipe 1: new", u"Structure S1: new", u"Pipe 2: size", u"  "}, "4 lines: 2 Pipe, 1 Structure, 1 (blank)"},
+        {{u"Pipe 1: new", u"Structure S1: new", u"Pipe 2: size", u"  "},
+         "4 lines: 2 Pipe, 1 Structure, 1 (blank)"},
         {{u"Structure: odd", u"Structure S: x"}, "2 lines: 2 Structure"},
     };
     for (const auto& c : cases) EXPECT_EQ(standin::dialog::CountByKind(c.lines), c.expected);
@@ -118,7 +131,8 @@ TEST(DialogActions, NewActionsParseWithTheirUsage) {
         EXPECT_FALSE(standin::dialog::ParseDialogAction(bad, &a, &why)) << bad;
     }
     const std::string help = standin::dialog::DialogActionHelp();
-    for (const char* example : {"show 109", "find S1.2", "picture dialog.svg", "browse examples/exchange/northfield.qlx"})
+    for (const char* example :
+         {"show 109", "find S1.2", "picture dialog.svg", "browse examples/exchange/northfield.qlx"})
         EXPECT_NE(help.find(example), std::string::npos) << example;
 }
 

@@ -1,15 +1,16 @@
 // telvane at a terminal, typed at as a person would: through a
 // pseudo-terminal, with the module and the example environment.
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -56,7 +57,8 @@ public:
                 pending_.erase(0, at + text.size());
                 return true;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -91,18 +93,21 @@ private:
 };
 
 std::string CopyOfSiteDrawing() {
-    const std::string path = ::testing::TempDir() + "pty_site_" + std::to_string(getpid()) + ".json";
+    const std::string path =
+        ::testing::TempDir() + "pty_site_" + std::to_string(getpid()) + ".json";
     std::filesystem::copy_file(std::string(REPOSITORY_ROOT) + "/examples/drawings/site.json", path,
                                std::filesystem::copy_options::overwrite_existing);
     return path;
 }
 
-#define EXPECT_SEES(session, text) ASSERT_TRUE((session).Expect(text)) << "waiting for: " << (text) << "\n--- output ---\n" << (session).all()
+#define EXPECT_SEES(session, text)                                                           \
+    ASSERT_TRUE((session).Expect(text)) << "waiting for: " << (text) << "\n--- output ---\n" \
+                                        << (session).all()
 
 TEST(TerminalSession, APersonImportsWithHelpOverviewPagingAndFind) {
     const std::string drawing = CopyOfSiteDrawing();
-    PtySession s({"--registry", "examples/registry/halvorn.reg", "--registry", "examples/registry/civil.reg",
-                  "--drawing", drawing});
+    PtySession s({"--registry", "examples/registry/halvorn.reg", "--registry",
+                  "examples/registry/civil.reg", "--drawing", drawing});
     ASSERT_TRUE(s.started());
     EXPECT_SEES(s, "Command: ");
 
@@ -110,8 +115,9 @@ TEST(TerminalSession, APersonImportsWithHelpOverviewPagingAndFind) {
     s.Type("help");
     EXPECT_SEES(s, "module commands:");
     EXPECT_SEES(s, "module command of Halvorn.tvx (global name _qlimport, group ivra_quenlow)");
-    for (const char* item : {"civil.plan FILE.svg|FILE.png [NETWORK] [--report REPORT.json] [--extents]", "civil.list [NETWORK]",
-                             "civil.list \"Northfield Estate\"", "module.load FILE"})
+    for (const char* item :
+         {"civil.plan FILE.svg|FILE.png [NETWORK] [--report REPORT.json] [--extents]",
+          "civil.list [NETWORK]", "civil.list \"Northfield Estate\"", "module.load FILE"})
         EXPECT_NE(s.all().find(item), std::string::npos) << item;
     EXPECT_NE(s.all().find("  qlimport  "), std::string::npos);
     EXPECT_SEES(s, "Command: ");
@@ -190,8 +196,11 @@ TEST(TerminalSession, TypedLinesAreKeptRecalledEditedAndCompleted) {
     EXPECT_SEES(s, "dialog> ");
     // The dialog as it is seen: the new network's name beside its choice.
     s.Type("show");
-    EXPECT_SEES(s, "  File:   [101] edit \"" + std::string(REPOSITORY_ROOT) + "/examples/exchange/northfield.qlx\"");
-    EXPECT_SEES(s, "    [114] radio button \"Create new\", enabled, checked   [116] edit \"Other\", enabled\n");
+    EXPECT_SEES(s, "  File:   [101] edit \"" + std::string(REPOSITORY_ROOT) +
+                       "/examples/exchange/northfield.qlx\"");
+    EXPECT_SEES(s,
+                "    [114] radio button \"Create new\", enabled, checked   [116] edit \"Other\", "
+                "enabled\n");
     EXPECT_SEES(s, "  Overview of updates:   [109] list box");
     EXPECT_SEES(s, "dialog> ");
     s.Type("select 111 Strom");

@@ -84,7 +84,8 @@ TEST_F(CurrentViewTest, SetCurrentViewDrivesTheVariables) {
     EXPECT_DOUBLE_EQ(Real(u"viewtwist"), 0.25);  // names ignore case
     EXPECT_DOUBLE_EQ(Real(u"FRONTZ"), 5);
     EXPECT_DOUBLE_EQ(Real(u"BACKZ"), -7);
-    EXPECT_EQ(Short(u"VIEWMODE"), kViewModeFrontClip | kViewModeBackClip | kViewModeFrontClipNotAtEye);
+    EXPECT_EQ(Short(u"VIEWMODE"),
+              kViewModeFrontClip | kViewModeBackClip | kViewModeFrontClipNotAtEye);
     // In the UCS (origin (100,0,0), x along world y): the target (100,50,0)
     // is (50, 0, 0); the direction is a vector and keeps its length.
     ExpectPoint(u"TARGET", 50, 0, 0);
@@ -117,13 +118,23 @@ TEST_F(CurrentViewTest, InvalidViewsAreRefusedAndChangeNothing) {
         const char* desc;
         void (*spoil)(TvDbViewTableRecord&);
     } cases[] = {
-        {"zero direction", [](TvDbViewTableRecord& r) { r.setViewDirection({0, 0, 0}); }},
+        {"zero direction",
+         [](TvDbViewTableRecord& r) {
+             r.setViewDirection({0, 0, 0});
+         }},
         {"negative height", [](TvDbViewTableRecord& r) { r.setHeight(-1); }},
         {"negative width", [](TvDbViewTableRecord& r) { r.setWidth(-0.5); }},
-        {"not a number", [](TvDbViewTableRecord& r) { r.setCenterPoint({NAN, 0}); }},
-        {"infinite target", [](TvDbViewTableRecord& r) { r.setTarget({INFINITY, 0, 0}); }},
+        {"not a number",
+         [](TvDbViewTableRecord& r) {
+             r.setCenterPoint({NAN, 0});
+         }},
+        {"infinite target",
+         [](TvDbViewTableRecord& r) {
+             r.setTarget({INFINITY, 0, 0});
+         }},
         {"zero lens", [](TvDbViewTableRecord& r) { r.setLensLength(0); }},
-        {"paper-space view in model space", [](TvDbViewTableRecord& r) { r.setIsPaperspaceView(true); }},
+        {"paper-space view in model space",
+         [](TvDbViewTableRecord& r) { r.setIsPaperspaceView(true); }},
     };
     for (const Case& c : cases) {
         TvDbViewTableRecord r;

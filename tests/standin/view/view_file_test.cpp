@@ -20,15 +20,14 @@ protected:
     void SetUp() override {
         standin::NewDrawing();
         path_ = (std::filesystem::temp_directory_path() /
-                 ("view_file_test_" + std::to_string(::getpid()) + ".json")).string();
+                 ("view_file_test_" + std::to_string(::getpid()) + ".json"))
+                    .string();
     }
     void TearDown() override {
         std::remove(path_.c_str());
         standin::NewDrawing();
     }
-    void Write(const json& j) {
-        std::ofstream(path_) << j.dump(1);
-    }
+    void Write(const json& j) { std::ofstream(path_) << j.dump(1); }
     std::string path_;
 };
 
@@ -90,12 +89,24 @@ TEST_F(ViewFileTest, MalformedSectionIsRefusedAndNothingChanges) {
         const char* where;
     } cases[] = {
         {"not an object", [](json& v) { v = 3; }, "expected an object"},
-        {"origin too short", [](json& v) { v["ucs"]["origin"] = json::array({1, 2}); }, "ucs.origin"},
+        {"origin too short",
+         [](json& v) {
+             v["ucs"]["origin"] = json::array({1, 2});
+         },
+         "ucs.origin"},
         {"axis is text", [](json& v) { v["ucs"]["xAxis"][0] = "x"; }, "ucs.xAxis"},
         {"axes not perpendicular", [](json& v) { v["ucs"]["yAxis"] = v["ucs"]["xAxis"]; }, "ucs"},
-        {"zero direction", [](json& v) { v["model"]["direction"] = json::array({0, 0, 0}); }, "model view"},
-        {"negative height", [](json& v) { v["layout"]["model"]["height"] = -1; }, "layout model view"},
-        {"tilted paper view", [](json& v) { v["layout"]["paper"]["direction"] = json::array({1, 0, 0}); },
+        {"zero direction",
+         [](json& v) {
+             v["model"]["direction"] = json::array({0, 0, 0});
+         },
+         "model view"},
+        {"negative height", [](json& v) { v["layout"]["model"]["height"] = -1; },
+         "layout model view"},
+        {"tilted paper view",
+         [](json& v) {
+             v["layout"]["paper"]["direction"] = json::array({1, 0, 0});
+         },
          "layout paper view"},
         {"tile mode without layout", [](json& v) { v["layout"] = nullptr; }, "layout"},
         {"bad cvport", [](json& v) { v["cvport"] = 7; }, "CVPORT"},

@@ -2,6 +2,7 @@
 // as it was read (not normalised a second time), huge axes and directions
 // without overflow, and no view whose shown width overflows.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -36,8 +37,12 @@ protected:
     }
 };
 
-bool Finite(const TvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-double Dot(const TvGeVector3d& a, const TvGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+bool Finite(const TvGeVector3d& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+double Dot(const TvGeVector3d& a, const TvGeVector3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 TEST_F(ViewKeep, AxesOfHugeAndSmallComponentsOpenAndOpenAgainAsRead) {
     const double s = std::sqrt(0.5);
@@ -47,9 +52,17 @@ TEST_F(ViewKeep, AxesOfHugeAndSmallComponentsOpenAndOpenAgainAsRead) {
         TvGeVector3d unitX, unitY;
     } cases[] = {
         {"y of 1e308", {1, 0, 0}, {0, 1e308, 0}, {1, 0, 0}, {0, 1, 0}},
-        {"both of 1e308 on two components", {1e308, 1e308, 0}, {-1e308, 1e308, 0}, {s, s, 0}, {-s, s, 0}},
+        {"both of 1e308 on two components",
+         {1e308, 1e308, 0},
+         {-1e308, 1e308, 0},
+         {s, s, 0},
+         {-s, s, 0}},
         {"the largest double", {kMax, 0, 0}, {0, 0, -kMax}, {1, 0, 0}, {0, 0, -1}},
-        {"1.4e154, where the square overflows", {0, 1.4e154, 0}, {0, 0, 1.4e154}, {0, 1, 0}, {0, 0, 1}},
+        {"1.4e154, where the square overflows",
+         {0, 1.4e154, 0},
+         {0, 0, 1.4e154},
+         {0, 1, 0},
+         {0, 0, 1}},
         {"small ones", {3e-11, 0, 4e-11}, {0, 1e-11, 0}, {0.6, 0, 0.8}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
@@ -102,7 +115,8 @@ TEST_F(ViewKeep, ADrawingSavedAgainWithoutAChangeIsByteForByteTheSame) {
         for (int generation = 1; generation <= 3; ++generation) {
             ASSERT_TRUE(standin::OpenDrawing(generation % 2 ? a_ : b_, &error)) << error;
             ASSERT_TRUE(standin::SaveDrawing(generation % 2 ? b_ : a_, &error)) << error;
-            EXPECT_EQ(Slurp(generation % 2 ? b_ : a_), first) << c.desc << ", generation " << generation;
+            EXPECT_EQ(Slurp(generation % 2 ? b_ : a_), first)
+                << c.desc << ", generation " << generation;
         }
     }
 }

@@ -54,7 +54,12 @@ TEST_F(TransformTest, KnownValuesOfRotatedShiftedUcsAndTwistedView) {
         double want[3];
     } cases[] = {
         {"world point to user", {10, 1, 0}, kCsWorld, kCsUser, false, {1, 0, 0}},
-        {"world displacement to user ignores the origin", {0, 1, 0}, kCsWorld, kCsUser, true, {1, 0, 0}},
+        {"world displacement to user ignores the origin",
+         {0, 1, 0},
+         kCsWorld,
+         kCsUser,
+         true,
+         {1, 0, 0}},
         {"user point to world", {0, 2, 3}, kCsUser, kCsWorld, false, {8, 0, 3}},
         {"world point to display", {6, 5, 0}, kCsWorld, kCsDisplay, false, {0, 1, 0}},
         {"world displacement to display", {0, 1, 0}, kCsWorld, kCsDisplay, true, {-1, 0, 0}},
@@ -65,7 +70,8 @@ TEST_F(TransformTest, KnownValuesOfRotatedShiftedUcsAndTwistedView) {
     for (const Case& c : cases) {
         double out[3];
         Trans(c.in, c.from, c.to, c.disp, out);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.want[i], 1e-12) << c.desc << " [" << i << "]";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], c.want[i], 1e-12) << c.desc << " [" << i << "]";
     }
 }
 
@@ -118,11 +124,12 @@ TEST_F(TransformTest, RoundTripsOverUcsAndViews) {
                         Trans(p, from, to, disp, there);
                         Trans(there, to, from, disp, back);
                         for (int i = 0; i < 3; ++i)
-                            EXPECT_NEAR(back[i], p[i], 1e-9) << from << "->" << to << " disp " << disp;
+                            EXPECT_NEAR(back[i], p[i], 1e-9)
+                                << from << "->" << to << " disp " << disp;
                         // Lengths of displacements are kept (orthonormal systems).
                         if (disp) {
-                            EXPECT_NEAR(std::hypot(there[0], there[1], there[2]), std::hypot(p[0], p[1], p[2]),
-                                        1e-9);
+                            EXPECT_NEAR(std::hypot(there[0], there[1], there[2]),
+                                        std::hypot(p[0], p[1], p[2]), 1e-9);
                         }
                     }
         }
