@@ -24,46 +24,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "counting_heap.h"
 #include "exchange/exchange_model.h"
 #include "exchange/exchange_writer.h"
-
-namespace {
-
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* CountedAllocate(std::size_t size) {
-    auto* block = static_cast<char*>(std::malloc(size + kHeader));
-    if (!block) return nullptr;
-    *reinterpret_cast<std::size_t*>(block) = size;
-    liveBytes += size;
-    if (liveBytes > peakBytes) peakBytes = liveBytes;
-    return block + kHeader;
-}
-
-void CountedFree(void* pointer) {
-    if (!pointer) return;
-    char* block = static_cast<char*>(pointer) - kHeader;
-    liveBytes -= *reinterpret_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-struct PeakScope {
-    std::size_t base = liveBytes;
-    PeakScope() { peakBytes = liveBytes; }
-    std::size_t Peak() const { return peakBytes - base; }
-};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* pointer = CountedAllocate(size);
-    if (!pointer) throw std::bad_alloc();
-    return pointer;
-}
-void operator delete(void* pointer) noexcept { CountedFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 // read with the outcome.
 #include <string>
 
+#include "exchange/encoded_xml_text.h"
 #include "exchange/exchange_model.h"
 
 ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel& model,
@@ -11,3 +12,9 @@ ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel
 ExchangeReadResult ReadLandXmlFile(const std::u16string& path, ExchangeModel& model,
                                    const ExchangeNetworkChoice& choice = {});
 ExchangeReadResult ReadTextExchangeFile(const std::u16string& path, ExchangeModel& model);
+
+// What both XML readers add to their result after reading the tree: the
+// parser's error, when the text broke off or held one (the tree was read as
+// far as it was built), and the encoding the text was read in.
+void NoteXmlParse(ExchangeReadResult& result, const XmlParseResult& parse,
+                  const XmlDecoding& decoding);

@@ -253,6 +253,12 @@ ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel
     // built the tree; the break is what the result reports.
     XmlLineCursor cursor = text.Cursor();
     result = ReadNetwork(root, cursor, model, choice);
+    NoteXmlParse(result, parse, decoding);
+    return result;
+}
+
+void NoteXmlParse(ExchangeReadResult& result, const XmlParseResult& parse,
+                  const XmlDecoding& decoding) {
     if (!parse) {
         result.status = ExchangeReadStatus::XmlError;
         result.line = parse.line;
@@ -261,5 +267,4 @@ ExchangeReadResult ReadXmlExchangeFile(const std::u16string& path, ExchangeModel
     }
     result.encoding = decoding.encoding.name;
     result.encodingFallback = decoding.fellBack;
-    return result;
 }

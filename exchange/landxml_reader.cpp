@@ -523,13 +523,11 @@ ExchangeReadResult ReadLandXmlFile(const std::u16string& path, ExchangeModel& mo
                       u"The document type declaration declares entities.");
     XmlLineCursor cursor = text.Cursor();
     result = ReadTree(root, cursor, model, choice);
-    if (!parse && result.status == ExchangeReadStatus::Ok) {
-        result.status = ExchangeReadStatus::XmlError;
-        result.line = parse.line;
-        result.column = parse.column;
-        result.description = parse.Description();
+    // A refusal of what the tree holds stands before a break of the text.
+    if (result.status == ExchangeReadStatus::Ok) NoteXmlParse(result, parse, decoding);
+    else {
+        result.encoding = decoding.encoding.name;
+        result.encodingFallback = decoding.fellBack;
     }
-    result.encoding = decoding.encoding.name;
-    result.encodingFallback = decoding.fellBack;
     return result;
 }

@@ -21,12 +21,14 @@ using namespace e2e;
 
 class OnePlanTest : public ::testing::Test {
 protected:
+    // The example environment as the README runs it: examples/ linked in,
+    // the drawing copied to out/site.json.
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         dir = scratch.path();
-        fs::create_directory_symlink(fs::path(HALVORN_SOURCE_DIR) / "examples", dir / "examples");
-        fs::create_directory(dir / "out");
-        fs::copy_file(dir / "examples" / "drawings" / "site.json", dir / "out" / "site.json");
+        ExampleSite site;
+        ASSERT_TRUE(
+            site.Prepare(dir, fs::path(HALVORN_SOURCE_DIR) / "examples/drawings/site.json"));
     }
 
     // Runs qlimport answering the dialog with the script text.

@@ -200,20 +200,28 @@ TEST_P(PlanPropertyTest, TheRunDoesWhatTheOverviewAtOkSays) {
                     item.placement.result == PlacementResult::Unchanged);
     };
     ASSERT_EQ(record.items.size(), plan.structures.size() + plan.pipes.size());
-    for (std::size_t i = 0; i < plan.structures.size(); ++i) {
-        const PlannedStructure& p = plan.structures[i];
-        check(p, record.items[i]);
-        if (!p.item) continue;
-        const void* key = dynamic_cast<sc::Structure*>(p.item.get());
+    // A found item is updated in its network under the planned name; a rename
+    // is listed. Its states before and after are handed back for more checks.
+    auto found =
+        [&](const auto& p, const void* key,
+            const std::set<FindingKind>& renamed) -> std::pair<const ItemState*, const ItemState*> {
         matched.insert(key);
         const ItemState& was = before.at(key);
         const ItemState& now = after.at(key);
         EXPECT_EQ(now.network, NetworkAfter(was.network, plan, record)) << "updated in its network";
         EXPECT_EQ(now.name, p.name);
         if (now.name != was.name) {
-            EXPECT_TRUE(Lists(plan, p.record->name, kStructureRenamed));
+            EXPECT_TRUE(Lists(plan, p.record->name, renamed));
         }
-        if (now.x0 != was.x0 || now.y0 != was.y0) {
+        return {&was, &now};
+    };
+    for (std::size_t i = 0; i < plan.structures.size(); ++i) {
+        const PlannedStructure& p = plan.structures[i];
+        check(p, record.items[i]);
+        if (!p.item) continue;
+        const auto [was, now] =
+            found(p, dynamic_cast<sc::Structure*>(p.item.get()), kStructureRenamed);
+        if (now->x0 != was->x0 || now->y0 != was->y0) {
             EXPECT_TRUE(Lists(plan, p.record->name, kStructureMoved));
         }
     }
@@ -221,17 +229,9 @@ TEST_P(PlanPropertyTest, TheRunDoesWhatTheOverviewAtOkSays) {
         const PlannedPipe& p = plan.pipes[j];
         check(p, record.items[plan.structures.size() + j]);
         if (!p.item) continue;
-        const void* key = dynamic_cast<sc::Pipe*>(p.item.get());
-        matched.insert(key);
-        const ItemState& was = before.at(key);
-        const ItemState& now = after.at(key);
-        EXPECT_EQ(now.network, NetworkAfter(was.network, plan, record)) << "updated in its network";
-        EXPECT_EQ(now.name, p.name);
-        if (now.name != was.name) {
-            EXPECT_TRUE(Lists(plan, p.record->name, kPipeRenamed));
-        }
-        const bool moved = std::hypot(now.x0 - was.x0, now.y0 - was.y0) > 1e-9 ||
-                           std::hypot(now.x1 - was.x1, now.y1 - was.y1) > 1e-9;
+        const auto [was, now] = found(p, dynamic_cast<sc::Pipe*>(p.item.get()), kPipeRenamed);
+        const bool moved = std::hypot(now->x0 - was->x0, now->y0 - was->y0) > 1e-9 ||
+                           std::hypot(now->x1 - was->x1, now->y1 - was->y1) > 1e-9;
         // A pipe found between its structures stays between them (it may be
         // turned to run as the file says); one found by name and moved is listed.
         if (moved && p.matchedBy != MatchedBy::Position) {
