@@ -3,6 +3,7 @@
 // known), the log's header and count lines, the counts and the run's time.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -183,6 +184,81 @@ TEST_F(ImportReportTest, MessagesAreTheirCatalogTextsFilledWithTheirValues) {
         {{1510, {u"MH2", u"Harbour"}}, u"MH2: not placed, network Harbour missing\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(MessageText(c.message), c.text) << c.message.number;
+}
+
+// The report's layout with every value reduced to its JSON type: what a
+// reader depends on, whatever the catalog's texts and the run's values.
+json Layout(const json& value) {
+    if (value.is_object()) {
+        json out = json::object();
+        for (const auto& [key, member] : value.items()) out[key] = Layout(member);
+        return out;
+    }
+    if (value.is_array()) {
+        json out = json::array();
+        for (const json& element : value) out.push_back(Layout(element));
+        return out;
+    }
+    return value.type_name();
+}
+
+// The first ```json block of the report's document.
+json DocumentedExample() {
+    std::ifstream in(std::string(HALVORN_SOURCE_DIR) + "/docs/report-format.md");
+    std::string line, block;
+    bool inBlock = false;
+    while (std::getline(in, line)) {
+        if (!inBlock && line == "```json") inBlock = true;
+        else if (inBlock && line == "```") break;
+        else if (inBlock) block += line + "\n";
+    }
+    return json::parse(block, nullptr, false);
+}
+
+// The writer writes the fields docs/report-format.md describes, in its
+// example's layout: the record of the example's two items and overview line
+// gives the example's fields at every level, and their values where they do
+// not depend on the run.
+TEST_F(ImportReportTest, TheWriterWritesTheDocumentedExamplesFields) {
+    const json example = DocumentedExample();
+    ASSERT_TRUE(example.is_object()) << "docs/report-format.md has no json example";
+    ImportRecord r;
+    r.startTime = u"2025-06-02T09:41:27+02:00";
+    r.exchangeFile = u"/home/me/halvorn/examples/exchange/northfield.qlx";
+    r.network = u"Northfield Estate";
+    r.partsList = u"Concrete";
+    ItemRecord manhole =
+        Item(ItemKind::Structure, u"S3.1", PlacementResult::Created, u"S3.1", u"Northfield Estate");
+    manhole.placement.size = PlacedSize{u"ConcreteManhole", {u"SID"}, {1350}, {1500}, false};
+    manhole.placement.messages = {{1451, {u"S3.1", 1350.0, 1500.0}}};
+    ItemRecord pipe =
+        Item(ItemKind::Pipe, u"1.006", PlacementResult::Created, u"NF 1.006", u"Northfield Estate");
+    pipe.upstream = u"S1.6";
+    pipe.downstream = u"S1.7";
+    pipe.placement.size = PlacedSize{u"CircularConcretePipe", {u"PID"}, {525}, {600}, false};
+    pipe.placement.messages = {{1351, {u"NF 1.006", 525.0, 600.0}}};
+    r.items = {manhole, pipe};
+    r.overview = {{FindingKind::PipeNew, u"1.000", {}}};
+    r.targetListed = true;
+
+    const json written = json::parse(ImportReportJson(r));
+
+    EXPECT_EQ(Layout(written), Layout(example));
+    for (const char* key : {"format", "version", "exchangeFile", "network", "partsList"})
+        EXPECT_EQ(written[key], example[key]) << key;
+    for (std::size_t i = 0; i < example["items"].size(); ++i) {
+        json item = written["items"][i];
+        json documented = example["items"][i];
+        for (json* m : {&item, &documented})
+            for (json& message : (*m)["messages"]) message.erase("text");
+        EXPECT_EQ(item, documented) << i;
+    }
+    json line = written["overview"][0];
+    json documentedLine = example["overview"][0];
+    line.erase("text");
+    documentedLine.erase("text");
+    EXPECT_EQ(line, documentedLine);
+    EXPECT_EQ(written["notInFile"], example["notInFile"]);
 }
 
 TEST(LocalTimeTest, IsoDateAndTimeWithTheOffsetFromUtc) {
