@@ -54,12 +54,6 @@ bool TvFileFlush(TvFile* file);
 // when anything cannot be written or the file was opened otherwise.
 bool TvFileCommit(TvFile* file);
 
-// Renames a file, replacing a file of the new name in one step (as the
-// system's replace-on-rename does); false when it cannot.
-bool TvFileRename(const char16_t* from, const char16_t* to);
-// Deletes a file; false when it cannot.
-bool TvFileRemove(const char16_t* path);
-
 // The system's ANSI code page (the stand-in's default is 1252).
 std::uint32_t TvAnsiCodePage();
 // Bytes of the ANSI code page to wide text; every byte gives one character.

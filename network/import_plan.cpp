@@ -216,22 +216,14 @@ void ComparePlannedStructure(const PlannedStructure& planned, const std::u16stri
             {FindingKind::StructureInOtherNetwork, structure.name, {planned.network}});
 }
 
-// The target's items that no file item matches, by name.
-template <class Collection, class Item, class Planned>
-void ListUnmatched(const AutoRef<Collection>& collection, ItemKind kind,
-                   const std::vector<Planned>& planned, const std::u16string& lookIn,
-                   std::vector<DrawingItem>& out) {
-    std::set<std::u16string> matched;
+// The drawing names of the planned items matched in the target.
+template <class Planned>
+std::set<std::u16string> MatchedNames(const std::vector<Planned>& planned,
+                                      const std::u16string& lookIn) {
+    std::set<std::u16string> names;
     for (const Planned& p : planned)
-        if (p.item && p.network == lookIn) matched.insert(p.drawingName);
-    std::int32_t count = 0;
-    if (!collection || !HostSucceeded(collection->ItemCount(&count))) return;
-    for (std::int32_t i = 0; i < count; ++i) {
-        AutoRef<Item> item;
-        if (!HostSucceeded(collection->ItemAt(Variant::Int(i), item.put())) || !item) continue;
-        std::u16string name = ItemName(item.get());
-        if (!name.empty() && !matched.count(name)) out.push_back({kind, std::move(name)});
-    }
+        if (p.item && p.network == lookIn) names.insert(p.drawingName);
+    return names;
 }
 
 void AppendOwnFindings(const ImportPlan& plan, const std::u16string& lookIn,
@@ -386,10 +378,8 @@ ImportPlan MakeImportPlan(CivilSession& session, const ExchangeModel& model,
     AppendClashFindings(plan.clashes, plan.overview);
 
     if (existing) {
-        ListUnmatched<IStructureCollection, IStructure>(existing->structures, ItemKind::Structure,
-                                                        plan.structures, lookIn, plan.notInFile);
-        ListUnmatched<IPipeCollection, IPipe>(existing->pipes, ItemKind::Pipe, plan.pipes, lookIn,
-                                              plan.notInFile);
+        AppendItemsNamedOtherwise(*existing, MatchedNames(plan.structures, lookIn),
+                                  MatchedNames(plan.pipes, lookIn), plan.notInFile);
     }
     AppendOwnFindings(plan, lookIn, plan.overview);
     if (!plan.refusal) CheckSomethingPlaced(plan, catalogs);

@@ -38,21 +38,6 @@ std::set<std::u16string> NamesBecome(const ImportRecord& record, ItemKind kind) 
     return names;
 }
 
-template <class Collection, class Item, class ReadName>
-void AppendOthers(const AutoRef<Collection>& collection, ItemKind kind, ReadName readName,
-                  const std::set<std::u16string>& inFile, std::vector<DrawingItem>& out) {
-    std::int32_t count = 0;
-    if (!collection || !HostSucceeded(collection->ItemCount(&count))) return;
-    for (std::int32_t i = 0; i < count; ++i) {
-        AutoRef<Item> item;
-        AutoString name;
-        if (!HostSucceeded(collection->ItemAt(Variant::Int(i), item.put())) || !item ||
-            !HostSucceeded((item.get()->*readName)(&name)))
-            continue;
-        if (!inFile.count(name)) out.push_back({kind, std::move(name)});
-    }
-}
-
 }  // namespace
 
 OutcomeCounts CountOutcomes(const ImportRecord& record, ItemKind kind) {
@@ -85,11 +70,37 @@ bool ListItemsNotInFile(CivilSession& session, ImportRecord& record) {
     record.targetListed = false;
     const std::optional<NetworkContents> target = session.OpenNetwork(record.network);
     if (!target) return false;
-    AppendOthers<IStructureCollection, IStructure>(
-        target->structures, ItemKind::Structure, &IStructure::StructureName,
-        NamesBecome(record, ItemKind::Structure), record.notInFile);
-    AppendOthers<IPipeCollection, IPipe>(target->pipes, ItemKind::Pipe, &IPipe::PipeName,
-                                         NamesBecome(record, ItemKind::Pipe), record.notInFile);
+    AppendItemsNamedOtherwise(*target, NamesBecome(record, ItemKind::Structure),
+                              NamesBecome(record, ItemKind::Pipe), record.notInFile);
     record.targetListed = true;
     return true;
+}
+
+namespace {
+
+template <class Collection, class Item, class ReadName>
+void AppendOthers(const AutoRef<Collection>& collection, ItemKind kind, ReadName readName,
+                  const std::set<std::u16string>& names, std::vector<DrawingItem>& out) {
+    std::int32_t count = 0;
+    if (!collection || !HostSucceeded(collection->ItemCount(&count))) return;
+    for (std::int32_t i = 0; i < count; ++i) {
+        AutoRef<Item> item;
+        AutoString name;
+        if (!HostSucceeded(collection->ItemAt(Variant::Int(i), item.put())) || !item ||
+            !HostSucceeded((item.get()->*readName)(&name)))
+            continue;
+        if (!names.count(name)) out.push_back({kind, std::move(name)});
+    }
+}
+
+}  // namespace
+
+void AppendItemsNamedOtherwise(const NetworkContents& network,
+                               const std::set<std::u16string>& structureNames,
+                               const std::set<std::u16string>& pipeNames,
+                               std::vector<DrawingItem>& out) {
+    AppendOthers<IStructureCollection, IStructure>(network.structures, ItemKind::Structure,
+                                                   &IStructure::StructureName, structureNames, out);
+    AppendOthers<IPipeCollection, IPipe>(network.pipes, ItemKind::Pipe, &IPipe::PipeName, pipeNames,
+                                         out);
 }

@@ -4,6 +4,7 @@
 // every model item, and which items of the target network the file does not
 // hold. The run's log file and its report are written from it.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ bool AnyNotImported(const ImportRecord& record);
 // The current local time as "2025-01-31T14:05:09+01:00"; without the offset
 // when the system gives none, empty when it gives no time.
 std::u16string LocalTimeNow();
+
+// Appends the network's structures, then pipes, whose names are not among
+// the names given for their kind; an item whose name cannot be read is
+// left out.
+void AppendItemsNamedOtherwise(const NetworkContents& network,
+                               const std::set<std::u16string>& structureNames,
+                               const std::set<std::u16string>& pipeNames,
+                               std::vector<DrawingItem>& out);
 
 // Lists the structures and pipes of the network named record.network that
 // no item of the record became, into record.notInFile. False when it cannot

@@ -232,14 +232,19 @@ bool DlgQlImport::ChooseExchangeFile() {
     TvFileDialog fileDialog(true, u"qlx", nullptr, 0, fileFilter.c_str(), nullptr, 0, true);
     if (fileDialog.DoModal() != kIdOk) return false;
     const std::u16string path = fileDialog.GetPathName();
+    if (!ReadCheckedFile(path, ExchangeNetworkChoice{})) return false;
+    filePath = path;
+    ListFileNetworks();
+    return true;
+}
+
+bool DlgQlImport::ReadCheckedFile(const std::u16string& path, const ExchangeNetworkChoice& choice) {
     ExchangeModel read;
-    const ExchangeFileCheck result = CheckExchangeFile(read, path);
+    const ExchangeFileCheck result = CheckExchangeFile(read, path, choice);
     if (const std::u16string text = FileCheckText(result, read, path); !text.empty())
         ShowMessage(*this, text);
     if (!result.accepted) return false;
-    filePath = path;
     model.emplace(std::move(read));
-    ListFileNetworks();
     return true;
 }
 
@@ -258,17 +263,12 @@ void DlgQlImport::OnFileNetworkSelected() {
     const int chosen = list->GetCurSel();
     if (chosen < 0 || chosen == model->networkIndex) return;
     // The file is read again for that network, checked as when it was chosen.
-    ExchangeModel read;
     ExchangeNetworkChoice choice;
     choice.index = chosen;
-    const ExchangeFileCheck result = CheckExchangeFile(read, filePath, choice);
-    if (const std::u16string text = FileCheckText(result, read, filePath); !text.empty())
-        ShowMessage(*this, text);
-    if (!result.accepted) {
+    if (!ReadCheckedFile(filePath, choice)) {
         list->SetCurSel(model->networkIndex);
         return;
     }
-    model.emplace(std::move(read));
     ApplyFileAnalysis();
 }
 

@@ -42,6 +42,9 @@ public:
     // accepted without them, and the user is told); a rejected or cancelled
     // choice changes nothing.
     bool ChooseExchangeFile();
+    // Reads the chosen network of the file at path into model when the check
+    // accepts it, after showing the check's box; a refused file changes nothing.
+    bool ReadCheckedFile(const std::u16string& path, const ExchangeNetworkChoice& choice);
     // Lists the file's networks in control 123, the one read selected.
     void ListFileNetworks();
     // Proposes the network, the prefix and the styles for the file just

@@ -96,8 +96,6 @@ constexpr std::string_view kOperations[] = {
     "TvFileOpen",
     "TvFilePutWide",
     "TvFileRead",
-    "TvFileRemove",
-    "TvFileRename",
     "TvFileSize",
     "TvFileWrite",
     "TvGetActiveObject",

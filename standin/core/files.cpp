@@ -273,13 +273,3 @@ bool TvFilePutWide(TvFile* file, std::u16string_view text) {
     if (bytes.empty()) return true;
     return TvFileWrite(file, bytes.data(), bytes.size()) == bytes.size();
 }
-
-bool TvFileRename(const char16_t* from, const char16_t* to) {
-    if (standin::FaultHit("TvFileRename", nullptr, from)) return false;
-    return std::rename(standin::MapHostPath(from).c_str(), standin::MapHostPath(to).c_str()) == 0;
-}
-
-bool TvFileRemove(const char16_t* path) {
-    if (standin::FaultHit("TvFileRemove", nullptr, path)) return false;
-    return std::remove(standin::MapHostPath(path).c_str()) == 0;
-}
